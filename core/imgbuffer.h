@@ -1,0 +1,68 @@
+#pragma once
+// The one in-memory image: pixel memory, FITS header card area, observation date,
+// pixel range, and the pixel-level operations the two loaders and the main window use.
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+inline constexpr int kCardLength = 80;
+inline constexpr int kCardCount = 144;                     // four 2880-byte FITS blocks
+inline constexpr int kCardsPerBlock = 36;
+inline constexpr int kFitsBlockSize = kCardLength * kCardsPerBlock;  // 2880
+inline constexpr int kHeaderSize = kCardLength * kCardCount;         // 11520
+
+// 144 cards of 80 characters back to back, no terminators: a reader reads whole
+// blocks straight into it.
+using HeaderCardArea = std::array<char, kHeaderSize>;
+
+// Sets or adds one keyword card (replace, insert before END, or start afresh at
+// card 1). Always true.
+bool SetHeaderCard(HeaderCardArea& area, const std::string& keyword, const std::string& value);
+
+struct FreeDeleter {
+    void operator()(void* p) const noexcept { std::free(p); }
+};
+using PixelMemory = std::unique_ptr<std::uint8_t[], FreeDeleter>;
+
+class Timgbuffer {
+public:
+    Timgbuffer();
+    virtual ~Timgbuffer();
+    Timgbuffer(const Timgbuffer&) = delete;
+    Timgbuffer& operator=(const Timgbuffer&) = delete;
+
+    // 0 done (zeroed memory of width × height × size bytes), -1 nothing obtained.
+    std::int32_t Allocate(std::int32_t width, std::int32_t height, std::int32_t bytesPerPixel);
+    void SetPixel(std::int32_t column, std::int32_t row, std::int32_t value);
+    void ComputeRange();
+    void GetRow(std::int32_t row, void* destination) const;
+    void PutRow(const void* source, std::int32_t row);
+    void SwapByteOrder();
+    void FlipVertical();
+    void AddOffset16(std::int32_t offset);
+    void AddOffset32(double bzero);
+
+    bool LoadFits(const std::string& fileName);
+    bool LoadBmp(const std::string& fileName);
+
+    // Bytes per pixel as the pixel operations count it: a size of 0 counts as 2.
+    std::int32_t PixelSize() const { return BytesPerPixel == 0 ? 2 : BytesPerPixel; }
+
+    PixelMemory Data;
+    HeaderCardArea Header{};
+    std::int32_t CardIndex = 0;
+    double ObsJD = 0.0;
+    std::string ObsText;
+    std::int32_t Width = 0;
+    std::int32_t Height = 0;
+    std::int32_t BytesPerPixel = 0;
+    std::int32_t MaxValue = -1;
+    std::int32_t MinValue = -1;
+    double BZero = 0.0;
+    double BScale = 1.0;
+    bool IsUnsigned = true;
+    std::int32_t DataOffset = 0;
+    std::string FileName;
+};

@@ -1,0 +1,17 @@
+#pragma once
+// The program's modal message boxes, behind a seam: the viewer installs Qt's boxes,
+// tests install a recorder, and programs without a window print to standard error.
+#include <functional>
+#include <string>
+
+struct MessageBoxes {
+    // A fixed message: titled with the application title, no icon, one OK button.
+    std::function<void(const std::string& text)> showMessage;
+    // An error that escaped a command: the error's text, an error icon.
+    std::function<void(const std::string& text)> showError;
+};
+
+// The boxes in force; by default both print one line to standard error.
+MessageBoxes& Messages();
+void ShowMessage(const std::string& text);
+void ShowError(const std::string& text);
