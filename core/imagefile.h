@@ -1,0 +1,21 @@
+#pragma once
+// Choosing the reader by the file name, as the viewer's load command does.
+#include <string>
+
+#include "core/imgbuffer.h"
+
+inline constexpr const char* kFitsLoadFailedMessage = "Kann FITS Datei nicht laden";
+inline constexpr const char* kBmpLoadFailedMessage = "Kann BMP Datei nicht laden";
+
+// True when the extension (from the last "." after the last "/", the dot included)
+// is exactly ".bmp" or ".BMP"; any other case mix, or no extension, is not a BMP name.
+bool IsBmpFileName(const std::string& name);
+
+struct ImageLoadResult {
+    bool ok = false;
+    bool isBmp = false;           // the name went to LoadBmp (no FITS header to list)
+    const char* failureMessage = nullptr;  // the viewer's message when !ok, else null
+};
+
+// LoadBmp for a BMP name, LoadFits for any other, into buffer.
+ImageLoadResult LoadImageFile(Timgbuffer& buffer, const std::string& name);
