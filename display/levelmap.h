@@ -1,0 +1,36 @@
+#pragma once
+// How pixel values become display indices between a lower and an upper level.
+#include <cstdint>
+
+#include "core/imgbuffer.h"
+
+// The mapping fixed for one rendering.
+struct LevelMapping {
+    std::int32_t lower = 0;  // after the percentage rule
+    std::int32_t upper = 0;  // after the rule that keeps it above lower
+    float scale = 0.0f;      // index per level step; 0 makes every index 0
+    std::int32_t top = 255;  // the highest index
+};
+
+// 127 for a screen with a 256-entry palette (128 grey levels), otherwise 255.
+std::int32_t TopIndex(std::int32_t paletteSize);
+
+// Bytes per index row: width rounded up to a multiple of 4.
+std::int64_t IndexRowStride(std::int32_t width);
+
+// Fixes the mapping for image between lower and upper. With IsUnsigned, a negative level
+// -p stands for p percent of MaxValue. Upper at or below lower counts as lower + 1. The
+// scale is top / (upper - lower) as a float, or 0 when MaxValue - lower is below 2.
+LevelMapping MakeLevelMapping(const Timgbuffer& image, std::int32_t lower, std::int32_t upper,
+                              std::int32_t top);
+
+// The index of one pixel value: 0 at or below lower, else round-half-even of
+// (value - lower) × scale, at most top. Exact: equal to the extended-precision product.
+std::uint8_t IndexOf(const LevelMapping& mapping, std::int64_t value);
+
+// Writes the indices of image's pixels into rows: buffer row r at rows + r × stride,
+// Width bytes each; padding bytes are not touched. Pixels of 1, 2 (or 0) and 4 bytes are
+// read as unsigned 8-bit, unsigned 16-bit and signed 32-bit; any other pixel size, or an
+// image without pixel memory, writes nothing.
+void MapIndexRows(const Timgbuffer& image, const LevelMapping& mapping, std::uint8_t* rows,
+                  std::int64_t stride);
