@@ -1,0 +1,49 @@
+#include "support/textutil.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+TEST(TextUtil, AddBackslashEndsInOneSeparator)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"/data", "/data/"}, {"/data/", "/data/"}, {"/", "/"}, {"data", "data/"},
+        {"C:\\data", "C:\\data/"},  // a backslash is an ordinary character here
+        {"", ""},
+    };
+    for (const auto& [dir, expected] : cases)
+        EXPECT_EQ(AddBackslash(dir), expected) << dir;
+}
+
+TEST(TextUtil, FileDirOfCutsAfterTheLastSeparator)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"/data/m31.fit", "/data/"}, {"m31.fit", ""}, {"/m31.fit", "/"},
+        {"/data/sub/", "/data/sub/"}, {"a/b/c.fit", "a/b/"},
+        {"C:m31.fit", ""}, {"C:\\data\\m31.fit", ""},  // colon and backslash are name characters
+    };
+    for (const auto& [name, expected] : cases)
+        EXPECT_EQ(FileDirOf(name), expected) << name;
+}
+
+TEST(TextUtil, UpperShortStringTouchesOnlyAToZ)
+{
+    EXPECT_EQ(UpperShortString("Abc-12z"), "ABC-12Z");
+    // Bytes above 127 (here Latin-1 a-umlaut and e-acute) stay as they are.
+    EXPECT_EQ(UpperShortString("\xE4\xE9x{`"), "\xE4\xE9X{`");
+    const std::string original = "keep";
+    EXPECT_EQ(UpperShortString(original), "KEEP");
+    EXPECT_EQ(original, "keep");
+}
+
+TEST(TextUtil, RemoveBlanksDeletesOnlyCode32)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {" 4 5.5  ", "45.5"}, {"", ""}, {"   ", ""}, {"a\tb c", "a\tbc"}, {"no-blanks", "no-blanks"},
+    };
+    for (const auto& [text, expected] : cases) {
+        std::string changed = text;
+        RemoveBlanks(changed);
+        EXPECT_EQ(changed, expected) << '"' << text << '"';
+    }
+}
