@@ -7,8 +7,8 @@
 // The mapping fixed for one rendering.
 struct LevelMapping {
     std::int32_t lower = 0;  // after the percentage rule
-    std::int32_t upper = 0;  // after the rule that keeps it above lower
-    float scale = 0.0f;      // index per level step; 0 makes every index 0
+    std::int32_t upper = 0;  // after the percentage rule
+    float scale = 0.0f;      // index per level step, 0 to 255; 0 makes every index 0
     std::int32_t top = 255;  // the highest index
 };
 

@@ -48,7 +48,8 @@ std::int64_t DibRowBytes(std::int32_t width);
 // A picture ready for drawing. Owned by whoever made it; deleting it frees it once.
 class DeviceBitmap {
 public:
-    explicit DeviceBitmap(QImage indexed);
+    // pixmap: the device-dependent form of indexed, when one was made.
+    DeviceBitmap(QImage indexed, std::optional<QPixmap> pixmap);
     int Width() const { return image_.width(); }
     int Height() const { return image_.height(); }
     // The indexed picture with its colour table, rows top first.

@@ -1,0 +1,237 @@
+// Reading colour-table files, and the grey ramp.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
+
+#include "display/colortable.h"
+#include "support/exedir.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+// A palette record nothing in the reader would write, to see that a failure leaves it.
+LOGPALETTE Untouched()
+{
+    LOGPALETTE record;
+    record.palVersion = 0x1234;
+    record.palNumEntries = 7;
+    for (std::size_t i = 0; i < record.palPalEntry.size(); ++i)
+        record.palPalEntry[i] = PALETTEENTRY{9, 8, 7, 6};
+    return record;
+}
+
+TEST(GreyColorTable, IsTheGreyRamp)
+{
+    for (const bool reversed : {false, true}) {
+        LOGPALETTE table = Untouched();
+        EXPECT_TRUE(GreyColorTable(table, reversed));
+        EXPECT_EQ(table.palVersion, 0x300);
+        EXPECT_EQ(table.palNumEntries, 256);
+        for (int i = 0; i < 256; ++i) {
+            const auto grey = static_cast<std::uint8_t>(reversed ? 255 - i : i);
+            ASSERT_EQ(table.palPalEntry[i], (PALETTEENTRY{grey, grey, grey, PC_NOCOLLAPSE})) << i;
+        }
+        LOGPALETTE viaReader = Untouched();
+        EXPECT_TRUE(ReadColorTable("", viaReader, reversed));
+        EXPECT_EQ(viaReader, table);
+    }
+}
+
+// Writes colour-table files into a fresh directory that stands in for the program's.
+class ColourTableFiles : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_ = fs::temp_directory_path() / ("velmora-colortable-" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+        savedExeDir_ = ExeDir;
+        ExeDir = dir_.string() + "/";
+    }
+    void TearDown() override
+    {
+        ExeDir = savedExeDir_;
+        fs::remove_all(dir_);
+    }
+
+    // Writes name in the program directory with content and returns the name.
+    std::string Write(const std::string& name, const std::string& content)
+    {
+        std::ofstream(dir_ / name, std::ios::binary) << content;
+        return name;
+    }
+
+    fs::path dir_;
+    std::string savedExeDir_;
+};
+
+// 256 colour lines (k, 255 - k, k / 2) with the given line ending.
+std::string ColourLines(const std::string& end = "\n", int count = 256)
+{
+    std::string lines;
+    for (int k = 0; k < count; ++k)
+        lines += std::to_string(k) + "," + std::to_string(255 - k) + "," + std::to_string(k / 2) + end;
+    return lines;
+}
+
+const std::string kHeader = "KESTROVAN COLORTABLE\nmade by hand\n";
+
+void ExpectColourLines(const LOGPALETTE& table)
+{
+    EXPECT_EQ(table.palVersion, 0x300);
+    EXPECT_EQ(table.palNumEntries, 256);
+    for (int k = 0; k < 256; ++k) {
+        const PALETTEENTRY expected{static_cast<std::uint8_t>(k), static_cast<std::uint8_t>(255 - k),
+                                    static_cast<std::uint8_t>(k / 2), PC_NOCOLLAPSE};
+        ASSERT_EQ(table.palPalEntry[k], expected) << "entry " << k;
+    }
+}
+
+TEST_F(ColourTableFiles, ReadsAWellFormedTable)
+{
+    LOGPALETTE table = Untouched();
+    ASSERT_TRUE(ReadColorTable(Write("ok.pal", kHeader + ColourLines()), table, false));
+    ExpectColourLines(table);
+}
+
+TEST_F(ColourTableFiles, ReversedTakesEntryIFromColour255MinusI)
+{
+    LOGPALETTE table = Untouched();
+    ASSERT_TRUE(ReadColorTable(Write("ok.pal", kHeader + ColourLines()), table, true));
+    EXPECT_EQ(table.palPalEntry[0], (PALETTEENTRY{255, 0, 127, PC_NOCOLLAPSE}));
+    EXPECT_EQ(table.palPalEntry[255], (PALETTEENTRY{0, 255, 0, PC_NOCOLLAPSE}));
+    EXPECT_EQ(table.palPalEntry[10], (PALETTEENTRY{245, 10, 122, PC_NOCOLLAPSE}));
+}
+
+// Files that are tables: each gives the colours of ColourLines() except where its
+// first colour line is replaced (then colour 0 is checked against red, green, blue).
+struct AcceptedCase {
+    const char* what;
+    std::string content;
+    std::uint8_t red, green, blue;  // colour 0
+};
+
+const std::string kRest = ColourLines().substr(ColourLines().find('\n') + 1);  // lines 1 to 255
+
+const AcceptedCase kAccepted[] = {
+    {"first line in lower case", "kestrovan colortable\nx\n" + ColourLines(), 0, 255, 0},
+    {"anything after the 20th character", "Kestrovan ColorTable v2, 256 colours\nx\n" + ColourLines(), 0, 255, 0},
+    {"CR LF line endings", "KESTROVAN COLORTABLE\r\nx\r\n" + ColourLines("\r\n"), 0, 255, 0},
+    {"last line without an ending", kHeader + ColourLines().substr(0, ColourLines().size() - 1), 0, 255, 0},
+    {"blanks before each number", kHeader + "  1, 2,   3\n" + kRest, 1, 2, 3},
+    {"signs and hexadecimal", kHeader + "+1,$1F,-0\n" + kRest, 1, 31, 0},
+    {"signed hexadecimal and leading zeros", kHeader + "+$a,$0FF,000255\n" + kRest, 10, 255, 255},
+    {"lines after the 256th are not read", kHeader + ColourLines() + "not a colour\n\x01\x02,,,\n", 0, 255, 0},
+    {"a 10,000-character colour line", kHeader + std::string(9990, ' ') + "4,5,6\n" + kRest, 4, 5, 6},
+    {"10,000 leading zeros", kHeader + std::string(10000, '0') + "7,8,9\n" + kRest, 7, 8, 9},
+    {"a 10,000-character first and second line",
+     "KESTROVAN COLORTABLE" + std::string(9980, 'x') + "\n" + std::string(10000, ',') + "\n" + ColourLines(), 0, 255, 0},
+};
+
+TEST_F(ColourTableFiles, AcceptsTables)
+{
+    for (const AcceptedCase& c : kAccepted) {
+        SCOPED_TRACE(c.what);
+        LOGPALETTE table = Untouched();
+        ASSERT_TRUE(ReadColorTable(Write("accepted.pal", c.content), table, false));
+        EXPECT_EQ(table.palPalEntry[0], (PALETTEENTRY{c.red, c.green, c.blue, PC_NOCOLLAPSE}));
+        EXPECT_EQ(table.palPalEntry[255], (PALETTEENTRY{255, 0, 127, PC_NOCOLLAPSE}));
+        EXPECT_EQ(table.palNumEntries, 256);
+    }
+}
+
+struct RejectedCase {
+    const char* what;
+    std::string content;
+};
+
+const RejectedCase kRejected[] = {
+    {"empty file", ""},
+    {"first line with a leading blank", " KESTROVAN COLORTABLE\nx\n" + ColourLines()},
+    {"first line with only 19 characters of the text", "KESTROVAN COLORTABL\nx\n" + ColourLines()},
+    {"another first line", "KESTROVAN COLOURTABLE\nx\n" + ColourLines()},
+    {"no second line", "KESTROVAN COLORTABLE\n"},
+    {"no colour line", kHeader},
+    {"255 colour lines", kHeader + ColourLines("\n", 255)},
+    {"a blank between a number and its comma", kHeader + "1 ,2,3\n" + kRest},
+    {"a blank after the last number", kHeader + "1,2,3 \n" + kRest},
+    {"four numbers", kHeader + "1,2,3,4\n" + kRest},
+    {"two numbers", kHeader + "1,2\n" + kRest},
+    {"one number", kHeader + "1\n" + kRest},
+    {"an empty field", kHeader + ",2,3\n" + kRest},
+    {"an empty line", kHeader + "\n" + kRest},
+    {"red 256", kHeader + "256,2,3\n" + kRest},
+    {"red -1", kHeader + "-1,2,3\n" + kRest},
+    {"blue $100", kHeader + "1,2,$100\n" + kRest},
+    {"a sign alone", kHeader + "1,+,3\n" + kRest},
+    {"a dollar alone", kHeader + "1,$,3\n" + kRest},
+    {"a blank after the sign", kHeader + "1,- 2,3\n" + kRest},
+    {"a tab before a number", kHeader + "1,\t2,3\n" + kRest},
+    {"a decimal point", kHeader + "1,2.0,3\n" + kRest},
+    {"hexadecimal without the dollar", kHeader + "1,0x2,3\n" + kRest},
+    {"a lone CR inside a colour line", kHeader + "1,2,3\r4\n" + kRest},
+    {"a number far beyond 32 bits", kHeader + "1,2," + std::string(40, '9') + "\n" + kRest},
+    {"the last colour line broken", kHeader + ColourLines().substr(0, ColourLines().size() - 8) + "x\n"},
+};
+
+TEST_F(ColourTableFiles, RejectsOtherFilesAndLeavesTheDestination)
+{
+    for (const RejectedCase& c : kRejected) {
+        SCOPED_TRACE(c.what);
+        LOGPALETTE table = Untouched();
+        EXPECT_FALSE(ReadColorTable(Write("rejected.pal", c.content), table, false));
+        EXPECT_EQ(table, Untouched());
+    }
+}
+
+TEST_F(ColourTableFiles, RejectsWhatCannotBeOpenedAsAFile)
+{
+    fs::create_directories(dir_ / "adir");
+    for (const std::string name : {"missing.pal", "adir", "nodir/table.pal"}) {
+        SCOPED_TRACE(name);
+        LOGPALETTE table = Untouched();
+        EXPECT_FALSE(ReadColorTable(name, table, false));
+        EXPECT_EQ(table, Untouched());
+    }
+}
+
+TEST_F(ColourTableFiles, TakesRelativeNamesInTheProgramDirectoryAndRootedNamesAsTheyAre)
+{
+    Write("here.pal", kHeader + ColourLines());
+    LOGPALETTE table = Untouched();
+    EXPECT_TRUE(ReadColorTable("here.pal", table, false));
+
+    const fs::path elsewhere = dir_ / "sub";
+    fs::create_directories(elsewhere);
+    std::ofstream(elsewhere / "there.pal", std::ios::binary) << kHeader << ColourLines();
+    table = Untouched();
+    EXPECT_FALSE(ReadColorTable("there.pal", table, false)) << "only the program directory";
+    EXPECT_TRUE(ReadColorTable("sub/there.pal", table, false));
+    table = Untouched();
+    EXPECT_TRUE(ReadColorTable((elsewhere / "there.pal").string(), table, false));
+    ExpectColourLines(table);
+}
+
+// A failing read after the file has been opened is not a false result: it reaches the
+// caller as an error. Reading a process's memory at address 0 fails that way.
+TEST_F(ColourTableFiles, ReadErrorAfterOpeningIsRaised)
+{
+    LOGPALETTE table = Untouched();
+    EXPECT_THROW(ReadColorTable("/proc/self/mem", table, false), std::system_error);
+    EXPECT_EQ(table, Untouched());
+}
+
+TEST_F(ColourTableFiles, NeverWaitsForAWriterOnAFifo)
+{
+    const std::string fifo = (dir_ / "fifo.pal").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    LOGPALETTE table = Untouched();
+    EXPECT_FALSE(ReadColorTable("fifo.pal", table, false));
+}
+}  // namespace

@@ -1,0 +1,36 @@
+#include <gtest/gtest.h>
+
+#include "display/levels.h"
+
+namespace {
+struct LevelCase {
+    std::int32_t maxValue;
+    std::int32_t position;
+    std::int32_t level;
+};
+
+// The float-held square decides the ties: 0.15^2 as a float lies above 0.0225.
+const LevelCase kLevelCases[] = {
+    {1000, 15, 23},       {1000, 35, 123},     {1000, 45, 203},   {1000, 55, 303},
+    {1000, 65, 423},      {1000, 85, 723},     {65535, 100, 65535}, {65535, 10, 655},
+    {65535, 0, 0},        {255, 50, 64},       {1000, 100, 1000}, {-1, 100, -1},
+    {2147483647, 100, 2147483647},             {-2147483647 - 1, 100, -2147483647 - 1},
+    {1000, -5, 0},        {1000, 150, 1000},  // beyond a scroll bar's range: its nearer end
+};
+
+TEST(LevelsFromPositions, GivesTheLevelOfEachPosition)
+{
+    for (const LevelCase& c : kLevelCases) {
+        SCOPED_TRACE(testing::Message() << "MaxValue " << c.maxValue << " position " << c.position);
+        EXPECT_EQ(LevelsFromPositions(c.maxValue, c.position, 0).lower, c.level);
+        EXPECT_EQ(LevelsFromPositions(c.maxValue, 0, c.position).upper, c.level);
+    }
+}
+
+TEST(LevelsFromPositions, KeepsLowerAboveUpperWhenThePositionsSaySo)
+{
+    const DisplayLevels levels = LevelsFromPositions(1000, 85, 15);
+    EXPECT_EQ(levels.lower, 723);
+    EXPECT_EQ(levels.upper, 23);
+}
+}  // namespace
