@@ -1,0 +1,204 @@
+#include "core/bmpimport.h"
+
+#include <QColor>
+#include <QImage>
+#include <QImageReader>
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <limits>
+#include <sys/stat.h>
+
+#include "core/imgbuffer.h"
+#include "support/astro1.h"
+
+namespace {
+
+constexpr std::size_t kFileHeaderSize = 14;
+constexpr std::uint32_t kCoreHeaderSize = 12;     // OS/2 BITMAPCOREHEADER: 16-bit sizes
+constexpr std::uint32_t kInfoHeaderSize = 40;     // BITMAPINFOHEADER and its longer successors
+constexpr std::uint32_t kUncompressed = 0;        // BI_RGB
+constexpr std::uint32_t kRle8 = 1;
+constexpr std::uint32_t kRle4 = 2;
+constexpr std::uint32_t kBitFields = 3;
+constexpr std::uint32_t kAlphaBitFields = 6;
+// Qt refuses pictures above 128 MB of decoded pixels unless told otherwise; this lets
+// through every picture whose 2-byte buffer Allocate can provide.
+constexpr int kDecodeLimitMiB = 1024;
+constexpr std::int64_t kMaxBufferBytes = std::numeric_limits<std::int32_t>::max();
+
+std::uint32_t Little32(const unsigned char* bytes)
+{
+    return bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+}
+
+std::uint16_t Little16(const unsigned char* bytes)
+{
+    return static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
+}
+
+struct BmpLayout {
+    std::int64_t pixelOffset = 0;
+    std::int64_t width = 0;
+    std::int64_t height = 0;  // negative when the rows are stored top row first
+    std::uint32_t bitsPerPixel = 0;
+    std::uint32_t compression = kUncompressed;
+    std::uint32_t imageSize = 0;
+};
+
+bool ReadLayout(std::ifstream& in, BmpLayout& layout)
+{
+    std::array<unsigned char, kFileHeaderSize + kInfoHeaderSize> head{};
+    in.read(reinterpret_cast<char*>(head.data()), head.size());
+    const std::size_t got = static_cast<std::size_t>(in.gcount());
+    if (got < kFileHeaderSize + kCoreHeaderSize || head[0] != 'B' || head[1] != 'M')
+        return false;
+    const unsigned char* info = head.data() + kFileHeaderSize;
+    layout.pixelOffset = Little32(head.data() + 10);
+    const std::uint32_t infoSize = Little32(info);
+    if (infoSize == kCoreHeaderSize) {
+        layout.width = Little16(info + 4);
+        layout.height = Little16(info + 6);
+        layout.bitsPerPixel = Little16(info + 10);
+        return true;
+    }
+    if (infoSize < kInfoHeaderSize || got < head.size())
+        return false;
+    layout.width = static_cast<std::int32_t>(Little32(info + 4));
+    layout.height = static_cast<std::int32_t>(Little32(info + 8));
+    layout.bitsPerPixel = Little16(info + 14);
+    layout.compression = Little32(info + 16);
+    layout.imageSize = Little32(info + 20);
+    return true;
+}
+
+// Bytes the file must hold; 0 when the header cannot tell.
+std::int64_t RequiredLength(const BmpLayout& layout)
+{
+    switch (layout.compression) {
+    case kUncompressed:
+    case kBitFields:
+    case kAlphaBitFields: {
+        const std::int64_t stride = (std::abs(layout.width) * layout.bitsPerPixel + 31) / 32 * 4;
+        return layout.pixelOffset + stride * std::abs(layout.height);
+    }
+    case kRle8:
+    case kRle4:
+        return layout.pixelOffset + layout.imageSize;
+    default:
+        return 0;
+    }
+}
+
+QImage DecodeBmp(const std::string& fileName)
+{
+    QImageReader reader(QString::fromLocal8Bit(fileName.c_str()), "bmp");
+    reader.setDecideFormatFromContent(false);
+    reader.setAutoDetectImageFormat(false);
+    reader.setAllocationLimit(kDecodeLimitMiB);
+    return reader.read();
+}
+
+bool FitsBuffer(const QImage& image)
+{
+    const std::int64_t pixels = std::int64_t{image.width()} * image.height();
+    return pixels > 0 && pixels * 2 <= kMaxBufferBytes;
+}
+
+// Every pixel format becomes 32-bit colour first, so each row holds one whole pixel
+// per column and only its blue channel is taken: a 24-bit pixel gives its blue byte,
+// a palette or 16-bit pixel the blue of its colour as Qt decodes it.
+void TakeBlueChannel(const QImage& argb, Timgbuffer& buffer)
+{
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x)
+            buffer.SetPixel(x + 1, y + 1, qBlue(row[x]));
+    }
+}
+
+void SetObservationTime(Timgbuffer& buffer, const std::string& fileName)
+{
+    FileStamp stamp;
+    if (FileModificationStamp(fileName, stamp)) {
+        buffer.ObsJD = StampJD(stamp);
+        buffer.ObsText = StampText(stamp);
+    } else {
+        // No time known: say nothing rather than keep the previous picture's time.
+        buffer.ObsJD = 0.0;
+        buffer.ObsText.clear();
+    }
+}
+
+}  // namespace
+
+bool BmpFileIsComplete(const std::string& fileName)
+{
+    std::ifstream in(fileName, std::ios::binary);
+    BmpLayout layout;
+    if (!in || !ReadLayout(in, layout))
+        return false;
+    in.seekg(0, std::ios::end);
+    const std::int64_t length = static_cast<std::int64_t>(in.tellg());
+    return length >= 0 && length >= RequiredLength(layout);
+}
+
+bool FileModificationStamp(const std::string& fileName, FileStamp& stamp)
+{
+    struct stat info {};
+    if (::stat(fileName.c_str(), &info) != 0)
+        return false;
+    std::tm local{};
+    if (::localtime_r(&info.st_mtim.tv_sec, &local) == nullptr)
+        return false;
+    stamp.year = local.tm_year + 1900;
+    stamp.month = local.tm_mon + 1;
+    stamp.day = local.tm_mday;
+    stamp.hour = local.tm_hour;
+    stamp.minute = local.tm_min;
+    stamp.second = local.tm_sec / 2 * 2;
+    stamp.millisecond = 0;
+    return true;
+}
+
+double StampJD(const FileStamp& stamp)
+{
+    const long double hours = static_cast<long double>(stamp.hour) +
+                              static_cast<long double>(stamp.minute) * (1.0L / 60.0L) +
+                              static_cast<long double>(stamp.second) * (1.0L / 3600.0L) +
+                              static_cast<long double>(stamp.millisecond) * (1.0L / 3600000.0L);
+    return CalcJD(stamp.day, stamp.month, stamp.year, static_cast<double>(hours));
+}
+
+std::string StampText(const FileStamp& stamp)
+{
+    return std::to_string(stamp.year) + "-" + std::to_string(stamp.month) + "-" + std::to_string(stamp.day) +
+           " " + std::to_string(stamp.hour) + ":" + std::to_string(stamp.minute) + ":" +
+           std::to_string(stamp.second);
+}
+
+// The picture is decoded and checked completely before the buffer is touched, so a
+// refused file leaves the buffer (FileName included) as it was. A picture without
+// pixels, or too large for a 2-byte buffer, is refused the same way.
+bool Timgbuffer::LoadBmp(const std::string& fileName)
+{
+    if (!BmpFileIsComplete(fileName))
+        return false;
+    const QImage decoded = DecodeBmp(fileName);
+    if (decoded.isNull() || !FitsBuffer(decoded))
+        return false;
+    const QImage argb = decoded.convertToFormat(QImage::Format_ARGB32);
+    if (argb.isNull())
+        return false;
+    if (Allocate(argb.width(), argb.height(), 2) != 0)
+        return false;
+    FileName = fileName;
+    TakeBlueChannel(argb, *this);
+    SetObservationTime(*this, fileName);
+    ComputeRange();
+    FlipVertical();
+    return true;
+}
