@@ -65,4 +65,14 @@ public:
     bool IsUnsigned = true;
     std::int32_t DataOffset = 0;
     std::string FileName;
+
+private:
+    // Pixel operations never reach beyond the memory Allocate obtained, whatever the
+    // public size fields say; memory put into Data by other means counts as empty.
+    std::size_t HeldBytes() const { return Data.get() == heldData_ ? heldBytes_ : 0; }
+    std::int64_t PixelCount(std::int32_t pixelSize) const;  // Width × Height, limited to the memory held
+    std::uint8_t* RowAddress(std::int32_t row) const;  // null when the row is not all held
+
+    const std::uint8_t* heldData_ = nullptr;
+    std::size_t heldBytes_ = 0;
 };

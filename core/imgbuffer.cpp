@@ -1,0 +1,289 @@
+#include "core/imgbuffer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include "support/intutil.h"
+
+namespace {
+
+constexpr std::int64_t kMaxByteCount = std::numeric_limits<std::int32_t>::max();
+const std::string kEndKeyword = "END     ";
+
+// Pixels are read and written through memcpy: the memory is a plain byte array, and
+// the compiler turns these copies into single (vectorisable) moves.
+template <typename T>
+T LoadAt(const std::uint8_t* data, std::int64_t index) {
+    T value;
+    std::memcpy(&value, data + index * std::int64_t{sizeof(T)}, sizeof(T));
+    return value;
+}
+
+template <typename T>
+void StoreAt(std::uint8_t* data, std::int64_t index, T value) {
+    std::memcpy(data + index * std::int64_t{sizeof(T)}, &value, sizeof(T));
+}
+
+// Range rule of 1-byte and unsigned pixels: maximum from 0 up, minimum from 65535 down.
+template <typename T>
+void UnsignedRange(const std::uint8_t* data, std::int64_t count, std::int32_t& maxValue,
+                   std::int32_t& minValue) {
+    std::int32_t high = 0;
+    std::int32_t low = 65535;
+    for (std::int64_t i = 0; i < count; ++i) {
+        const std::int32_t value = LoadAt<T>(data, i);
+        high = IntMax(high, value);
+        low = IntMin(low, value);
+    }
+    maxValue = high;
+    minValue = low;
+}
+
+// Range rule of signed pixels: both ends start at the first pixel. Without pixels the
+// empty result of the unsigned rule (0, 65535) is stored, so that every empty image
+// reports the same range whatever its pixel type.
+template <typename T>
+void SignedRange(const std::uint8_t* data, std::int64_t count, std::int32_t& maxValue,
+                 std::int32_t& minValue) {
+    if (count <= 0) {
+        maxValue = 0;
+        minValue = 65535;
+        return;
+    }
+    std::int32_t high = LoadAt<T>(data, 0);
+    std::int32_t low = high;
+    for (std::int64_t i = 0; i < count; ++i) {
+        const std::int32_t value = LoadAt<T>(data, i);
+        high = IntMax(high, value);
+        low = IntMin(low, value);
+    }
+    maxValue = high;
+    minValue = low;
+}
+
+// The amount k + 1 added by AddOffset32, taken modulo 2^32 so that a k outside the
+// 32-bit range (a large negative BZERO) still adds a defined amount with wrap-around.
+std::uint32_t WrappedAmount(long double k) {
+    long double residue = std::fmod(k, 4294967296.0L);
+    if (residue < 0) residue += 4294967296.0L;
+    return static_cast<std::uint32_t>(residue) + 1u;
+}
+
+std::string PaddedKeyword(const std::string& keyword) {
+    return keyword.size() < 8 ? keyword + std::string(8 - keyword.size(), ' ') : keyword;
+}
+
+char* CardAt(HeaderCardArea& area, int card) { return area.data() + (card - 1) * kCardLength; }
+
+// A keyword longer than 8 characters never equals a card's 8-character field.
+bool KeywordIs(const char* card, const std::string& padded) {
+    return padded.size() == 8 && std::memcmp(card, padded.data(), 8) == 0;
+}
+
+// Columns 9 to 80: "=", blanks, and the value from column 11 (at most 70 characters).
+void WriteValue(char* card, const std::string& value) {
+    card[8] = '=';
+    std::memset(card + 9, ' ', kCardLength - 9);
+    std::memcpy(card + 10, value.data(), std::min<std::size_t>(value.size(), kCardLength - 10));
+}
+
+void WriteCard(char* card, const std::string& padded, const std::string& value) {
+    std::memcpy(card, padded.data(), 8);
+    WriteValue(card, value);
+}
+
+void WriteEndCard(char* card) {
+    std::memset(card, ' ', kCardLength);
+    std::memcpy(card, "END", 3);
+}
+
+}  // namespace
+
+bool SetHeaderCard(HeaderCardArea& area, const std::string& keyword, const std::string& value) {
+    const std::string padded = PaddedKeyword(keyword);
+    int card = 1;
+    while (card < kCardCount && !KeywordIs(CardAt(area, card), padded) &&
+           !KeywordIs(CardAt(area, card), kEndKeyword))
+        ++card;
+    char* stop = CardAt(area, card);
+    if (KeywordIs(stop, padded)) {
+        WriteValue(stop, value);
+    } else if (KeywordIs(stop, kEndKeyword) && card < kCardCount) {
+        // The card after END is overwritten by it, not shifted.
+        std::memcpy(CardAt(area, card + 1), stop, kCardLength);
+        WriteCard(stop, padded, value);
+    } else {
+        WriteCard(CardAt(area, 1), padded, value);
+        WriteEndCard(CardAt(area, 2));
+    }
+    return true;
+}
+
+Timgbuffer::Timgbuffer() {
+    SetHeaderCard(Header, "SIMPLE", "T");
+    SetHeaderCard(Header, "BITPIX", "16");
+    SetHeaderCard(Header, "NAXIS", "2");
+    SetHeaderCard(Header, "BSCALE", "1");
+    SetHeaderCard(Header, "BZERO", "0");
+}
+
+Timgbuffer::~Timgbuffer() = default;
+
+std::int32_t Timgbuffer::Allocate(std::int32_t width, std::int32_t height, std::int32_t bytesPerPixel) {
+    const std::int64_t size = bytesPerPixel == 0 ? 2 : bytesPerPixel;
+    Data.reset();
+    heldData_ = nullptr;
+    heldBytes_ = 0;
+    // Negative sizes and byte counts beyond the 32-bit range are refused like an empty
+    // request, so the memory is never smaller than the sizes it is stored with.
+    if (width < 0 || height < 0 || size < 0) return -1;
+    const std::int64_t pixels = std::int64_t{width} * height;
+    if (pixels > kMaxByteCount) return -1;
+    const std::int64_t bytes = pixels * size;
+    if (bytes == 0 || bytes > kMaxByteCount) return -1;
+
+    // calloc hands out fresh zeroed pages without writing them first.
+    void* memory = std::calloc(static_cast<std::size_t>(bytes), 1);
+    if (memory == nullptr) {
+        // The earlier image is already gone: describe no pixels rather than freed ones.
+        Width = 0;
+        Height = 0;
+        throw std::bad_alloc();
+    }
+    Data.reset(static_cast<std::uint8_t*>(memory));
+    heldData_ = Data.get();
+    heldBytes_ = static_cast<std::size_t>(bytes);
+    Width = width;
+    Height = height;
+    BytesPerPixel = bytesPerPixel;
+    return 0;
+}
+
+std::int64_t Timgbuffer::PixelCount(std::int32_t pixelSize) const {
+    if (Width <= 0 || Height <= 0 || pixelSize <= 0) return 0;
+    const std::int64_t held = static_cast<std::int64_t>(HeldBytes() / static_cast<std::size_t>(pixelSize));
+    return std::min(std::int64_t{Width} * Height, held);
+}
+
+std::uint8_t* Timgbuffer::RowAddress(std::int32_t row) const {
+    const std::int64_t rowBytes = std::int64_t{Width} * PixelSize();
+    if (Width <= 0 || rowBytes <= 0 || row < 1) return nullptr;
+    if (row > static_cast<std::int64_t>(HeldBytes()) / rowBytes) return nullptr;
+    return Data.get() + (row - 1) * rowBytes;
+}
+
+void Timgbuffer::SetPixel(std::int32_t column, std::int32_t row, std::int32_t value) {
+    if (Width == 0) return;
+    const std::int32_t size = PixelSize();
+    const std::int64_t index = (std::int64_t{row} - 1) * Width + column - 1;
+    if (size <= 0 || index < 0 || index >= static_cast<std::int64_t>(HeldBytes() / size)) return;
+    switch (size) {
+        case 1: StoreAt<std::uint8_t>(Data.get(), index, static_cast<std::uint8_t>(IntMin(value, 255))); break;
+        case 2: StoreAt<std::uint16_t>(Data.get(), index, static_cast<std::uint16_t>(IntMin(value, 65535))); break;
+        case 4: StoreAt<std::int32_t>(Data.get(), index, value); break;
+        default: break;
+    }
+}
+
+void Timgbuffer::ComputeRange() {
+    if (Width == 0) return;
+    const std::int32_t size = PixelSize();
+    const std::int64_t count = PixelCount(size);
+    const std::uint8_t* data = Data.get();
+    if (size == 1) {
+        UnsignedRange<std::uint8_t>(data, count, MaxValue, MinValue);
+    } else if (size == 2) {
+        if (IsUnsigned)
+            UnsignedRange<std::uint16_t>(data, count, MaxValue, MinValue);
+        else
+            SignedRange<std::int16_t>(data, count, MaxValue, MinValue);
+    } else if (size == 4) {
+        if (IsUnsigned) {
+            MaxValue = 0;
+            MinValue = 65535;
+        } else {
+            SignedRange<std::int32_t>(data, count, MaxValue, MinValue);
+        }
+    }
+}
+
+void Timgbuffer::GetRow(std::int32_t row, void* destination) const {
+    if (const std::uint8_t* source = RowAddress(row))
+        std::memcpy(destination, source, static_cast<std::size_t>(std::int64_t{Width} * PixelSize()));
+}
+
+void Timgbuffer::PutRow(const void* source, std::int32_t row) {
+    if (std::uint8_t* destination = RowAddress(row))
+        std::memcpy(destination, source, static_cast<std::size_t>(std::int64_t{Width} * PixelSize()));
+}
+
+void Timgbuffer::SwapByteOrder() {
+    if (BytesPerPixel == 0) BytesPerPixel = 2;
+    std::uint8_t* data = Data.get();
+    const std::int64_t count = PixelCount(BytesPerPixel);
+    if (BytesPerPixel == 2) {
+        std::int32_t high = 0;
+        for (std::int64_t i = 0; i < count; ++i) {
+            const std::uint16_t value = __builtin_bswap16(LoadAt<std::uint16_t>(data, i));
+            StoreAt(data, i, value);
+            high = IntMax(high, value);
+        }
+        MaxValue = high;
+    } else if (BytesPerPixel == 4) {
+        std::int32_t high = 0;
+        // Reversing four bytes is exchanging the two byte-swapped halves; written this way
+        // the loop vectorises without a byte-shuffle instruction.
+        for (std::int64_t i = 0; i < count; ++i) {
+            const std::uint16_t low = __builtin_bswap16(LoadAt<std::uint16_t>(data, 2 * i + 1));
+            const std::uint16_t high16 = __builtin_bswap16(LoadAt<std::uint16_t>(data, 2 * i));
+            StoreAt(data, 2 * i, low);
+            StoreAt(data, 2 * i + 1, high16);
+            high = IntMax(high, static_cast<std::int32_t>((std::uint32_t{high16} << 16) | low));
+        }
+        MaxValue = high;
+    }
+}
+
+void Timgbuffer::FlipVertical() {
+    if (BytesPerPixel == 0) BytesPerPixel = 2;
+    const std::int64_t rowBytes = std::int64_t{Width} * BytesPerPixel;
+    if (Width <= 0 || rowBytes <= 0 || Height < 2 || rowBytes > static_cast<std::int64_t>(HeldBytes()))
+        return;
+    // One row-sized buffer is enough: each pair is exchanged with three copies.
+    const auto spare = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(rowBytes));
+    const std::size_t length = static_cast<std::size_t>(rowBytes);
+    for (std::int32_t i = 1; i <= Height / 2; ++i) {
+        std::uint8_t* upper = RowAddress(i);
+        std::uint8_t* lower = RowAddress(Height - i + 1);
+        if (upper == nullptr || lower == nullptr) continue;
+        std::memcpy(spare.get(), upper, length);
+        std::memcpy(upper, lower, length);
+        std::memcpy(lower, spare.get(), length);
+    }
+}
+
+void Timgbuffer::AddOffset16(std::int32_t offset) {
+    std::uint8_t* data = Data.get();
+    const std::int64_t count = PixelCount(2);
+    for (std::int64_t i = 0; i < count; ++i) {
+        const std::int16_t value = LoadAt<std::int16_t>(data, i);
+        // 32-bit sum with wrap-around, written through unsigned arithmetic.
+        const auto sum = static_cast<std::int32_t>(static_cast<std::uint32_t>(offset) +
+                                                   static_cast<std::uint32_t>(std::int32_t{value}));
+        StoreAt(data, i, static_cast<std::uint16_t>(IntMin(IntMax(sum, 0), 65535)));
+    }
+}
+
+void Timgbuffer::AddOffset32(double bzero) {
+    // A non-number or minus infinity adds nothing, like a bzero above 2^31.
+    if (!(bzero <= 2147483648.0) || std::isinf(bzero)) return;
+    const long double k = std::nearbyint(static_cast<long double>(bzero) - 1.0L);
+    if (BytesPerPixel != 4) return;
+    const std::uint32_t amount = WrappedAmount(k);
+    std::uint8_t* data = Data.get();
+    const std::int64_t count = PixelCount(4);
+    for (std::int64_t i = 0; i < count; ++i) StoreAt(data, i, LoadAt<std::uint32_t>(data, i) + amount);
+}

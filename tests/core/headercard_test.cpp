@@ -1,0 +1,151 @@
+// The default header card area and SetHeaderCard's replace / insert / start-afresh rules.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "core/imgbuffer.h"
+
+namespace {
+
+std::string Padded(const std::string& text) { return text + std::string(kCardLength - text.size(), ' '); }
+
+std::string CardText(const HeaderCardArea& area, int card) {
+    return std::string(area.data() + (card - 1) * kCardLength, kCardLength);
+}
+
+void PutCard(HeaderCardArea& area, int card, const std::string& text) {
+    const std::string padded = Padded(text);
+    std::copy(padded.begin(), padded.end(), area.begin() + (card - 1) * kCardLength);
+}
+
+const std::string kZeroCard(kCardLength, '\0');
+
+TEST(DefaultHeader, ByteForByte) {
+    const Timgbuffer buffer;
+    std::string expected = Padded("SIMPLE  = T") + Padded("BITPIX  = 16") + Padded("NAXIS   = 2") +
+                           Padded("BSCALE  = 1") + Padded("BZERO   = 0") + Padded("END");
+    expected.resize(kHeaderSize, '\0');
+    EXPECT_EQ(std::string(buffer.Header.begin(), buffer.Header.end()), expected);
+}
+
+TEST(DefaultHeader, FieldsOfANewBuffer) {
+    const Timgbuffer buffer;
+    EXPECT_EQ(buffer.Data, nullptr);
+    EXPECT_EQ(buffer.CardIndex, 0);
+    EXPECT_EQ(buffer.ObsJD, 0.0);
+    EXPECT_EQ(buffer.ObsText, "");
+    EXPECT_EQ(buffer.Width, 0);
+    EXPECT_EQ(buffer.Height, 0);
+    EXPECT_EQ(buffer.BytesPerPixel, 0);
+    EXPECT_EQ(buffer.MaxValue, -1);
+    EXPECT_EQ(buffer.MinValue, -1);
+    EXPECT_EQ(buffer.BZero, 0.0);
+    EXPECT_EQ(buffer.BScale, 1.0);
+    EXPECT_TRUE(buffer.IsUnsigned);
+    EXPECT_EQ(buffer.DataOffset, 0);
+    EXPECT_EQ(buffer.FileName, "");
+}
+
+TEST(SetHeaderCard, ReplacingRewritesOnlyThatCardAndDropsItsComment) {
+    Timgbuffer buffer;
+    PutCard(buffer.Header, 3, "NAXIS   =                    2 / number of axes");
+    const HeaderCardArea before = buffer.Header;
+    EXPECT_TRUE(SetHeaderCard(buffer.Header, "NAXIS", "3"));
+    EXPECT_EQ(CardText(buffer.Header, 3), Padded("NAXIS   = 3"));
+    for (int card = 1; card <= kCardCount; ++card) {
+        if (card != 3) {
+            EXPECT_EQ(CardText(buffer.Header, card), CardText(before, card)) << card;
+        }
+    }
+}
+
+TEST(SetHeaderCard, ReplacingKeepsTheCardsOwnKeywordColumns) {
+    HeaderCardArea area{};
+    PutCard(area, 1, "DATE-OBS= '2003-10-05'");
+    PutCard(area, 2, "END");
+    SetHeaderCard(area, "DATE-OBS", "'2004-01-01'");
+    EXPECT_EQ(CardText(area, 1), Padded("DATE-OBS= '2004-01-01'"));
+    EXPECT_EQ(CardText(area, 2), Padded("END"));
+}
+
+TEST(SetHeaderCard, InsertingPutsTheCardBeforeEnd) {
+    Timgbuffer buffer;
+    EXPECT_TRUE(SetHeaderCard(buffer.Header, "OBJECT", "'M31'"));
+    EXPECT_EQ(CardText(buffer.Header, 5), Padded("BZERO   = 0"));
+    EXPECT_EQ(CardText(buffer.Header, 6), Padded("OBJECT  = 'M31'"));
+    EXPECT_EQ(CardText(buffer.Header, 7), Padded("END"));
+    EXPECT_EQ(CardText(buffer.Header, 8), kZeroCard);
+}
+
+TEST(SetHeaderCard, InsertingOverwritesTheCardAfterEnd) {
+    HeaderCardArea area{};
+    PutCard(area, 1, "SIMPLE  = T");
+    PutCard(area, 2, "END     this END card has text after it");
+    PutCard(area, 3, "HISTORY after the end");
+    PutCard(area, 4, "HISTORY further");
+    SetHeaderCard(area, "HISTORY", "x");  // stands only after END: never found
+    EXPECT_EQ(CardText(area, 2), Padded("HISTORY = x"));
+    EXPECT_EQ(CardText(area, 3), Padded("END     this END card has text after it"));
+    EXPECT_EQ(CardText(area, 4), Padded("HISTORY further"));
+}
+
+TEST(SetHeaderCard, StartsAfreshWithoutEndOrKeyword) {
+    HeaderCardArea area;
+    area.fill('A');
+    EXPECT_TRUE(SetHeaderCard(area, "SIMPLE", "T"));
+    EXPECT_EQ(CardText(area, 1), Padded("SIMPLE  = T"));
+    EXPECT_EQ(CardText(area, 2), Padded("END"));
+    for (int card = 3; card <= kCardCount; ++card) EXPECT_EQ(CardText(area, card), std::string(80, 'A')) << card;
+}
+
+TEST(SetHeaderCard, AllZeroAreaGetsItsFirstCard) {
+    HeaderCardArea area{};
+    SetHeaderCard(area, "BITPIX", "8");
+    EXPECT_EQ(CardText(area, 1), Padded("BITPIX  = 8"));
+    EXPECT_EQ(CardText(area, 2), Padded("END"));
+    EXPECT_EQ(CardText(area, 3), kZeroCard);
+}
+
+// Card 144 is where the scan stops: an END there cannot move down, a keyword there is found.
+TEST(SetHeaderCard, TheLastCard) {
+    HeaderCardArea withEnd;
+    withEnd.fill('B');
+    PutCard(withEnd, kCardCount, "END");
+    SetHeaderCard(withEnd, "NAXIS", "2");
+    EXPECT_EQ(CardText(withEnd, 1), Padded("NAXIS   = 2"));
+    EXPECT_EQ(CardText(withEnd, 2), Padded("END"));
+    EXPECT_EQ(CardText(withEnd, kCardCount), Padded("END"));
+
+    HeaderCardArea withKeyword;
+    withKeyword.fill('B');
+    PutCard(withKeyword, kCardCount, "NAXIS   = 5 / old");
+    SetHeaderCard(withKeyword, "NAXIS", "2");
+    EXPECT_EQ(CardText(withKeyword, kCardCount), Padded("NAXIS   = 2"));
+    EXPECT_EQ(CardText(withKeyword, 1), std::string(80, 'B'));
+}
+
+TEST(SetHeaderCard, KeywordComparisonIsExactAndCaseSensitive) {
+    Timgbuffer buffer;
+    SetHeaderCard(buffer.Header, "bitpix", "8");  // not BITPIX: inserted as a new card
+    EXPECT_EQ(CardText(buffer.Header, 2), Padded("BITPIX  = 16"));
+    EXPECT_EQ(CardText(buffer.Header, 6), Padded("bitpix  = 8"));
+}
+
+TEST(SetHeaderCard, LongKeywordIsNeverFoundAndWrittenCutToEight) {
+    Timgbuffer buffer;
+    SetHeaderCard(buffer.Header, "BITPIXEL", "1");
+    SetHeaderCard(buffer.Header, "BITPIXELS", "2");  // its first 8 characters equal BITPIXEL
+    EXPECT_EQ(CardText(buffer.Header, 6), Padded("BITPIXEL= 1"));
+    EXPECT_EQ(CardText(buffer.Header, 7), Padded("BITPIXEL= 2"));
+    EXPECT_EQ(CardText(buffer.Header, 8), Padded("END"));
+}
+
+TEST(SetHeaderCard, ValueNeverLeavesItsCard) {
+    Timgbuffer buffer;
+    SetHeaderCard(buffer.Header, "COMMENT", std::string(100, 'x'));
+    EXPECT_EQ(CardText(buffer.Header, 6), "COMMENT = " + std::string(70, 'x'));
+    EXPECT_EQ(CardText(buffer.Header, 7), Padded("END"));
+}
+
+}  // namespace
