@@ -1,0 +1,156 @@
+// LoadFits against astropy: the fixtures of tests/data/fits (written by make_fixtures.py)
+// and three real images, with what astropy read from them in fixtures.json.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+
+#include "core/headerrows.h"
+#include "core/imgbuffer.h"
+#include "tests/core/fitsfiles.h"
+
+namespace {
+
+const std::string kFitsDir = std::string(VELMORA_TEST_DATA_DIR) + "/fits/";
+
+QJsonObject Fixtures() {
+    QFile file(QString::fromStdString(kFitsDir + "fixtures.json"));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+// The rows of a JSON array of arrays, file row 1 first, flattened.
+std::vector<std::int64_t> Flatten(const QJsonArray& rows) {
+    std::vector<std::int64_t> values;
+    for (const QJsonValue& row : rows)
+        for (const QJsonValue& value : row.toArray()) values.push_back(value.toInteger());
+    return values;
+}
+
+// The reader's result from astropy's reading: BZERO 32768 of 16-bit data and any BZERO of
+// 32-bit data are applied (32-bit values wrap to signed), every other BZERO is not; and
+// the rows are mirrored, the first file row becoming the last buffer row.
+std::vector<std::int64_t> ExpectedPixels(const QJsonObject& entry) {
+    const int bitpix = entry["bitpix"].toInt();
+    const double bzero = entry["bzero"].toDouble(0.0);
+    const bool applied = (bitpix == 16 && bzero == 32768.0) || (bitpix == 32 && bzero != 0.0);
+    std::vector<std::int64_t> values = Flatten(entry[applied ? "physical" : "stored"].toArray());
+    if (bitpix == 32)
+        for (std::int64_t& value : values) value = static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+    const std::size_t width = static_cast<std::size_t>(entry["width"].toInt());
+    std::vector<std::int64_t> mirrored;
+    for (std::size_t row = values.size() / width; row-- > 0;)
+        mirrored.insert(mirrored.end(), values.begin() + row * width, values.begin() + (row + 1) * width);
+    return mirrored;
+}
+
+TEST(FitsFixtures, TheTableIsThere) {
+    const QJsonObject table = Fixtures();
+    EXPECT_GE(table.size(), 15);
+    EXPECT_TRUE(table.contains("real/sip-wcs.fits"));
+}
+
+// Every integer fixture whose header fits in the card area loads as astropy reads it.
+TEST(FitsFixtures, IntegerImagesMatchAstropy) {
+    const QJsonObject table = Fixtures();
+    int compared = 0;
+    for (auto it = table.begin(); it != table.end(); ++it) {
+        const QJsonObject entry = it->toObject();
+        if (entry["bitpix"].toInt() < 0 || entry["end_card"].toInt() > kCardCount) continue;
+        const std::string name = it.key().toStdString();
+        SCOPED_TRACE(name);
+        Timgbuffer buffer;
+        ASSERT_TRUE(buffer.LoadFits(kFitsDir + name));
+        ++compared;
+        const double bzero = entry["bzero"].toDouble(0.0);
+        const bool unsigned16 = entry["bitpix"].toInt() == 16 && bzero == 32768.0;
+        EXPECT_EQ(buffer.Width, entry["width"].toInt());
+        EXPECT_EQ(buffer.Height, entry["height"].toInt());
+        EXPECT_EQ(buffer.BytesPerPixel, entry["bitpix"].toInt() / 8);
+        EXPECT_EQ(buffer.DataOffset, entry["data_offset"].toInt());
+        EXPECT_EQ(buffer.CardIndex, entry["end_card"].toInt());
+        EXPECT_EQ(buffer.IsUnsigned, unsigned16);
+        EXPECT_EQ(buffer.BZero, unsigned16 ? 0.0 : bzero);
+        EXPECT_EQ(buffer.BScale, entry["bscale"].toDouble(1.0));
+        const std::vector<std::int64_t> expected = ExpectedPixels(entry);
+        EXPECT_EQ(PixelValues(buffer), expected);
+        EXPECT_EQ(buffer.MaxValue, *std::max_element(expected.begin(), expected.end()));
+        EXPECT_EQ(buffer.MinValue, *std::min_element(expected.begin(), expected.end()));
+    }
+    EXPECT_EQ(compared, 12);
+}
+
+TEST(FitsFixtures, FloatingPointImagesAreRefused) {
+    for (const char* name : {"float32.fits", "float64.fits"}) {
+        Timgbuffer buffer;
+        EXPECT_FALSE(buffer.LoadFits(kFitsDir + name)) << name;
+        EXPECT_EQ(buffer.CardIndex, 2) << name;  // BITPIX is the second card
+    }
+}
+
+TEST(FitsFixtures, ObservationTimeFromDateObsWithTimeObsOrUtStart) {
+    for (const char* name : {"uint16_bzero32768.fits", "int16.fits"}) {
+        Timgbuffer buffer;
+        ASSERT_TRUE(buffer.LoadFits(kFitsDir + name));
+        EXPECT_EQ(buffer.ObsText, "2003-10-5 21:7") << name;
+        EXPECT_DOUBLE_EQ(buffer.ObsJD, 2452918.0 + 9.125 / 24) << name;  // 2003-10-05 21:07:30 UT
+    }
+    Timgbuffer real;
+    ASSERT_TRUE(real.LoadFits(kFitsDir + "real/sip-wcs.fits"));
+    EXPECT_EQ(real.ObsText, "2011-9-1 0:0");  // the time after the T is not read
+    EXPECT_EQ(real.ObsJD, 2455805.5);
+}
+
+// END as card 145 is beyond the card area: the data unit is taken to start at 11520,
+// which is the fifth header block ("END" and blanks), not astropy's data.
+TEST(FitsFixtures, HeaderLongerThanFourBlocks) {
+    Timgbuffer buffer;
+    ASSERT_TRUE(buffer.LoadFits(kFitsDir + "header145.fits"));
+    EXPECT_EQ(buffer.DataOffset, 11520);
+    EXPECT_EQ(buffer.CardIndex, 144);
+    std::vector<std::int64_t> expected(35, 0x2020);
+    expected[28] = 0x454E;  // "EN", the first pixel of the last buffer row
+    expected[29] = 0x4420;  // "D "
+    EXPECT_EQ(PixelValues(buffer), expected);
+}
+
+TEST(FitsFixtures, ThreeDimensionalFileGivesItsFirstPlane) {
+    Timgbuffer buffer;
+    ASSERT_TRUE(buffer.LoadFits(kFitsDir + "cube_int16.fits"));
+    EXPECT_EQ(PixelValues(buffer).front(), -4);   // plane 1, file row 5, column 1
+    EXPECT_EQ(PixelValues(buffer).back(), -158);  // plane 1, file row 1, column 7
+}
+
+TEST(FitsFixtures, HeaderCardsAreStoredAsTheFileHasThem) {
+    const std::string file = ReadWholeFile(kFitsDir + "real/sip-wcs.fits");
+    Timgbuffer buffer;
+    ASSERT_TRUE(buffer.LoadFits(kFitsDir + "real/sip-wcs.fits"));
+    EXPECT_EQ(std::string(buffer.Header.begin(), buffer.Header.end()), file.substr(0, kHeaderSize));
+}
+
+TEST(FitsFixtures, RealHeadersListedAsTheHeaderWindowShowsThem) {
+    struct Case { const char* name; std::size_t rows; };
+    for (const Case c : {Case{"real/sip-wcs.fits", 129}, Case{"real/scale.fits", 37}, Case{"real/checksum.fits", 29}}) {
+        Timgbuffer buffer;
+        ASSERT_TRUE(buffer.LoadFits(kFitsDir + c.name));
+        const std::vector<HeaderRow> rows = HeaderRows(buffer.Header);
+        EXPECT_EQ(rows.size(), c.rows) << c.name;
+        EXPECT_EQ(rows.back().keyword, "END     ") << c.name;
+    }
+
+    Timgbuffer buffer;
+    ASSERT_TRUE(buffer.LoadFits(kFitsDir + "real/sip-wcs.fits"));
+    const std::vector<HeaderRow> rows = HeaderRows(buffer.Header);
+    EXPECT_EQ(rows[6].keyword, "DATE-OBS");
+    EXPECT_EQ(rows[6].value, "'2011-09-01T02:09:05' ");
+    EXPECT_EQ(rows[6].comment, " YYYY-MM-DDThh:mm:ss observation start, UT     ");
+    EXPECT_EQ(rows[49].keyword, "HISTORY ");  // a "/" in a history text splits it
+    EXPECT_EQ(rows[49].value, "tcraig");
+    EXPECT_EQ(rows[49].comment, "ast390/raw/2011/2011-08-31/sa110sf2-001std_b.fit because of Val");
+}
+
+}  // namespace
