@@ -1,0 +1,19 @@
+#pragma once
+// The JSON object velmora-info prints for one load: the buffer's fields and the header
+// as the header window lists it.
+#include <string>
+
+#include "core/imgbuffer.h"
+
+// An 8-bit (Windows ANSI) text as a JSON string: quotes, backslashes and control bytes
+// escaped, bytes from 0x80 on written as the Latin-1 characters they stand for (UTF-8).
+std::string JsonString(const std::string& text);
+
+// The shortest text that reads back to the same double, with ".0" added to integral
+// values; null for infinities and NaN, which JSON cannot hold.
+std::string JsonReal(double value);
+
+// {"ok": ..., "FileName": ..., ..., "header": [[keyword, value, comment], ...]}. The header
+// is the card area as the load left it for a FITS name (an absent comment is ""), and []
+// for a BMP name, which has no header to list.
+std::string InfoJson(const Timgbuffer& buffer, bool ok, bool isBmp);
