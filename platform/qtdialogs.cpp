@@ -1,0 +1,53 @@
+#include "platform/qtdialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+
+#include "platform/messages.h"
+
+namespace {
+void ShowBox(QMessageBox::Icon icon, const std::string& text)
+{
+    QMessageBox box(icon, QCoreApplication::applicationName(), QString::fromStdString(text),
+                    QMessageBox::Ok, QApplication::activeWindow());
+    box.exec();
+}
+
+std::optional<std::string> RunFileDialog(const OpenFileRequest& request)
+{
+    const QStringList filters = QtNameFilters(request.filter);
+    QFileDialog dialog(QApplication::activeWindow(), QString(),
+                       QString::fromStdString(request.initialDir));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    // The descriptions already name their patterns; do not show them twice.
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setNameFilters(filters);
+    if (request.filterIndex >= 1 && request.filterIndex <= filters.size())
+        dialog.selectNameFilter(filters[request.filterIndex - 1]);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst().toStdString();
+}
+}  // namespace
+
+QStringList QtNameFilters(const std::string& filter)
+{
+    QStringList filters;
+    for (const FileFilterEntry& entry : ParseFileFilter(filter)) {
+        QStringList patterns;
+        for (const std::string& pattern : entry.patterns)
+            patterns << (pattern == "*.*" ? QStringLiteral("*") : QString::fromStdString(pattern));
+        filters << QStringLiteral("%1 (%2)").arg(QString::fromStdString(entry.description),
+                                                  patterns.join(QLatin1Char(' ')));
+    }
+    return filters;
+}
+
+void InstallQtDialogs()
+{
+    Messages().showMessage = [](const std::string& text) { ShowBox(QMessageBox::NoIcon, text); };
+    Messages().showError = [](const std::string& text) { ShowBox(QMessageBox::Critical, text); };
+    FileChooser() = RunFileDialog;
+}

@@ -1,0 +1,15 @@
+#pragma once
+// Qt's modal dialogs behind the program's seams (message boxes, open-file dialog).
+#include <QStringList>
+
+#include "platform/opendialog.h"
+
+// Qt name filters for a "description|patterns|..." filter text: "description (p1 p2)".
+// "*.*" means every file, as it does on the platform the filters were written for, so
+// it becomes "*".
+QStringList QtNameFilters(const std::string& filter);
+
+// Installs Qt's boxes into Messages() (titled with the application name: a fixed
+// message without an icon, an escaped error with the error icon, one OK button each)
+// and Qt's open-file dialog into FileChooser(). Needs the QApplication.
+void InstallQtDialogs();

@@ -1,0 +1,206 @@
+// The seams of the modal dialogs and Qt's dialogs behind them, the guard that turns an
+// escaped error into a message box, and the display check at program start.
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <new>
+#include <stdexcept>
+
+#include "platform/messages.h"
+#include "platform/qtdialogs.h"
+#include "tests/ui/ui_fixtures.h"
+#include "ui/velmoraapp.h"
+
+namespace {
+const std::string kViewerFilter =
+    "Fits Dateien (*.fit,*.fits,*.fts)|*.fit;*.fits;*.fts|BMP Dateien (*.bmp)|*.bmp|Alle Dateien|*.*";
+
+TEST(FileFilter, EntriesArePairsOfDescriptionAndPatterns)
+{
+    const std::vector<FileFilterEntry> entries = ParseFileFilter(kViewerFilter);
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].description, "Fits Dateien (*.fit,*.fits,*.fts)");
+    EXPECT_EQ(entries[0].patterns, (std::vector<std::string>{"*.fit", "*.fits", "*.fts"}));
+    EXPECT_EQ(entries[2].patterns, (std::vector<std::string>{"*.*"}));
+
+    EXPECT_TRUE(ParseFileFilter("").empty());
+    const std::vector<FileFilterEntry> dangling = ParseFileFilter("Bilder|*.png|Rest");
+    ASSERT_EQ(dangling.size(), 2u);
+    EXPECT_TRUE(dangling[1].patterns.empty());
+}
+
+TEST(FileFilter, BecomesQtNameFiltersWithAllFilesAsStar)
+{
+    EXPECT_EQ(QtNameFilters(kViewerFilter),
+              QStringList({"Fits Dateien (*.fit,*.fits,*.fts) (*.fit *.fits *.fts)",
+                           "BMP Dateien (*.bmp) (*.bmp)", "Alle Dateien (*)"}));
+}
+
+TEST(OpenDialog, ExecuteHandsThePropertiesToTheChooserAndTakesItsAnswer)
+{
+    DialogAnswers answers;
+    TOpenDialog dialog;
+    dialog.Filter = kViewerFilter;
+    dialog.InitialDir = "/data/fits/";
+    dialog.FileName = "earlier.fit";
+    EXPECT_FALSE(dialog.Execute()) << "a cancelled dialog";
+    EXPECT_EQ(dialog.FileName, "earlier.fit");
+
+    answers.Queue("/data/fits/m31.fit");
+    EXPECT_TRUE(dialog.Execute());
+    EXPECT_EQ(dialog.FileName, "/data/fits/m31.fit");
+    ASSERT_EQ(answers.Requests().size(), 2u);
+    EXPECT_EQ(answers.Requests()[1].filter, kViewerFilter);
+    EXPECT_EQ(answers.Requests()[1].filterIndex, 1);
+    EXPECT_EQ(answers.Requests()[1].initialDir, "/data/fits/");
+}
+
+// Qt's dialogs installed as at program start, the previous seams put back afterwards so
+// that no later test can block on a real dialog.
+class QtDialogs : public ::testing::Test {
+protected:
+    void SetUp() override { SetUpApplication(); }
+    void TearDown() override
+    {
+        Messages() = savedBoxes;
+        FileChooser() = savedChooser;
+    }
+
+    MessageBoxes savedBoxes = Messages();
+    OpenFileChooser savedChooser = FileChooser();
+};
+
+struct SeenBox {
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    int buttons = 0;
+    bool modal = false;
+};
+
+SeenBox ShowAndAnswer(void (*show)(const std::string&), const std::string& text)
+{
+    SeenBox seen;
+    WhenModalShown([&seen](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        seen = {box->windowTitle(), box->text(), box->icon(), int(box->buttons().size()), box->isModal()};
+        box->button(QMessageBox::Ok)->click();
+    });
+    show(text);
+    return seen;
+}
+
+TEST_F(QtDialogs, MessageIsTitledVelmoraWithoutIconAndOneOkButton)
+{
+    const SeenBox seen = ShowAndAnswer(ShowMessage, "Kann FITS Datei nicht laden");
+    EXPECT_EQ(seen.title, "Velmora");
+    EXPECT_EQ(seen.text, "Kann FITS Datei nicht laden");
+    EXPECT_EQ(seen.icon, QMessageBox::NoIcon);
+    EXPECT_EQ(seen.buttons, 1);
+    EXPECT_TRUE(seen.modal);
+}
+
+TEST_F(QtDialogs, EscapedErrorIsTitledVelmoraWithTheErrorIcon)
+{
+    const SeenBox seen = ShowAndAnswer(ShowError, "Out of memory");
+    EXPECT_EQ(seen.title, "Velmora");
+    EXPECT_EQ(seen.text, "Out of memory");
+    EXPECT_EQ(seen.icon, QMessageBox::Critical);
+    EXPECT_EQ(seen.buttons, 1);
+}
+
+TEST_F(QtDialogs, FileDialogOpensInTheInitialDirectoryWithTheFirstFilterSelected)
+{
+    QTemporaryDir dir;
+    const QString chosen = dir.filePath("m31.fit");
+    WriteFile(chosen.toStdString(), "x");
+    struct {
+        QStringList filters;
+        QString selected;
+        QString directory;
+        bool fileMode = false;
+        QStringList shown;
+        bool caseSensitive = true;
+    } seen;
+    WhenModalShown([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        seen.filters = dialog->nameFilters();
+        seen.selected = dialog->selectedNameFilter();
+        seen.directory = dialog->directory().absolutePath();
+        seen.fileMode = dialog->fileMode() == QFileDialog::ExistingFile;
+        if (const auto* types = dialog->findChild<QComboBox*>("fileTypeCombo"))
+            for (int i = 0; i < types->count(); ++i)
+                seen.shown << types->itemText(i);
+        seen.caseSensitive = dialog->filter() & QDir::CaseSensitive;
+        dialog->selectFile(chosen);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    const std::optional<std::string> answer =
+        FileChooser()({kViewerFilter, 1, dir.path().toStdString() + "/"});
+    EXPECT_EQ(seen.filters, QtNameFilters(kViewerFilter));
+    // The user sees the descriptions exactly as the filter text words them.
+    EXPECT_EQ(seen.shown, QStringList({"Fits Dateien (*.fit,*.fits,*.fts)", "BMP Dateien (*.bmp)", "Alle Dateien"}));
+    EXPECT_EQ(seen.selected, "Fits Dateien (*.fit,*.fits,*.fts)");
+    EXPECT_FALSE(seen.caseSensitive) << "M31.FIT must show under *.fit";
+    EXPECT_EQ(seen.directory, QDir(dir.path()).absolutePath());
+    EXPECT_TRUE(seen.fileMode);
+    EXPECT_EQ(answer, chosen.toStdString());
+}
+
+TEST_F(QtDialogs, CancelledFileDialogGivesNothing)
+{
+    WhenModalShown([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
+    EXPECT_EQ(FileChooser()({kViewerFilter, 1, ""}), std::nullopt);
+}
+
+TEST(ErrorGuard, ShowsTheEscapedErrorAndGoesOn)
+{
+    struct {
+        const char* name;
+        std::function<bool()> dispatch;
+        std::vector<std::string> errors;
+        bool result;
+    } cases[] = {
+        {"handled", [] { return true; }, {}, true},
+        {"exhausted memory", []() -> bool { throw std::bad_alloc(); }, {"Out of memory"}, false},
+        {"standard error", []() -> bool { throw std::runtime_error("Datei verschwunden"); }, {"Datei verschwunden"}, false},
+        {"anything else", []() -> bool { throw 42; }, {"Unknown error"}, false},
+    };
+    for (const auto& c : cases) {
+        MessageRecorder boxes;
+        EXPECT_EQ(DispatchGuarded(c.dispatch), c.result) << c.name;
+        EXPECT_EQ(boxes.errors, c.errors) << c.name;
+        EXPECT_TRUE(boxes.messages.empty()) << c.name;
+    }
+}
+
+TEST(DisplayCheck, NeedsOneOfTheWindowingVariables)
+{
+    const char* names[] = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+    std::vector<std::optional<std::string>> saved;
+    for (const char* name : names) {
+        const char* value = std::getenv(name);
+        saved.push_back(value ? std::optional<std::string>(value) : std::nullopt);
+        unsetenv(name);
+    }
+    EXPECT_FALSE(HasDisplayEnvironment());
+    for (const char* name : names) {
+        setenv(name, "", 1);
+        EXPECT_FALSE(HasDisplayEnvironment()) << name << " empty";
+        setenv(name, ":0", 1);
+        EXPECT_TRUE(HasDisplayEnvironment()) << name;
+        unsetenv(name);
+    }
+    for (std::size_t i = 0; i < saved.size(); ++i)
+        if (saved[i])
+            setenv(names[i], saved[i]->c_str(), 1);
+}
+}  // namespace

@@ -1,0 +1,184 @@
+// The header window: its grid at start, and the rows it lists for header cards.
+#include <QHeaderView>
+#include <QTableWidget>
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "tests/ui/ui_fixtures.h"
+#include "ui/fitsinfo.h"
+
+namespace {
+QString Latin1(const std::string& text) { return QString::fromLatin1(text.data(), qsizetype(text.size())); }
+
+// Characters first to last (1-based, inclusive) of a card.
+std::string Columns(const std::string& card, std::size_t first, std::size_t last)
+{
+    return Card(card).substr(first - 1, last - first + 1);
+}
+
+TEST(HeaderWindow, StartsHiddenWithTitlesAndFourEmptyRows)
+{
+    TFitsinfoform form;
+    EXPECT_TRUE(form.isHidden());
+    EXPECT_EQ(form.windowTitle(), "FITS Info");
+    EXPECT_TRUE(form.isWindow());
+    EXPECT_TRUE(form.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(form.pos(), QPoint(302, 244));
+    EXPECT_EQ(form.size(), QSize(588, 435));
+
+    ASSERT_EQ(form.RowCount(), 5);
+    const QString titles[] = {"Keyword", "Parameter", "Kommentar"};
+    const int widths[] = {76, 241, 252};
+    for (int column = 0; column < 3; ++column) {
+        EXPECT_EQ(form.Cell(column, 0), titles[column]);
+        EXPECT_EQ(form.StringGrid1->columnWidth(column), widths[column]);
+        for (int row = 1; row < 5; ++row)
+            EXPECT_EQ(form.Cell(column, row), "") << column << "," << row;
+    }
+    for (int row = 0; row < 4; ++row)
+        EXPECT_EQ(form.StringGrid1->rowHeight(row), 24);
+    EXPECT_EQ(form.StringGrid1->horizontalHeader()->height(), 24);
+}
+
+TEST(HeaderWindow, GridIsReadOnlyWithRangeSelectionAndMovableRowsAndColumns)
+{
+    TFitsinfoform form;
+    QTableWidget& grid = *form.StringGrid1;
+    EXPECT_EQ(grid.editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_EQ(grid.selectionMode(), QAbstractItemView::ContiguousSelection);
+    for (QHeaderView* header : {grid.horizontalHeader(), grid.verticalHeader()}) {
+        EXPECT_TRUE(header->sectionsMovable());
+        EXPECT_EQ(header->sectionResizeMode(0), QHeaderView::Interactive);
+    }
+    form.ShowHeader(CardArea({ValueCard("SIMPLE", "T"), "END"}));
+    EXPECT_FALSE(grid.item(0, 0)->flags() & Qt::ItemIsEditable);
+    // The row grip carries no numbers.
+    EXPECT_EQ(grid.verticalHeaderItem(0)->text(), "");
+}
+
+TEST(HeaderWindow, ClosingOnlyHidesIt)
+{
+    TFitsinfoform form;
+    form.show();
+    EXPECT_TRUE(form.close());
+    EXPECT_TRUE(form.isHidden());
+    form.show();
+    EXPECT_TRUE(form.isVisible());
+}
+
+struct ListedRow {
+    std::string keyword;
+    std::string value;
+    std::optional<std::string> comment;  // nothing: the column is not written
+};
+
+struct ListingCase {
+    const char* name;
+    std::vector<std::string> cards;
+    std::vector<ListedRow> rows;
+};
+
+const std::string kLogical = "SIMPLE  =                    T / file does conform to FITS standard";
+const std::string kString = "OBJECT  = 'M31     '";
+const std::string kSlashInString = "DATE-OBS= '2003/10/05'           / date of the observation";
+const std::string kCommentCard = "COMMENT   taken with a red filter/clear night";
+const std::string kHistory = "HISTORY   no slash here";
+
+const ListingCase kListings[] = {
+    {"LogicalValueSplitsAtItsSlash",
+     {kLogical, "END"},
+     {{"SIMPLE  ", std::string(19, ' ') + "T ", Columns(kLogical, 33, 80)},
+      {"END     ", std::string(69, ' '), std::nullopt}}},
+    {"StringWithoutCommentKeepsQuotesAndBlanks",
+     {kString, "END"},
+     {{"OBJECT  ", Columns(kString, 11, 79), std::nullopt}, {"END     ", std::string(69, ' '), std::nullopt}}},
+    {"SlashInsideQuotesDoesNotCount",
+     {kSlashInString, "END"},
+     {{"DATE-OBS", "'2003/10/05'           ", Columns(kSlashInString, 35, 80)},
+      {"END     ", std::string(69, ' '), std::nullopt}}},
+    {"CommentCardTextFromColumnElevenSplitAtSlash",
+     {kCommentCard, kHistory, "END"},
+     {{"COMMENT ", "taken with a red filter", Columns(kCommentCard, 35, 80)},
+      {"HISTORY ", Columns(kHistory, 11, 79), std::nullopt},
+      {"END     ", std::string(69, ' '), std::nullopt}}},
+    {"BlankCardLeavesNoGap",
+     {ValueCard("NAXIS", "2"), "", ValueCard("NAXIS1", "4"), "END"},
+     {{"NAXIS   ", Columns(ValueCard("NAXIS", "2"), 11, 79), std::nullopt},
+      {"NAXIS1  ", Columns(ValueCard("NAXIS1", "4"), 11, 79), std::nullopt},
+      {"END     ", std::string(69, ' '), std::nullopt}}},
+    {"KeywordBeginningWithEndEndsTheListingAfterItself",
+     {ValueCard("BITPIX", "8"), "ENDTIME = 5", ValueCard("NAXIS", "2"), "END"},
+     {{"BITPIX  ", Columns(ValueCard("BITPIX", "8"), 11, 79), std::nullopt},
+      {"ENDTIME ", Columns("ENDTIME = 5", 11, 79), std::nullopt}}},
+};
+
+class HeaderListing : public ::testing::TestWithParam<ListingCase> {};
+
+TEST_P(HeaderListing, ListsOneRowPerCard)
+{
+    const ListingCase& listing = GetParam();
+    TFitsinfoform form;
+    form.ClearRows();
+    form.ShowHeader(CardArea(listing.cards));
+    ASSERT_EQ(form.RowCount(), static_cast<int>(listing.rows.size()) + 1);
+    for (std::size_t i = 0; i < listing.rows.size(); ++i) {
+        const int row = static_cast<int>(i) + 1;
+        const ListedRow& expected = listing.rows[i];
+        EXPECT_EQ(form.Cell(0, row), Latin1(expected.keyword)) << "row " << row;
+        EXPECT_EQ(form.Cell(1, row), Latin1(expected.value)) << "row " << row;
+        EXPECT_EQ(form.Cell(2, row), Latin1(expected.comment.value_or(""))) << "row " << row;
+        EXPECT_EQ(form.StringGrid1->item(row - 1, 2) != nullptr, expected.comment.has_value()) << "row " << row;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cards, HeaderListing, ::testing::ValuesIn(kListings),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+std::vector<std::string> NumberedCards(int count)
+{
+    std::vector<std::string> cards;
+    for (int i = 1; i <= count; ++i)
+        cards.push_back(ValueCard("KEY" + std::to_string(i), std::to_string(i)));
+    return cards;
+}
+
+TEST(HeaderWindow, RowCountsFollowTheListedCards)
+{
+    std::vector<std::string> block = NumberedCards(35);
+    block.push_back("END");
+    struct {
+        const char* name;
+        std::vector<std::string> cards;
+        int rows;
+    } cases[] = {
+        {"36 cards ending in END", block, 37},
+        {"the END card alone", {"END"}, 2},
+        {"144 cards without END", NumberedCards(kCardCount), 145},
+        {"only blank cards", {}, 2},
+    };
+    for (const auto& c : cases) {
+        TFitsinfoform form;
+        form.ShowHeader(CardArea(c.cards));
+        EXPECT_EQ(form.RowCount(), c.rows) << c.name;
+    }
+}
+
+TEST(HeaderWindow, ClearRowsEmptiesDataRowsAndKeepsTheCount)
+{
+    TFitsinfoform form;
+    form.ShowHeader(CardArea({kLogical, kString, kSlashInString, kCommentCard, kHistory, "END"}));
+    ASSERT_EQ(form.RowCount(), 7);
+    form.ClearRows();
+    EXPECT_EQ(form.RowCount(), 7);
+    for (int row = 1; row < 7; ++row)
+        for (int column = 0; column < 3; ++column)
+            EXPECT_EQ(form.Cell(column, row), "");
+    EXPECT_EQ(form.Cell(0, 0), "Keyword");
+
+    // A shorter listing afterwards shrinks the grid to its own rows.
+    form.ShowHeader(CardArea({"END"}));
+    EXPECT_EQ(form.RowCount(), 2);
+    EXPECT_EQ(form.Cell(0, 1), "END     ");
+}
+}  // namespace

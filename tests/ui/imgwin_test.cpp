@@ -1,0 +1,200 @@
+// The image window inside a frame's client area: caption, size, the first paint,
+// repaints and what closing it does.
+#include <QMdiArea>
+#include <QMenu>
+#include <QPointer>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "display/colortable.h"
+#include "tests/ui/ui_fixtures.h"
+#include "ui/imgwin.h"
+
+namespace {
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
+// 8-bit pixels whose value is 10 × column + 50 × row (0-based), with MaxValue 255 so that
+// the full level range shows every value as its own grey.
+void FillRamp(Timgbuffer& image, int width, int height)
+{
+    ASSERT_EQ(image.Allocate(width, height, 1), 0);
+    for (int row = 1; row <= height; ++row)
+        for (int column = 1; column <= width; ++column)
+            image.SetPixel(column, row, (10 * (column - 1) + 50 * (row - 1)) % 256);
+    image.MaxValue = 255;
+}
+
+class ImageWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!DisplayPalette)
+            InitDisplayPalette();
+        area.resize(900, 700);
+        area.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+        image.FileName = "/data/deep sky/m31.fit";
+        image.ObsText = "2003-10-5 21:7";
+        FillRamp(image, 12, 5);
+    }
+
+    QMdiArea area;
+    Timgbuffer image;
+};
+
+TEST_F(ImageWindow, IsAVisibleChildOfTheFrameWithMinimiseAndMaximiseButtons)
+{
+    auto* window = new Timgform1(&area);
+    EXPECT_EQ(area.subWindowList().size(), 1);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), "imgform1");
+    EXPECT_TRUE(window->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_TRUE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
+    // The user cannot drag its border: the system menu offers no sizing.
+    bool sizeOffered = false;
+    for (QAction* action : window->systemMenu()->actions())
+        if (action->text().remove('&') == "Size")
+            sizeOffered = action->isEnabled();
+    EXPECT_FALSE(sizeOffered);
+}
+
+TEST_F(ImageWindow, ShowImagePaintsBeforeItReturns)
+{
+    auto* window = new Timgform1(&area);
+    QTest::qWait(20);
+    PaintCounter paints(window->PaintBox1);
+    window->ShowImage(image, 0, 255);
+    EXPECT_GE(paints.count, 1) << "no paint event arrived inside ShowImage";
+}
+
+TEST_F(ImageWindow, CaptionNamesTheBareFileAndTheObservationTime)
+{
+    struct {
+        std::string fileName;
+        std::string obsText;
+        QString caption;
+    } cases[] = {
+        {"/data/deep sky/m31.fit", "2003-10-5 21:7", "m31.fit 2003-10-5 21:7"},
+        {"/home/user/m31.fit", "", "m31.fit "},
+        {"m31.fit", "1999-1-2 3:4", "m31.fit 1999-1-2 3:4"},
+        {"/images.d/nebula", "", "nebula "},
+    };
+    auto* window = new Timgform1(&area);
+    for (const auto& c : cases) {
+        image.FileName = c.fileName;
+        image.ObsText = c.obsText;
+        window->ShowImage(image, 0, 255);
+        EXPECT_EQ(window->windowTitle(), c.caption);
+    }
+}
+
+TEST_F(ImageWindow, ClientAreaTakesTheBitmapSizeAndShowsItUnscaled)
+{
+    FillRamp(image, 200, 30);
+    auto* window = new Timgform1(&area);
+    window->ShowImage(image, 0, 255);
+    ASSERT_EQ(window->PaintBox1->size(), QSize(200, 30));
+    ASSERT_EQ(DisplayBitmap->Width(), 200);
+
+    const QImage shot = Grab(*window->PaintBox1);
+    for (QPoint p : {QPoint(0, 0), QPoint(7, 0), QPoint(3, 2), QPoint(24, 4), QPoint(199, 29)})
+        EXPECT_EQ(GreyAt(shot, p.x(), p.y()), (10 * p.x() + 50 * p.y()) % 256) << p.x() << "," << p.y();
+}
+
+TEST_F(ImageWindow, NarrowPictureSitsAtTheLeftOnTheBackground)
+{
+    FillRamp(image, 5, 4);  // stride 8: three padding columns of index 0
+    auto* window = new Timgform1(&area);
+    window->ShowImage(image, 0, 255);
+    const QImage shot = Grab(*window->PaintBox1);
+    ASSERT_GT(shot.width(), 8) << "the caption bar keeps the window wider than the picture";
+    EXPECT_EQ(GreyAt(shot, 4, 3), 190);
+    EXPECT_EQ(GreyAt(shot, 6, 1), 0) << "padding column";
+    const QColor background = window->PaintBox1->palette().color(QPalette::Window);
+    EXPECT_EQ(shot.pixelColor(shot.width() - 1, 1), background);
+}
+
+TEST_F(ImageWindow, RepaintDrawsTheSameBitmapWithoutRenderingAgain)
+{
+    auto* window = new Timgform1(&area);
+    window->ShowImage(image, 0, 255);
+    const qint64 shown = ShownPictureKey();
+    const QImage before = Grab(*window->PaintBox1);
+
+    PaintCounter paints(window->PaintBox1);
+    window->PaintBox1->repaint();
+    window->showMinimized();
+    window->showNormal();
+    QTest::qWait(20);
+    EXPECT_GE(paints.count, 1);
+    EXPECT_EQ(ShownPictureKey(), shown);
+    EXPECT_EQ(Grab(*window->PaintBox1), before);
+}
+
+TEST_F(ImageWindow, ClosingMinimisesAndKeepsTheWindow)
+{
+    QPointer<Timgform1> window = new Timgform1(&area);
+    window->ShowImage(image, 0, 255);
+    const QSize clientSize = window->PaintBox1->size();
+    EXPECT_FALSE(window->close());
+    QTest::qWait(20);
+    ASSERT_FALSE(window.isNull());
+    EXPECT_TRUE(window->isMinimized());
+
+    // Shown again while minimised: a new picture, the state kept; restoring shows it.
+    window->ShowImage(image, 0, 0);
+    EXPECT_TRUE(window->isMinimized());
+    window->showNormal();
+    EXPECT_EQ(window->PaintBox1->size(), clientSize);
+    EXPECT_EQ(GreyAt(Grab(*window->PaintBox1), 3, 0), 255) << "equal levels make every value above them white";
+}
+
+TEST_F(ImageWindow, MaximisedPictureStaysAtTheTopLeft)
+{
+    auto* window = new Timgform1(&area);
+    window->ShowImage(image, 0, 255);
+    window->showMaximized();
+    QTest::qWait(20);
+    const QImage shot = Grab(*window->PaintBox1);
+    ASSERT_GT(shot.width(), 100);
+    EXPECT_EQ(GreyAt(shot, 11, 4), (110 + 200) % 256);
+    EXPECT_EQ(shot.pixelColor(50, 50), window->PaintBox1->palette().color(QPalette::Window));
+}
+
+TEST_F(ImageWindow, MouseButtonsOnThePictureChangeNothing)
+{
+    auto* window = new Timgform1(&area);
+    window->ShowImage(image, 0, 255);
+    const QRect geometry = window->geometry();
+    const qint64 shown = ShownPictureKey();
+    QTest::mousePress(window->PaintBox1, Qt::LeftButton, {}, QPoint(3, 3));
+    QTest::mouseMove(window->PaintBox1, QPoint(40, 40));
+    QTest::mouseRelease(window->PaintBox1, Qt::LeftButton, {}, QPoint(40, 40));
+    EXPECT_EQ(window->geometry(), geometry);
+    EXPECT_EQ(ShownPictureKey(), shown);
+    EXPECT_FALSE(window->isMinimized());
+}
+
+TEST_F(ImageWindow, DisplayBitmapOutlivesTheWindow)
+{
+    auto* window = new Timgform1(&area);
+    window->ShowImage(image, 0, 255);
+    const qint64 shown = ShownPictureKey();
+    delete window;
+    EXPECT_EQ(ShownPictureKey(), shown);
+    EXPECT_EQ(DisplayBitmap->Height(), 5);
+}
+}  // namespace

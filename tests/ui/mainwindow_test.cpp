@@ -1,0 +1,600 @@
+// Whole user flows through the main window's real widgets: the file dialog and the
+// message boxes are answered through their seams.
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <new>
+
+#include "display/colortable.h"
+#include "platform/qtdialogs.h"
+#include "tests/ui/ui_fixtures.h"
+#include "ui/fitsinfo.h"
+#include "ui/fitsmain1.h"
+#include "ui/velmoraapp.h"
+
+namespace {
+constexpr int kRampWidth = 6;
+constexpr int kRampHeight = 4;
+
+// 8-bit pixels 40 × row + 10 × column (file row and column from 0), the last one 255:
+// MaxValue 255 and the start levels 0 and 255 show every value as its own grey.
+int RampValue(int fileRow, int column)
+{
+    return fileRow == kRampHeight - 1 && column == kRampWidth - 1 ? 255 : 40 * fileRow + 10 * column;
+}
+
+FitsImage Ramp(std::vector<std::string> cards = {})
+{
+    FitsImage image{8, kRampWidth, kRampHeight, {}, std::move(cards), std::nullopt};
+    for (int row = 0; row < kRampHeight; ++row)
+        for (int column = 0; column < kRampWidth; ++column)
+            image.pixels.push_back(RampValue(row, column));
+    return image;
+}
+
+const std::vector<std::string> kObservationCards = {
+    "DATE-OBS= '2003-10-05'           / date of the observation",
+    "TIME-OBS= '21:07:30'",
+    "OBJECT  = 'M31     '",
+};
+
+// Keeps the settings lookup inside a private folder and restores the variable after.
+class PrivateConfigFolder {
+public:
+    PrivateConfigFolder()
+    {
+        if (const char* value = std::getenv("XDG_CONFIG_HOME"))
+            saved_ = value;
+        setenv("XDG_CONFIG_HOME", folder_.path().toLocal8Bit().constData(), 1);
+    }
+    ~PrivateConfigFolder()
+    {
+        if (saved_)
+            setenv("XDG_CONFIG_HOME", saved_->c_str(), 1);
+        else
+            unsetenv("XDG_CONFIG_HOME");
+    }
+    std::string Path() const { return folder_.path().toStdString(); }
+
+private:
+    QTemporaryDir folder_;
+    std::optional<std::string> saved_;
+};
+
+// Qt's real message boxes for one test, the file dialog still answered by the test.
+class RealMessageBoxes {
+public:
+    RealMessageBoxes() : savedBoxes_(Messages()), savedChooser_(FileChooser())
+    {
+        SetUpApplication();
+        FileChooser() = savedChooser_;
+    }
+    ~RealMessageBoxes() { Messages() = savedBoxes_; }
+
+private:
+    MessageBoxes savedBoxes_;
+    OpenFileChooser savedChooser_;
+};
+
+class MainWindow : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!DisplayPalette)
+            InitDisplayPalette();
+    }
+
+    void SetUp() override
+    {
+        infoform = std::make_unique<TFitsinfoform>();
+        Fitsinfoform = infoform.get();
+        CreateForm();
+    }
+
+    void TearDown() override
+    {
+        form.reset();
+        Fitsinfoform = nullptr;
+        infoform.reset();
+    }
+
+    void CreateForm()
+    {
+        form.reset();
+        form = std::make_unique<TMainform>();
+        form->resize(1000, 700);
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    }
+
+    std::string Path(const std::string& name) const { return files.filePath(QString::fromStdString(name)).toStdString(); }
+
+    std::string WriteFits(const std::string& name, const FitsImage& image)
+    {
+        WriteFile(Path(name), FitsBytes(image));
+        return Path(name);
+    }
+
+    std::string WriteBmp(const std::string& name, int width, int height)
+    {
+        QImage picture(width, height, QImage::Format_RGB888);
+        picture.fill(QColor(90, 90, 90));
+        EXPECT_TRUE(picture.save(QString::fromStdString(Path(name)), "BMP"));
+        return Path(name);
+    }
+
+    // The user clicks the load button and picks name in the dialog.
+    void Load(const std::string& name)
+    {
+        answers.Queue(name);
+        QTest::mouseClick(form->Loadbutton, Qt::LeftButton);
+    }
+
+    QImage Picture() const { return Grab(*ImageWindow->PaintBox1); }
+    QString Caption() const { return ImageWindow->windowTitle(); }
+    int WindowCount() const { return int(form->ClientArea->subWindowList().size()); }
+
+    PrivateConfigFolder config;
+    QTemporaryDir files;
+    DialogAnswers answers;
+    MessageRecorder boxes;
+    std::unique_ptr<TFitsinfoform> infoform;
+    std::unique_ptr<TMainform> form;
+};
+
+void ExpectRampPicture(const QImage& picture, bool fileRowOneOnTop)
+{
+    ASSERT_GE(picture.width(), kRampWidth);
+    ASSERT_GE(picture.height(), kRampHeight);
+    for (int y = 0; y < kRampHeight; ++y)
+        for (int x = 0; x < kRampWidth; ++x) {
+            const int fileRow = fileRowOneOnTop ? y : kRampHeight - 1 - y;
+            EXPECT_EQ(GreyAt(picture, x, y), RampValue(fileRow, x)) << "at " << x << "," << y;
+        }
+}
+
+TEST_F(MainWindow, StartsWithTheControlsOfThePanel)
+{
+    EXPECT_EQ(form->windowTitle(), "VELMORA");
+    EXPECT_EQ(form->Panel1->height(), 57);
+    EXPECT_EQ(form->Panel1->y(), 0);
+
+    struct {
+        QWidget* control;
+        QRect geometry;
+    } sized[] = {
+        {form->Loadbutton, {8, 8, 25, 25}},
+        {form->InfoButton, {64, 8, 25, 25}},
+        {form->Flipcheck, {224, 8, 57, 17}},
+        {form->Upperscrollbar, {352, 24, 121, 13}},
+        {form->LowerScrollBar, {352, 40, 121, 13}},
+    };
+    for (const auto& c : sized) {
+        EXPECT_EQ(c.control->parentWidget(), form->Panel1);
+        EXPECT_EQ(c.control->geometry(), c.geometry) << c.control->metaObject()->className();
+    }
+    struct {
+        QLabel* label;
+        QPoint position;
+        QString text;
+    } labels[] = {
+        {form->Label3, {368, 8}, "Kontrasteinstellung"}, {form->Label2, {320, 24}, "Max"},
+        {form->LblUpper, {480, 24}, "100"},              {form->Label1, {320, 40}, "Min"},
+        {form->LblLower, {483, 40}, "0"},                {form->Label5, {8, 40}, "Version 1.0"},
+    };
+    for (const auto& c : labels) {
+        EXPECT_EQ(c.label->pos(), c.position) << c.text.toStdString();
+        EXPECT_EQ(c.label->text(), c.text);
+    }
+
+    EXPECT_EQ(form->Flipcheck->text(), "Flip");
+    EXPECT_TRUE(form->Flipcheck->isChecked());
+    EXPECT_EQ(form->Loadbutton->toolTip(), "Bild laden");
+    EXPECT_EQ(form->InfoButton->toolTip(), "FITS Header anzeigen");
+    EXPECT_EQ(form->Flipcheck->toolTip(), "Vertikale Spiegelung");
+    for (QToolButton* button : {form->Loadbutton, form->InfoButton}) {
+        EXPECT_EQ(button->focusPolicy(), Qt::NoFocus);
+        EXPECT_TRUE(button->text().isEmpty());
+        const QIcon& icon = button->icon();
+        const QImage normal = icon.pixmap(16, 16, QIcon::Normal).toImage();
+        const QImage disabled = icon.pixmap(16, 16, QIcon::Disabled).toImage();
+        EXPECT_EQ(normal.size(), QSize(16, 16));
+        EXPECT_NE(normal, disabled) << "the disabled picture is a picture of its own";
+    }
+    for (auto [bar, start] : {std::pair{form->Upperscrollbar, 100}, std::pair{form->LowerScrollBar, 0}}) {
+        EXPECT_EQ(bar->orientation(), Qt::Horizontal);
+        EXPECT_EQ(bar->minimum(), 0);
+        EXPECT_EQ(bar->maximum(), 100);
+        EXPECT_EQ(bar->singleStep(), 1);
+        EXPECT_EQ(bar->pageStep(), 1);
+        EXPECT_EQ(bar->value(), start);
+    }
+
+    const QLabel* status = form->StatusBar1->findChild<QLabel*>();
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->text(), "Status");
+    EXPECT_EQ(form->StatusBar1->height(), 19);
+    EXPECT_EQ(WindowCount(), 0);
+    EXPECT_EQ(ImageWindow, nullptr);
+    EXPECT_FALSE(form->ImageLoaded);
+}
+
+TEST_F(MainWindow, MenuDateiHoldsTheThreeCommandsWithoutShortcuts)
+{
+    const QList<QAction*> menus = form->menuBar()->actions();
+    ASSERT_EQ(menus.size(), 1);
+    EXPECT_EQ(menus[0]->text(), "Datei");
+    QStringList items;
+    for (QAction* action : form->File1->actions()) {
+        items << action->text();
+        EXPECT_TRUE(action->shortcut().isEmpty());
+    }
+    EXPECT_EQ(items, QStringList({"Bild laden", "Fitsheader anzeigen", "Beenden"}));
+}
+
+TEST_F(MainWindow, KeyboardVisitsTheScrollBarsThenFlip)
+{
+    std::vector<QWidget*> order;
+    QWidget* widget = form->Upperscrollbar;
+    for (int step = 0; step < 50 && order.size() < 3; ++step, widget = widget->nextInFocusChain())
+        if (widget->parentWidget() == form->Panel1 && (widget->focusPolicy() & Qt::TabFocus))
+            order.push_back(widget);
+    EXPECT_EQ(order, (std::vector<QWidget*>{form->Upperscrollbar, form->LowerScrollBar, form->Flipcheck}));
+}
+
+TEST_F(MainWindow, DialogAsksForTheFitsFilterInTheStartupDirectory)
+{
+    WriteFile(config.Path() + "/velmora.ini", "[File]\nStartupDir=/data/fits\n");
+    CreateForm();
+    QTest::mouseClick(form->Loadbutton, Qt::LeftButton);  // the user cancels
+    ASSERT_EQ(answers.Requests().size(), 1u);
+    EXPECT_EQ(answers.Requests()[0].filter,
+              "Fits Dateien (*.fit,*.fits,*.fts)|*.fit;*.fits;*.fts|BMP Dateien (*.bmp)|*.bmp|Alle Dateien|*.*");
+    EXPECT_EQ(answers.Requests()[0].filterIndex, 1);
+    EXPECT_EQ(answers.Requests()[0].initialDir, "/data/fits");
+    EXPECT_EQ(WindowCount(), 0);
+    EXPECT_TRUE(boxes.messages.empty());
+}
+
+TEST_F(MainWindow, LoadingAFitsFileShowsPictureCaptionHeaderAndLevels)
+{
+    Load(WriteFits("m31.fit", Ramp(kObservationCards)));
+    ASSERT_TRUE(boxes.messages.empty()) << boxes.messages.front();
+    ASSERT_EQ(WindowCount(), 1);
+    EXPECT_EQ(form->ClientArea->subWindowList().front(), ImageWindow);
+    EXPECT_EQ(Caption(), "m31.fit 2003-10-5 21:7");
+    EXPECT_EQ(ImageWindow->PaintBox1->height(), kRampHeight);
+    ExpectRampPicture(Picture(), true);
+
+    // Header: SIMPLE BITPIX NAXIS NAXIS1 NAXIS2, the three observation cards, END.
+    EXPECT_EQ(Fitsinfoform->RowCount(), 10);
+    EXPECT_EQ(Fitsinfoform->Cell(0, 1), "SIMPLE  ");
+    EXPECT_EQ(Fitsinfoform->Cell(0, 6), "DATE-OBS");
+    EXPECT_EQ(Fitsinfoform->Cell(1, 6), "'2003-10-05'           ");
+    EXPECT_EQ(Fitsinfoform->Cell(2, 6), QString(" date of the observation").leftJustified(46, ' '));
+    EXPECT_EQ(Fitsinfoform->Cell(0, 9), "END     ");
+    EXPECT_TRUE(Fitsinfoform->isHidden()) << "loading does not show the header window";
+
+    EXPECT_EQ(form->LblLower->text(), "0");
+    EXPECT_EQ(form->LblUpper->text(), "255");
+    EXPECT_TRUE(form->ImageLoaded);
+    EXPECT_EQ(form->LastDir, files.path().toStdString() + "/");
+
+    QTest::mouseClick(form->Loadbutton, Qt::LeftButton);  // cancelled: nothing changes
+    ASSERT_EQ(answers.Requests().size(), 2u);
+    EXPECT_EQ(answers.Requests()[1].initialDir, form->LastDir);
+    EXPECT_EQ(WindowCount(), 1);
+    EXPECT_EQ(Caption(), "m31.fit 2003-10-5 21:7");
+}
+
+TEST_F(MainWindow, SecondLoadReplacesTheImageWindow)
+{
+    Load(WriteFits("first.fit", Ramp()));
+    QPointer<Timgform1> first = ImageWindow;
+    form->Load1->trigger();  // the menu item runs the same command
+    EXPECT_EQ(WindowCount(), 1) << "a cancelled dialog keeps the window";
+
+    FitsImage wide = Ramp({"DATE-OBS= '1999-12-31'"});
+    wide.width = 3;
+    wide.height = 8;
+    answers.Queue(WriteFits("second.fits", wide));
+    form->Load1->trigger();
+    EXPECT_TRUE(first.isNull());
+    ASSERT_EQ(WindowCount(), 1);
+    EXPECT_EQ(form->ClientArea->subWindowList().front(), ImageWindow);
+    EXPECT_TRUE(Caption().startsWith("second.fits 1999-12-31 ")) << Caption().toStdString();
+    EXPECT_EQ(ImageWindow->PaintBox1->height(), 8);
+}
+
+TEST_F(MainWindow, FailedFitsLoadLeavesPictureCaptionAndListingAlone)
+{
+    Load(WriteFits("good.fit", Ramp(kObservationCards)));
+    const QImage picture = Picture();
+    const qint64 bitmap = ShownPictureKey();
+    const int rows = Fitsinfoform->RowCount();
+    const QString keyword = Fitsinfoform->Cell(0, 8);
+    const std::string lastDir = form->LastDir;
+
+    QTemporaryDir elsewhere;
+    const std::string bad = elsewhere.filePath("bad.fit").toStdString();
+    WriteFile(bad, std::string(kFitsBlockSize, 'x'));  // no SIMPLE card
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::Critical;
+    int buttons = 0;
+    {
+        RealMessageBoxes real;
+        WhenModalShown([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            ASSERT_NE(box, nullptr);
+            title = box->windowTitle();
+            text = box->text();
+            icon = box->icon();
+            buttons = int(box->buttons().size());
+            box->button(QMessageBox::Ok)->click();
+        });
+        Load(bad);
+    }
+    EXPECT_EQ(title, "Velmora");
+    EXPECT_EQ(text, "Kann FITS Datei nicht laden");
+    EXPECT_EQ(icon, QMessageBox::NoIcon);
+    EXPECT_EQ(buttons, 1);
+
+    EXPECT_EQ(WindowCount(), 1);
+    EXPECT_EQ(Caption(), "good.fit 2003-10-5 21:7");
+    EXPECT_EQ(ShownPictureKey(), bitmap) << "not rendered again";
+    EXPECT_EQ(Picture(), picture);
+    EXPECT_EQ(Fitsinfoform->RowCount(), rows);
+    EXPECT_EQ(Fitsinfoform->Cell(0, 8), keyword);
+    EXPECT_EQ(form->LastDir, lastDir);
+    QTest::mouseClick(form->Loadbutton, Qt::LeftButton);
+    EXPECT_EQ(answers.Requests().back().initialDir, lastDir);
+}
+
+// After a failed load the next scroll-bar move shows what the failed reader left in the
+// buffer, captioned with the failed file's name.
+TEST_F(MainWindow, ScrollAfterAFailedHeaderShowsTheEarlierPixelsUnderTheNewName)
+{
+    Load(WriteFits("good.fit", Ramp(kObservationCards)));
+    FitsImage refused = Ramp();
+    refused.bitpix = -32;  // refused before the image size is taken
+    Load(WriteFits("float.fit", refused));
+    EXPECT_EQ(boxes.messages, std::vector<std::string>{"Kann FITS Datei nicht laden"});
+
+    form->Upperscrollbar->setValue(99);
+    EXPECT_EQ(Caption(), "float.fit 2003-10-5 21:7");
+    EXPECT_EQ(form->LblUpper->text(), "250");
+    ASSERT_EQ(DisplayBitmap->Height(), kRampHeight);
+    EXPECT_EQ(GreyAt(Picture(), 0, 0), 0);
+    EXPECT_GT(GreyAt(Picture(), 5, 2), GreyAt(Picture(), 0, 2)) << "still the ramp";
+}
+
+TEST_F(MainWindow, ScrollAfterCutDataShowsTheNewSizeAndNoMore)
+{
+    Load(WriteFits("good.fit", Ramp()));
+    FitsImage cut{16, 40, 30, std::vector<std::int64_t>(40 * 30, 500), {}, std::nullopt};
+    cut.dataBytes = 100;  // far fewer than the 2400 bytes the header promises
+    Load(WriteFits("cut.fit", cut));
+    EXPECT_EQ(boxes.messages, std::vector<std::string>{"Kann FITS Datei nicht laden"});
+
+    form->LowerScrollBar->setValue(1);
+    EXPECT_TRUE(Caption().startsWith("cut.fit "));
+    EXPECT_EQ(DisplayBitmap->Width(), 40);
+    EXPECT_EQ(DisplayBitmap->Height(), 30);
+    EXPECT_EQ(ImageWindow->PaintBox1->height(), 30);
+    EXPECT_GE(ImageWindow->PaintBox1->width(), 40);
+}
+
+TEST_F(MainWindow, BmpLoadEmptiesTheHeaderRowsAndKeepsTheirCount)
+{
+    Load(WriteFits("m31.fit", Ramp(kObservationCards)));
+    ASSERT_EQ(Fitsinfoform->RowCount(), 10);
+    Load(WriteBmp("moon.bmp", 7, 3));
+    ASSERT_TRUE(boxes.messages.empty());
+    EXPECT_EQ(Fitsinfoform->RowCount(), 10);
+    for (int row = 1; row < 10; ++row)
+        for (int column = 0; column < 3; ++column)
+            EXPECT_EQ(Fitsinfoform->Cell(column, row), "");
+    EXPECT_EQ(Fitsinfoform->Cell(0, 0), "Keyword");
+    EXPECT_EQ(WindowCount(), 1);
+    EXPECT_TRUE(Caption().startsWith("moon.bmp "));
+    EXPECT_EQ(DisplayBitmap->Height(), 3);
+}
+
+TEST_F(MainWindow, BmpAsFirstImageLeavesTheFiveStartRows)
+{
+    Load(WriteBmp("first.BMP", 4, 2));
+    ASSERT_TRUE(boxes.messages.empty());
+    EXPECT_EQ(Fitsinfoform->RowCount(), 5);
+    EXPECT_TRUE(Caption().startsWith("first.BMP "));
+}
+
+TEST_F(MainWindow, LoadFailuresNameTheReaderTheFileNameChose)
+{
+    struct {
+        const char* name;
+        std::string file;
+        const char* message;
+    } cases[] = {
+        {"BMP in mixed case goes to the FITS reader", WriteBmp("picture.Bmp", 4, 4), "Kann FITS Datei nicht laden"},
+        {"not a bitmap", Path("fake.bmp"), "Kann BMP Datei nicht laden"},
+        {"missing FITS file", Path("missing.fits"), "Kann FITS Datei nicht laden"},
+    };
+    WriteFile(Path("fake.bmp"), "this is no bitmap");
+    for (const auto& c : cases) {
+        boxes.messages.clear();
+        Load(c.file);
+        EXPECT_EQ(boxes.messages, std::vector<std::string>{c.message}) << c.name;
+        EXPECT_EQ(WindowCount(), 0) << c.name;
+        EXPECT_FALSE(form->ImageLoaded) << c.name;
+        EXPECT_EQ(form->LastDir, "") << c.name;
+    }
+}
+
+TEST_F(MainWindow, ControlsBeforeTheFirstLoadOnlyMoveThemselves)
+{
+    const qint64 bitmap = ShownPictureKey();
+    form->Upperscrollbar->setValue(30);
+    QTest::mouseClick(form->LowerScrollBar, Qt::LeftButton, {}, QPoint(116, 6));  // right arrow
+    form->Flipcheck->click();
+    EXPECT_EQ(form->Upperscrollbar->value(), 30);
+    EXPECT_EQ(form->LowerScrollBar->value(), 1);
+    EXPECT_FALSE(form->Flipcheck->isChecked());
+    EXPECT_EQ(form->LblUpper->text(), "100");
+    EXPECT_EQ(form->LblLower->text(), "0");
+    EXPECT_EQ(WindowCount(), 0);
+    EXPECT_EQ(ShownPictureKey(), bitmap);
+    EXPECT_TRUE(boxes.messages.empty() && boxes.errors.empty());
+}
+
+TEST_F(MainWindow, UncheckedFlipShowsTheFileRowsBottomUp)
+{
+    form->Flipcheck->click();
+    Load(WriteFits("m31.fit", Ramp()));
+    ExpectRampPicture(Picture(), false);
+}
+
+TEST_F(MainWindow, EveryFlipClickRendersTheRowsReversed)
+{
+    Load(WriteFits("m31.fit", Ramp()));
+    const qint64 before = ShownPictureKey();
+    ExpectRampPicture(Picture(), true);
+
+    form->Flipcheck->click();
+    EXPECT_FALSE(form->Flipcheck->isChecked());
+    EXPECT_NE(ShownPictureKey(), before) << "rendered anew";
+    ExpectRampPicture(Picture(), false);
+
+    form->Flipcheck->click();
+    ExpectRampPicture(Picture(), true);
+    EXPECT_EQ(form->LblUpper->text(), "255");
+}
+
+TEST_F(MainWindow, ScrollBarsSetTheLevelsAndRenderAgain)
+{
+    Load(WriteFits("m31.fit", Ramp()));
+    const qint64 before = ShownPictureKey();
+    form->Upperscrollbar->setValue(50);  // 255 × 0.25 = 63.75 → 64
+    EXPECT_EQ(form->LblUpper->text(), "64");
+    EXPECT_NE(ShownPictureKey(), before);
+    // Values from 64 up are white now; 40 maps to round(40 × 255/64) = 159.
+    EXPECT_EQ(GreyAt(Picture(), 4, 0), 159);
+    EXPECT_EQ(GreyAt(Picture(), 0, 2), 255);
+
+    form->LowerScrollBar->setValue(50);
+    EXPECT_EQ(form->LblLower->text(), "64");
+    const DisplayLevels levels = form->Getlevels();
+    EXPECT_EQ(levels.lower, levels.upper);
+}
+
+struct LevelCase {
+    int maxValue;
+    int position;
+    const char* label;
+};
+
+class LevelLabels : public MainWindow, public ::testing::WithParamInterface<LevelCase> {};
+
+TEST_P(LevelLabels, ShowMaxValueTimesTheSquaredPosition)
+{
+    const LevelCase& c = GetParam();
+    // A 2 × 1 image whose largest value is maxValue.
+    FitsImage image{16, 2, 1, {0, c.maxValue}, {}, std::nullopt};
+    if (c.maxValue > 32767) {
+        image.pixels = {-32768, c.maxValue - 32768};
+        image.extraCards = {ValueCard("BZERO", "32768")};
+    }
+    if (c.maxValue <= 255)
+        image.bitpix = 8;
+    Load(WriteFits("levels.fit", image));
+    ASSERT_TRUE(form->ImageLoaded);
+    form->Upperscrollbar->setValue(c.position);
+    form->LowerScrollBar->setValue(c.position);
+    EXPECT_EQ(form->LblUpper->text(), c.label);
+    EXPECT_EQ(form->LblLower->text(), c.label);
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, LevelLabels,
+                         ::testing::Values(LevelCase{1000, 15, "23"}, LevelCase{1000, 35, "123"},
+                                           LevelCase{1000, 45, "203"}, LevelCase{1000, 55, "303"},
+                                           LevelCase{1000, 65, "423"}, LevelCase{1000, 85, "723"},
+                                           LevelCase{65535, 100, "65535"}, LevelCase{65535, 10, "655"},
+                                           LevelCase{65535, 0, "0"}, LevelCase{255, 50, "64"}));
+
+TEST_F(MainWindow, HeaderCommandShowsAHiddenOrMinimisedHeaderWindowInFront)
+{
+    ASSERT_TRUE(Fitsinfoform->isHidden());
+    QTest::mouseClick(form->InfoButton, Qt::LeftButton);
+    EXPECT_TRUE(Fitsinfoform->isVisible());
+    EXPECT_FALSE(Fitsinfoform->isMinimized());
+
+    Fitsinfoform->showMinimized();
+    ASSERT_TRUE(Fitsinfoform->isMinimized());
+    form->Fitsheaderanzeigen1->trigger();
+    EXPECT_TRUE(Fitsinfoform->isVisible());
+    EXPECT_FALSE(Fitsinfoform->isMinimized());
+
+    Fitsinfoform->close();
+    EXPECT_TRUE(Fitsinfoform->isHidden());
+    form->Fitsheaderanzeigen1->trigger();
+    EXPECT_TRUE(Fitsinfoform->isVisible());
+}
+
+TEST_F(MainWindow, BeendenClosesTheMainWindowWithoutAsking)
+{
+    form->Exit1->trigger();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(boxes.messages.empty());
+}
+
+TEST_F(MainWindow, ErrorEscapingACommandIsShownAndTheProgramGoesOn)
+{
+    FileChooser() = [](const OpenFileRequest&) -> std::optional<std::string> { throw std::bad_alloc(); };
+    // The application object guards every event so; here the guard wraps the click.
+    DispatchGuarded([&] {
+        QTest::mouseClick(form->Loadbutton, Qt::LeftButton);
+        return true;
+    });
+    EXPECT_EQ(boxes.errors, std::vector<std::string>{"Out of memory"});
+    EXPECT_EQ(WindowCount(), 0);
+
+    DialogAnswers working;
+    working.Queue(WriteFits("after.fit", Ramp()));
+    QTest::mouseClick(form->Loadbutton, Qt::LeftButton);
+    EXPECT_EQ(WindowCount(), 1);
+    EXPECT_TRUE(Caption().startsWith("after.fit "));
+}
+
+TEST_F(MainWindow, ScreenshotOfTheMainWindowHoldsThePicture)
+{
+    FitsImage big = Ramp();
+    big.width = 64;
+    big.height = 48;
+    big.pixels.clear();
+    for (int row = 0; row < 48; ++row)
+        for (int column = 0; column < 64; ++column)
+            big.pixels.push_back(row == 47 && column == 63 ? 255 : (3 * column + 2 * row) % 200);
+    Load(WriteFits("shot.fit", big));
+    QTest::qWait(50);
+
+    const QImage shot = Grab(*form);
+    const QPoint origin = ImageWindow->PaintBox1->mapTo(form.get(), QPoint(0, 0));
+    ASSERT_TRUE(QRect(QPoint(0, 0), shot.size()).contains(QRect(origin, QSize(64, 48))));
+    for (QPoint p : {QPoint(0, 0), QPoint(10, 5), QPoint(63, 0), QPoint(30, 40), QPoint(62, 47)})
+        EXPECT_EQ(GreyAt(shot, origin.x() + p.x(), origin.y() + p.y()), (3 * p.x() + 2 * p.y()) % 200)
+            << p.x() << "," << p.y();
+    EXPECT_EQ(GreyAt(shot, origin.x() + 63, origin.y() + 47), 255);
+}
+}  // namespace

@@ -1,0 +1,112 @@
+#include "ui/fitsinfo.h"
+
+#include <QHeaderView>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "core/headerrows.h"
+#include "ui/formfont.h"
+
+TFitsinfoform* Fitsinfoform = nullptr;
+
+namespace {
+constexpr int kColumnWidths[] = {76, 241, 252};
+constexpr int kRowHeight = 24;
+constexpr int kRowsAtStart = 5;  // the title row and four empty rows
+// Rows have no fixed column to drag them by; a narrow blank grip takes its place.
+constexpr int kRowGripWidth = 10;
+}  // namespace
+
+TFitsinfoform::TFitsinfoform(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint),
+      StringGrid1(new QTableWidget(this))
+{
+    setWindowTitle(QStringLiteral("FITS Info"));
+    UseFormFont(*this);
+    move(302, 244);
+    resize(588, 435);
+    // A shown header window must not keep the program alive once the main window closes.
+    setAttribute(Qt::WA_QuitOnClose, false);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(StringGrid1);
+
+    StringGrid1->setColumnCount(3);
+    for (int column = 0; column < 3; ++column)
+        StringGrid1->setColumnWidth(column, kColumnWidths[column]);
+    StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    StringGrid1->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    StringGrid1->setSelectionBehavior(QAbstractItemView::SelectItems);
+    StringGrid1->setShowGrid(true);
+    StringGrid1->setWordWrap(false);
+
+    QHeaderView* titles = StringGrid1->horizontalHeader();
+    titles->setFixedHeight(kRowHeight);
+    titles->setSectionsMovable(true);
+    titles->setSectionResizeMode(QHeaderView::Interactive);
+    titles->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
+    QHeaderView* rows = StringGrid1->verticalHeader();
+    rows->setDefaultSectionSize(kRowHeight);
+    rows->setSectionsMovable(true);
+    rows->setSectionResizeMode(QHeaderView::Interactive);
+    rows->setFixedWidth(kRowGripWidth);
+
+    SetRowCount(kRowsAtStart);
+    FormCreate();
+}
+
+void TFitsinfoform::FormCreate()
+{
+    StringGrid1->setHorizontalHeaderLabels(
+        {QStringLiteral("Keyword"), QStringLiteral("Parameter"), QStringLiteral("Kommentar")});
+}
+
+int TFitsinfoform::RowCount() const { return StringGrid1->rowCount() + 1; }
+
+QString TFitsinfoform::Cell(int column, int row) const
+{
+    if (row == 0)
+        return StringGrid1->horizontalHeaderItem(column)->text();
+    const QTableWidgetItem* item = StringGrid1->item(row - 1, column);
+    return item == nullptr ? QString() : item->text();
+}
+
+void TFitsinfoform::ClearRows()
+{
+    for (int row = 0; row < StringGrid1->rowCount(); ++row)
+        for (int column = 0; column < StringGrid1->columnCount(); ++column)
+            delete StringGrid1->takeItem(row, column);
+}
+
+void TFitsinfoform::ShowHeader(const HeaderCardArea& header)
+{
+    SetRowCount(2);
+    int listed = 0;
+    for (const HeaderRow& card : HeaderRows(header)) {
+        ++listed;
+        SetRowCount(listed + 1);
+        SetCell(0, listed, card.keyword);
+        SetCell(1, listed, card.value);
+        if (card.hasComment)
+            SetCell(2, listed, card.comment);
+    }
+}
+
+void TFitsinfoform::SetRowCount(int rows)
+{
+    const int oldDataRows = StringGrid1->rowCount();
+    StringGrid1->setRowCount(rows - 1);
+    // Blank grip labels instead of the row numbers the grid would show.
+    for (int row = oldDataRows; row < rows - 1; ++row)
+        StringGrid1->setVerticalHeaderItem(row, new QTableWidgetItem());
+}
+
+void TFitsinfoform::SetCell(int column, int row, const std::string& text)
+{
+    // Header cards are 8-bit text; every byte keeps its own character.
+    auto* item = new QTableWidgetItem(QString::fromLatin1(text.data(), qsizetype(text.size())));
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    StringGrid1->setItem(row - 1, column, item);
+}

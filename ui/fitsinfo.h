@@ -1,0 +1,39 @@
+#pragma once
+// The header window: the FITS header of the file last loaded, one row per card, as
+// keyword, value and comment in a grid. It lives from start to end, hidden or shown.
+#include <QString>
+#include <QWidget>
+
+#include <string>
+
+#include "core/imgbuffer.h"
+
+class QTableWidget;
+
+class TFitsinfoform : public QWidget {
+    Q_OBJECT
+
+public:
+    // A stay-on-top top-level window, hidden; closing it only hides it.
+    explicit TFitsinfoform(QWidget* parent = nullptr);
+
+    // Rows of the grid as the listing counts them: the title row included.
+    int RowCount() const;
+    // The text of a cell; row 0 is the title row, an unwritten cell is empty.
+    QString Cell(int column, int row) const;
+
+    void FormCreate();
+    // Empties every data row; the row count and the titles stay.
+    void ClearRows();
+    // Lists the cards: one row per card with a keyword, up to and including END.
+    void ShowHeader(const HeaderCardArea& header);
+
+    QTableWidget* StringGrid1;
+
+private:
+    void SetRowCount(int rows);
+    void SetCell(int column, int row, const std::string& text);
+};
+
+// The one header window, created hidden at program start.
+extern TFitsinfoform* Fitsinfoform;

@@ -1,0 +1,258 @@
+#include "ui/fitsmain1.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/imagefile.h"
+#include "platform/messages.h"
+#include "support/textutil.h"
+#include "ui/fitsinfo.h"
+#include "ui/formfont.h"
+
+std::unique_ptr<Timgbuffer> ImageBuffer;
+std::unique_ptr<TConfigOptions> ConfigOptions;
+Timgform1* ImageWindow = nullptr;
+
+namespace {
+constexpr int kPanelHeight = 57;
+constexpr int kStatusBarHeight = 19;
+
+// A tool button with a two-state picture (normal, disabled), a hint and no focus.
+QToolButton* MakePictureButton(QWidget* parent, QRect geometry, const QString& picture,
+                               const QString& hint)
+{
+    QIcon icon;
+    icon.addPixmap(QPixmap(QStringLiteral(":/ui/%1.xpm").arg(picture)), QIcon::Normal);
+    icon.addPixmap(QPixmap(QStringLiteral(":/ui/%1_disabled.xpm").arg(picture)), QIcon::Disabled);
+    auto* button = new QToolButton(parent);
+    button->setGeometry(geometry);
+    button->setIcon(icon);
+    button->setIconSize(QSize(16, 16));
+    button->setToolTip(hint);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+QLabel* MakeLabel(QWidget* parent, QPoint position, const QString& text)
+{
+    auto* label = new QLabel(text, parent);
+    label->move(position);
+    label->adjustSize();
+    return label;
+}
+
+// A contrast scroll bar: 0 to 100 in steps of 1 for arrows and page clicks.
+QScrollBar* MakeLevelScrollBar(QWidget* parent, QPoint position, int start)
+{
+    auto* bar = new QScrollBar(Qt::Horizontal, parent);
+    bar->setGeometry(QRect(position, QSize(121, 13)));
+    bar->setRange(0, 100);
+    bar->setSingleStep(1);
+    bar->setPageStep(1);
+    bar->setValue(start);
+    bar->setFocusPolicy(Qt::StrongFocus);
+    return bar;
+}
+
+void ShowLevel(QLabel* label, std::int32_t level)
+{
+    label->setText(QString::number(level));
+    label->adjustSize();
+}
+}  // namespace
+
+TMainform::TMainform()
+{
+    setWindowTitle(QStringLiteral("VELMORA"));
+    UseFormFont(*this);
+    // The size it takes when the user restores it from maximised.
+    resize(QGuiApplication::primaryScreen()->availableSize() * 3 / 4);
+
+    auto* frameArea = new QWidget(this);
+    auto* layout = new QVBoxLayout(frameArea);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    CreatePanel();
+    layout->addWidget(Panel1);
+    ClientArea = new QMdiArea(frameArea);
+    layout->addWidget(ClientArea);
+    setCentralWidget(frameArea);
+    CreateMenu();
+    CreateStatusBar();
+
+    OpenDialog1.Filter = kOpenDialogFilter;
+    OpenDialog1.FilterIndex = 1;
+    ConnectEvents();
+    FormCreate();
+}
+
+TMainform::~TMainform()
+{
+    ImageWindow = nullptr;  // the client area deletes it with this window
+    ImageBuffer.reset();
+    ConfigOptions.reset();
+}
+
+void TMainform::CreatePanel()
+{
+    auto* panel = new QFrame;
+    panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    panel->setFixedHeight(kPanelHeight);
+    Panel1 = panel;
+
+    Loadbutton = MakePictureButton(Panel1, QRect(8, 8, 25, 25), QStringLiteral("open"),
+                                   QStringLiteral("Bild laden"));
+    InfoButton = MakePictureButton(Panel1, QRect(64, 8, 25, 25), QStringLiteral("header"),
+                                   QStringLiteral("FITS Header anzeigen"));
+    Flipcheck = new QCheckBox(QStringLiteral("Flip"), Panel1);
+    Flipcheck->setGeometry(224, 8, 57, 17);
+    Flipcheck->setChecked(true);
+    Flipcheck->setToolTip(QStringLiteral("Vertikale Spiegelung"));
+    Label3 = MakeLabel(Panel1, {368, 8}, QStringLiteral("Kontrasteinstellung"));
+    Label2 = MakeLabel(Panel1, {320, 24}, QStringLiteral("Max"));
+    Upperscrollbar = MakeLevelScrollBar(Panel1, {352, 24}, 100);
+    LblUpper = MakeLabel(Panel1, {480, 24}, QStringLiteral("100"));
+    Label1 = MakeLabel(Panel1, {320, 40}, QStringLiteral("Min"));
+    LowerScrollBar = MakeLevelScrollBar(Panel1, {352, 40}, 0);
+    LblLower = MakeLabel(Panel1, {483, 40}, QStringLiteral("0"));
+    Label5 = MakeLabel(Panel1, {8, 40}, QStringLiteral("Version 1.0"));
+
+    QWidget::setTabOrder(Upperscrollbar, LowerScrollBar);
+    QWidget::setTabOrder(LowerScrollBar, Flipcheck);
+}
+
+void TMainform::CreateMenu()
+{
+    File1 = menuBar()->addMenu(QStringLiteral("Datei"));
+    Load1 = File1->addAction(QStringLiteral("Bild laden"));
+    Fitsheaderanzeigen1 = File1->addAction(QStringLiteral("Fitsheader anzeigen"));
+    Exit1 = File1->addAction(QStringLiteral("Beenden"));
+}
+
+void TMainform::CreateStatusBar()
+{
+    StatusBar1 = statusBar();
+    StatusBar1->setFixedHeight(kStatusBarHeight);
+    // A permanent panel, so that no passing status tip ever replaces the text.
+    StatusBar1->addWidget(new QLabel(QStringLiteral("Status")), 1);
+}
+
+void TMainform::ConnectEvents()
+{
+    connect(Loadbutton, &QToolButton::clicked, this, &TMainform::Load1Click);
+    connect(Load1, &QAction::triggered, this, &TMainform::Load1Click);
+    connect(InfoButton, &QToolButton::clicked, this, &TMainform::Fitsheaderanzeigen1Click);
+    connect(Fitsheaderanzeigen1, &QAction::triggered, this, &TMainform::Fitsheaderanzeigen1Click);
+    connect(Exit1, &QAction::triggered, this, &TMainform::Exit1Click);
+    connect(Upperscrollbar, &QScrollBar::valueChanged, this, &TMainform::UpperscrollbarChange);
+    connect(LowerScrollBar, &QScrollBar::valueChanged, this, &TMainform::LowerScrollBarChange);
+    connect(Flipcheck, &QCheckBox::toggled, this, &TMainform::FlipcheckClick);
+}
+
+void TMainform::FormCreate()
+{
+    ConfigOptions = std::make_unique<TConfigOptions>();
+    ConfigOptions->ReadSettings();
+    OpenDialog1.InitialDir = ConfigOptions->StartupDir;
+    ImageLoaded = false;
+    LastDir.clear();
+    ImageBuffer = std::make_unique<Timgbuffer>();
+}
+
+void TMainform::FormCloseQuery(bool& canClose) { canClose = true; }
+
+void TMainform::closeEvent(QCloseEvent* event)
+{
+    bool canClose = true;
+    FormCloseQuery(canClose);
+    event->setAccepted(canClose);
+}
+
+void TMainform::Load1Click()
+{
+    if (OpenDialog1.Execute())
+        LoadImage(OpenDialog1.FileName);
+}
+
+void TMainform::LoadImage(const std::string& name)
+{
+    const ImageLoadResult result = LoadImageFile(*ImageBuffer, name);
+    if (!result.ok) {
+        ShowMessage(result.failureMessage);
+        return;
+    }
+    Fitsinfoform->ClearRows();
+    if (!result.isBmp)
+        Fitsinfoform->ShowHeader(ImageBuffer->Header);
+
+    LastDir = FileDirOf(name);
+    OpenDialog1.InitialDir = LastDir;
+    if (Flipcheck->isChecked())
+        ImageBuffer->FlipVertical();
+
+    delete ImageWindow;  // the old window goes before its successor is made
+    ImageWindow = nullptr;  // not left dangling should making the new one fail
+    ImageWindow = new Timgform1(ClientArea);
+    ShowCurrentImage();
+    ImageLoaded = true;
+}
+
+DisplayLevels TMainform::Getlevels()
+{
+    const DisplayLevels levels =
+        LevelsFromPositions(ImageBuffer->MaxValue, LowerScrollBar->value(), Upperscrollbar->value());
+    ShowLevel(LblLower, levels.lower);
+    ShowLevel(LblUpper, levels.upper);
+    return levels;
+}
+
+void TMainform::UpperscrollbarChange()
+{
+    if (ImageLoaded)
+        ShowCurrentImage();
+}
+
+void TMainform::LowerScrollBarChange()
+{
+    if (ImageLoaded)
+        ShowCurrentImage();
+}
+
+void TMainform::FlipcheckClick()
+{
+    // Every toggle, either way, reverses the rows in memory once.
+    if (!ImageLoaded)
+        return;
+    ImageBuffer->FlipVertical();
+    ShowCurrentImage();
+}
+
+void TMainform::Fitsheaderanzeigen1Click()
+{
+    Fitsinfoform->showNormal();
+    Fitsinfoform->raise();
+    Fitsinfoform->activateWindow();
+}
+
+void TMainform::Exit1Click() { close(); }
+
+void TMainform::ShowCurrentImage()
+{
+    if (ImageWindow == nullptr)  // a load failed to make its window after dropping the old
+        return;
+    const DisplayLevels levels = Getlevels();
+    ImageWindow->ShowImage(*ImageBuffer, levels.lower, levels.upper);
+}

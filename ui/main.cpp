@@ -1,0 +1,48 @@
+// Program start of the viewer: the program directory, the application object, the
+// display palette, the title and the two forms, then the event loop until the main
+// window closes.
+#include <QFileInfo>
+#include <QStringList>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "display/colortable.h"
+#include "support/exedir.h"
+#include "ui/fitsinfo.h"
+#include "ui/fitsmain1.h"
+#include "ui/velmoraapp.h"
+
+int main(int argc, char** argv)
+{
+    if (!HasDisplayEnvironment()) {
+        std::fputs("velmora: no display found: set DISPLAY, or run it under xvfb-run\n", stderr);
+        return 2;
+    }
+    InitExeDir();
+    TVelmoraApplication application(argc, argv);
+    // The palette needs the screen, which Qt only knows once the application exists.
+    InitDisplayPalette();
+    SetUpApplication();
+
+    auto Mainform = std::make_unique<TMainform>();
+    const auto infoform = std::make_unique<TFitsinfoform>();
+    Fitsinfoform = infoform.get();
+    Mainform->showMaximized();
+
+    // A file handed over by the desktop ("Open with") is loaded as if chosen in the dialog.
+    const QStringList arguments = QApplication::arguments();
+    if (arguments.size() > 1) {
+        const std::string name = QFileInfo(arguments.at(1)).absoluteFilePath().toStdString();
+        DispatchGuarded([&] {
+            Mainform->LoadImage(name);
+            return true;
+        });
+    }
+
+    const int result = application.exec();
+    Mainform.reset();  // before the header window it refers to
+    Fitsinfoform = nullptr;
+    return result;
+}

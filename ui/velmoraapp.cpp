@@ -1,0 +1,46 @@
+#include "ui/velmoraapp.h"
+
+#include <QIcon>
+
+#include <cstdlib>
+#include <exception>
+#include <new>
+
+#include "platform/messages.h"
+#include "platform/qtdialogs.h"
+
+bool TVelmoraApplication::notify(QObject* receiver, QEvent* event)
+{
+    return DispatchGuarded([&] { return QApplication::notify(receiver, event); });
+}
+
+bool DispatchGuarded(const std::function<bool()>& dispatch)
+{
+    try {
+        return dispatch();
+    } catch (const std::bad_alloc&) {
+        ShowError("Out of memory");
+    } catch (const std::exception& error) {
+        ShowError(error.what());
+    } catch (...) {
+        ShowError("Unknown error");
+    }
+    return false;
+}
+
+void SetUpApplication()
+{
+    QApplication::setApplicationName(QString::fromLatin1(kApplicationTitle));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/ui/velmora.png")));
+    InstallQtDialogs();
+}
+
+bool HasDisplayEnvironment()
+{
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0')
+            return true;
+    }
+    return false;
+}
