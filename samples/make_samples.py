@@ -43,7 +43,8 @@ def observation_header(obj, date, time, exposure):
     header["DATE-OBS"] = (date, "UT date of the start of the exposure")
     header["TIME-OBS"] = (time, "UT time of the start of the exposure")
     header["EXPTIME"] = (exposure, "[s] exposure time")
-    header["COMMENT"] = "Synthetic image made by samples/make_samples.py"
+    # Two blanks first: the header window shows comment text from column 11 on.
+    header["COMMENT"] = "  Synthetic image made by make_samples.py in the samples folder"
     return header
 
 

@@ -40,6 +40,7 @@ TFitsinfoform::TFitsinfoform(QWidget* parent)
     StringGrid1->setSelectionBehavior(QAbstractItemView::SelectItems);
     StringGrid1->setShowGrid(true);
     StringGrid1->setWordWrap(false);
+    StringGrid1->setTextElideMode(Qt::ElideNone);  // a long value is cut at the cell edge
 
     QHeaderView* titles = StringGrid1->horizontalHeader();
     titles->setFixedHeight(kRowHeight);
