@@ -6,6 +6,8 @@
 #include <limits>
 #include <new>
 
+#include <sys/mman.h>
+
 #include "support/intutil.h"
 
 namespace {
@@ -70,6 +72,22 @@ std::uint32_t WrappedAmount(long double k) {
     long double residue = std::fmod(k, 4294967296.0L);
     if (residue < 0) residue += 4294967296.0L;
     return static_cast<std::uint32_t>(residue) + 1u;
+}
+
+// Fresh pages are handed out one fault at a time, and on some machines a fault costs more
+// than copying the page. Asking for transparent huge pages before the memory is first
+// touched (by the reader's one read) makes that 512 times fewer faults. Only whole 2 MiB
+// ranges inside the block qualify; smaller images are left as they are.
+void AdviseHugePages(void* memory, std::size_t bytes) {
+#ifdef MADV_HUGEPAGE
+    constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+    const auto start = (reinterpret_cast<std::uintptr_t>(memory) + kHugePage - 1) & ~(kHugePage - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(memory) + bytes) & ~(kHugePage - 1);
+    if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+#else
+    (void)memory;
+    (void)bytes;
+#endif
 }
 
 std::string PaddedKeyword(const std::string& keyword) {
@@ -153,6 +171,7 @@ std::int32_t Timgbuffer::Allocate(std::int32_t width, std::int32_t height, std::
         Height = 0;
         throw std::bad_alloc();
     }
+    AdviseHugePages(memory, static_cast<std::size_t>(bytes));
     Data.reset(static_cast<std::uint8_t*>(memory));
     heldData_ = Data.get();
     heldBytes_ = static_cast<std::size_t>(bytes);
