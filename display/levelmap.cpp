@@ -1,5 +1,6 @@
 #include "display/levelmap.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -21,79 +22,96 @@ std::int32_t PercentLevel(std::int32_t maxValue, std::int32_t level)
     return static_cast<std::int32_t>(value < low ? low : value > high ? high : value);
 }
 
-// The mapping in integers. The float scale is mantissa / 2^shift exactly (mantissa below
-// 2^24); a positive difference d below 2^32 makes d × mantissa below 2^56, so the product
-// the extended-precision form holds exactly is held exactly here too, and its rounding
-// half to even is done on the bits. Scales run from about 2^-26 to 255 (0 gives a zero
-// mantissa), so shift lies between 16 and 50.
-class IndexMapper {
-public:
-    explicit IndexMapper(const LevelMapping& mapping)
-        : lower_(mapping.lower), top_(static_cast<std::uint64_t>(mapping.top))
-    {
-        int exponent = 0;
-        const float fraction = std::frexp(mapping.scale, &exponent);  // scale = fraction × 2^exponent
-        mantissa_ = static_cast<std::uint64_t>(std::ldexp(fraction, kMantissaBits));
-        shift_ = kMantissaBits - exponent;
-        half_ = std::uint64_t{1} << (shift_ - 1);
-        mask_ = (std::uint64_t{1} << shift_) - 1;
-    }
-
-    std::uint8_t operator()(std::int64_t value) const
-    {
-        const std::int64_t difference = value - lower_;  // below 2^32 in magnitude
-        const std::uint64_t d = difference > 0 ? static_cast<std::uint64_t>(difference) : 0;
-        const std::uint64_t product = d * mantissa_;
-        std::uint64_t index = product >> shift_;
-        const std::uint64_t rest = product & mask_;
-        index += static_cast<std::uint64_t>(rest > half_ || (rest == half_ && (index & 1) != 0));
-        return static_cast<std::uint8_t>(index < top_ ? index : top_);
-    }
-
-private:
-    static constexpr int kMantissaBits = 24;
-    std::int64_t lower_;
-    std::uint64_t top_;
-    std::uint64_t mantissa_ = 0;
-    int shift_ = kMantissaBits;
-    std::uint64_t half_ = 0;
-    std::uint64_t mask_ = 0;
+// The mapping in integers, exact. The float scale is mantissa / 2^shift exactly (mantissa
+// below 2^24); a difference d below 2^32 makes d × mantissa below 2^56, so the product the
+// extended-precision form holds exactly is held exactly here too, and is rounded half to
+// even on its bits. Scales run from about 2^-26 to 255 (0 gives a zero mantissa), so
+// shift lies between 16 and 50.
+//
+// Differences beyond the divisor D = upper - lower are mapped like D itself: D × scale is
+// top within a relative 2^-24 (the scale is top / D rounded to a float), so D maps to
+// exactly top, and as the index never falls with d, every larger difference reaches top
+// or more and is held at top. So the index needs no upper limit of its own, and d fits
+// in 32 bits.
+struct IntegerMapping {
+    std::int32_t lower;
+    std::uint32_t cap;  // the divisor
+    std::uint32_t mantissa;
+    int shift;
+    std::uint64_t roundingBias;  // a half, less one unit of the product
 };
 
-template <typename Pixel>
-Pixel LoadPixel(const std::uint8_t* at)
+IntegerMapping MakeIntegerMapping(const LevelMapping& mapping)
 {
-    Pixel value;
-    std::memcpy(&value, at, sizeof value);
-    return value;
+    constexpr int kMantissaBits = 24;
+    int exponent = 0;
+    const float fraction = std::frexp(mapping.scale, &exponent);  // scale = fraction × 2^exponent
+    IntegerMapping m{};
+    m.lower = mapping.lower;
+    m.cap = mapping.divisor;
+    m.mantissa = static_cast<std::uint32_t>(std::ldexp(fraction, kMantissaBits));
+    m.shift = kMantissaBits - exponent;
+    m.roundingBias = (std::uint64_t{1} << (m.shift - 1)) - 1;
+    return m;
 }
 
-// Runs map over every pixel of image, row by row, so padded and unpadded rows take the
-// same path without a division per pixel.
-template <typename Pixel, typename Map>
-void MapRows(const Timgbuffer& image, std::uint8_t* rows, std::int64_t stride, const Map& map)
+// Branch-free, so the data decide nothing but values and the loops vectorise.
+inline std::uint8_t IndexOf(const IntegerMapping& m, std::int32_t value)
 {
-    const std::int64_t width = image.Width;
-    const std::int64_t rowBytes = width * static_cast<std::int64_t>(sizeof(Pixel));
-    const std::uint8_t* source = image.Data.get();
-    for (std::int64_t r = 0; r < image.Height; ++r) {
-        const std::uint8_t* in = source + r * rowBytes;
-        std::uint8_t* out = rows + r * stride;
-        for (std::int64_t c = 0; c < width; ++c)
-            out[c] = map(LoadPixel<Pixel>(in + c * static_cast<std::int64_t>(sizeof(Pixel))));
-    }
+    // As 32-bit unsigned numbers the difference is exact whenever value exceeds lower.
+    const std::uint32_t difference = static_cast<std::uint32_t>(value) - static_cast<std::uint32_t>(m.lower);
+    const std::uint32_t d = value > m.lower ? std::min(difference, m.cap) : 0;
+    const std::uint64_t product = std::uint64_t{d} * m.mantissa;
+    // Adding half - 1 carries into the integer part exactly when the rest exceeds a half;
+    // the integer part's lowest bit adds the carry at exactly a half.
+    const std::uint64_t oddBit = (product >> m.shift) & 1;
+    return static_cast<std::uint8_t>((product + m.roundingBias + oddBit) >> m.shift);
 }
+
+// Pixel memory is read through types that may alias its bytes.
+using AliasedUint16 = std::uint16_t __attribute__((may_alias));
+using AliasedInt32 = std::int32_t __attribute__((may_alias));
 
 // 8- and 16-bit pixels take few enough values to map each one once per rendering.
 template <typename Pixel>
-void MapRowsThroughTable(const Timgbuffer& image, const IndexMapper& mapper, std::uint8_t* rows,
+void MapRowsThroughTable(const Timgbuffer& image, const IntegerMapping& mapping, std::uint8_t* rows,
                          std::int64_t stride)
 {
     static constexpr std::size_t kValues = std::size_t{1} << (8 * sizeof(Pixel));
     std::array<std::uint8_t, kValues> table;
     for (std::size_t v = 0; v < kValues; ++v)
-        table[v] = mapper(static_cast<std::int64_t>(v));
-    MapRows<Pixel>(image, rows, stride, [&table](Pixel v) { return table[v]; });
+        table[v] = IndexOf(mapping, static_cast<std::int32_t>(v));
+    const std::int64_t width = image.Width;
+    for (std::int64_t r = 0; r < image.Height; ++r) {
+        const auto* in = reinterpret_cast<const Pixel*>(image.Data.get()) + r * width;
+        std::uint8_t* out = rows + r * stride;
+        // A block of pixels is read before its indices are written in one store: reads
+        // waiting behind single-byte writes at the same offset within a page cost twice.
+        constexpr std::int64_t kBlock = 8;
+        std::int64_t c = 0;
+        for (; c + kBlock <= width; c += kBlock) {
+            std::array<std::uint8_t, kBlock> indices;
+            for (std::int64_t k = 0; k < kBlock; ++k)
+                indices[k] = table[in[c + k]];
+            std::memcpy(out + c, indices.data(), kBlock);
+        }
+        for (; c < width; ++c)
+            out[c] = table[in[c]];
+    }
+}
+
+// 32-bit pixels are mapped by arithmetic. The pass is also compiled for AVX2 and picked
+// at run time, where it takes eight pixels a step.
+__attribute__((target_clones("avx2", "default")))
+void MapRows32(const AliasedInt32* pixels, std::int64_t width, std::int64_t height, IntegerMapping mapping,
+               std::uint8_t* rows, std::int64_t stride)
+{
+    for (std::int64_t r = 0; r < height; ++r) {
+        const AliasedInt32* in = pixels + r * width;
+        std::uint8_t* out = rows + r * stride;
+        for (std::int64_t c = 0; c < width; ++c)
+            out[c] = IndexOf(mapping, in[c]);
+    }
 }
 }  // namespace
 
@@ -110,10 +128,11 @@ LevelMapping MakeLevelMapping(const Timgbuffer& image, std::int32_t lower, std::
     mapping.upper = image.IsUnsigned ? PercentLevel(image.MaxValue, upper) : upper;
     // Upper at or below lower counts as lower + 1: the divisor is at least 1. Differences
     // are taken in 64 bits, so no pair of levels wraps around.
-    const std::int64_t divisor =
-        mapping.upper > mapping.lower ? std::int64_t{mapping.upper} - mapping.lower : 1;
+    mapping.divisor = mapping.upper > mapping.lower
+                          ? static_cast<std::uint32_t>(std::int64_t{mapping.upper} - mapping.lower)
+                          : 1;
     if (std::int64_t{image.MaxValue} - mapping.lower >= 2)
-        mapping.scale = static_cast<float>(static_cast<long double>(top) / static_cast<long double>(divisor));
+        mapping.scale = static_cast<float>(static_cast<long double>(top) / static_cast<long double>(mapping.divisor));
     return mapping;
 }
 
@@ -122,16 +141,17 @@ void MapIndexRows(const Timgbuffer& image, const LevelMapping& mapping, std::uin
 {
     if (image.Data == nullptr || image.Width <= 0 || image.Height <= 0)
         return;
-    const IndexMapper mapper(mapping);
+    const IntegerMapping integers = MakeIntegerMapping(mapping);
     switch (image.PixelSize()) {
     case 1:
-        MapRowsThroughTable<std::uint8_t>(image, mapper, rows, stride);
+        MapRowsThroughTable<std::uint8_t>(image, integers, rows, stride);
         break;
     case 2:
-        MapRowsThroughTable<std::uint16_t>(image, mapper, rows, stride);
+        MapRowsThroughTable<AliasedUint16>(image, integers, rows, stride);
         break;
     case 4:
-        MapRows<std::int32_t>(image, rows, stride, mapper);
+        MapRows32(reinterpret_cast<const AliasedInt32*>(image.Data.get()), image.Width, image.Height, integers,
+                  rows, stride);
         break;
     default:
         break;  // an unknown pixel size maps nothing: the picture stays index 0

@@ -8,7 +8,8 @@
 struct LevelMapping {
     std::int32_t lower = 0;  // after the percentage rule
     std::int32_t upper = 0;  // after the percentage rule
-    float scale = 0.0f;      // index per level step, 0 to 255; 0 makes every index 0
+    std::uint32_t divisor = 1;  // upper - lower, or 1 when upper is not above lower
+    float scale = 0.0f;      // top / divisor as a float; 0 makes every index 0
     std::int32_t top = 255;  // the highest index
 };
 
@@ -28,7 +29,7 @@ LevelMapping MakeLevelMapping(const Timgbuffer& image, std::int32_t lower, std::
 // (value - lower) × scale, at most top. Exact: equal to the extended-precision product.
 std::uint8_t IndexOf(const LevelMapping& mapping, std::int64_t value);
 
-// Writes the indices of image's pixels into rows: buffer row r at rows + r × stride,
+// Writes the indices of image's pixels, mapped as MakeLevelMapping fixed it, into rows: buffer row r at rows + r × stride,
 // Width bytes each; padding bytes are not touched. Pixels of 1, 2 (or 0) and 4 bytes are
 // read as unsigned 8-bit, unsigned 16-bit and signed 32-bit; any other pixel size, or an
 // image without pixel memory, writes nothing.

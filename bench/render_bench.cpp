@@ -1,0 +1,211 @@
+// Render's cost while a contrast scroll bar is dragged: the level mapping into index rows
+// against a plain pass that writes one byte per pixel (the value's top byte, a loop the
+// compiler vectorises), the device bitmap made from the rows, and the per-pixel
+// extended-precision form the mapping replaces.
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "core/imgbuffer.h"
+#include "display/bitmap256.h"
+#include "display/colortable.h"
+#include "display/levelmap.h"
+
+namespace {
+struct SkyLevels {
+    double background;
+    double noise;
+    double peak;  // the brightest star
+    std::int32_t lower;
+    std::int32_t upper;
+};
+
+// A sky background with noise and a sprinkling of stars, as a camera delivers it.
+SkyLevels LevelsFor(std::int32_t bytesPerPixel)
+{
+    switch (bytesPerPixel) {
+    case 1:
+        return {30, 6, 255, 20, 200};
+    case 2:
+        return {1000, 30, 65535, 900, 1400};
+    default:
+        return {100000, 3000, 2.0e9, 90000, 130000};
+    }
+}
+
+struct BenchImage {
+    Timgbuffer image;
+    SkyLevels levels;
+};
+
+BenchImage& SkyImage(std::int32_t side, std::int32_t bytesPerPixel)
+{
+    static std::vector<std::unique_ptr<BenchImage>> made;
+    for (const auto& m : made)
+        if (m->image.Width == side && m->image.BytesPerPixel == bytesPerPixel)
+            return *m;
+    auto bench = std::make_unique<BenchImage>();
+    bench->levels = LevelsFor(bytesPerPixel);
+    Timgbuffer& image = bench->image;
+    image.Allocate(side, side, bytesPerPixel);
+    std::mt19937 rng(1);
+    std::normal_distribution<double> sky(bench->levels.background, bench->levels.noise);
+    std::uniform_real_distribution<double> star(0.0, 1.0);
+    const std::int64_t count = std::int64_t{side} * side;
+    for (std::int64_t k = 0; k < count; ++k) {
+        double v = star(rng) < 0.001 ? bench->levels.peak * star(rng) : sky(rng);
+        v = std::clamp(v, 0.0, bytesPerPixel == 1 ? 255.0 : bytesPerPixel == 2 ? 65535.0 : 2147483647.0);
+        const auto bits = static_cast<std::uint32_t>(v);
+        std::memcpy(image.Data.get() + k * bytesPerPixel, &bits, static_cast<std::size_t>(bytesPerPixel));
+    }
+    image.IsUnsigned = bytesPerPixel != 4;
+    image.ComputeRange();
+    made.push_back(std::move(bench));
+    return *made.back();
+}
+
+std::vector<std::uint8_t> Rows(const Timgbuffer& image)
+{
+    return std::vector<std::uint8_t>(static_cast<std::size_t>(IndexRowStride(image.Width) * image.Height));
+}
+
+void SetPixelsProcessed(benchmark::State& state, const Timgbuffer& image)
+{
+    state.SetItemsProcessed(state.iterations() * std::int64_t{image.Width} * image.Height);
+}
+
+void BM_LevelMapping(benchmark::State& state)
+{
+    const BenchImage& bench = SkyImage(static_cast<std::int32_t>(state.range(0)), static_cast<std::int32_t>(state.range(1)));
+    std::vector<std::uint8_t> rows = Rows(bench.image);
+    const std::int64_t stride = IndexRowStride(bench.image.Width);
+    for (auto _ : state) {
+        const LevelMapping mapping = MakeLevelMapping(bench.image, bench.levels.lower, bench.levels.upper, 255);
+        MapIndexRows(bench.image, mapping, rows.data(), stride);
+        benchmark::DoNotOptimize(rows.data());
+        benchmark::ClobberMemory();
+    }
+    SetPixelsProcessed(state, bench.image);
+}
+
+template <typename Pixel>
+void TopBytes(const Timgbuffer& image, std::uint8_t* rows, std::int64_t stride)
+{
+    const std::int64_t width = image.Width;
+    constexpr int kShift = 8 * (sizeof(Pixel) - 1);
+    for (std::int64_t r = 0; r < image.Height; ++r) {
+        const auto* in = reinterpret_cast<const Pixel*>(image.Data.get()) + r * width;
+        std::uint8_t* out = rows + r * stride;
+        for (std::int64_t c = 0; c < width; ++c)
+            out[c] = static_cast<std::uint8_t>(in[c] >> kShift);
+    }
+}
+
+void BM_PlainPass(benchmark::State& state)
+{
+    const BenchImage& bench = SkyImage(static_cast<std::int32_t>(state.range(0)), static_cast<std::int32_t>(state.range(1)));
+    std::vector<std::uint8_t> rows = Rows(bench.image);
+    const std::int64_t stride = IndexRowStride(bench.image.Width);
+    for (auto _ : state) {
+        switch (bench.image.BytesPerPixel) {
+        case 1:
+            TopBytes<std::uint8_t>(bench.image, rows.data(), stride);
+            break;
+        case 2:
+            TopBytes<std::uint16_t>(bench.image, rows.data(), stride);
+            break;
+        default:
+            TopBytes<std::uint32_t>(bench.image, rows.data(), stride);
+            break;
+        }
+        benchmark::DoNotOptimize(rows.data());
+        benchmark::ClobberMemory();
+    }
+    SetPixelsProcessed(state, bench.image);
+}
+
+// The rows of one rendering become the picture: the indexed image and, inside the
+// graphical application this program creates, its pixmap.
+void BM_DeviceBitmap(benchmark::State& state)
+{
+    const BenchImage& bench = SkyImage(static_cast<std::int32_t>(state.range(0)), 2);
+    std::vector<std::uint8_t> rows = Rows(bench.image);
+    MapIndexRows(bench.image, MakeLevelMapping(bench.image, bench.levels.lower, bench.levels.upper, 255), rows.data(),
+                 IndexRowStride(bench.image.Width));
+    const auto stride = static_cast<std::int32_t>(IndexRowStride(bench.image.Width));
+    for (auto _ : state) {
+        TBitmap256 bitmap;
+        bitmap.BuildFromBits(rows.data(), stride, -bench.image.Height, DisplayPalette.get());
+        benchmark::DoNotOptimize(bitmap.Picture());
+    }
+    SetPixelsProcessed(state, bench.image);
+}
+
+// Render as a whole: rows, mapping and device bitmap.
+void BM_Render(benchmark::State& state)
+{
+    const BenchImage& bench = SkyImage(static_cast<std::int32_t>(state.range(0)), static_cast<std::int32_t>(state.range(1)));
+    for (auto _ : state) {
+        TBitmap256 bitmap;
+        bitmap.Render(bench.image, bench.levels.lower, bench.levels.upper, DisplayPalette.get());
+        benchmark::DoNotOptimize(bitmap.Picture());
+    }
+    SetPixelsProcessed(state, bench.image);
+}
+
+// The mapping written per pixel in extended precision with nearbyint, for comparison.
+void BM_ExtendedPerPixel(benchmark::State& state)
+{
+    const BenchImage& bench = SkyImage(static_cast<std::int32_t>(state.range(0)), 2);
+    std::vector<std::uint8_t> rows = Rows(bench.image);
+    const LevelMapping mapping = MakeLevelMapping(bench.image, bench.levels.lower, bench.levels.upper, 255);
+    const auto* pixels = reinterpret_cast<const std::uint16_t*>(bench.image.Data.get());
+    const std::int64_t count = std::int64_t{bench.image.Width} * bench.image.Height;
+    for (auto _ : state) {
+        for (std::int64_t k = 0; k < count; ++k) {
+            const std::int64_t d = std::int64_t{pixels[k]} - mapping.lower;
+            const long double index = d <= 0 ? 0.0L : std::nearbyint(static_cast<long double>(d) * mapping.scale);
+            rows[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(std::min(index, 255.0L));
+        }
+        benchmark::DoNotOptimize(rows.data());
+    }
+    SetPixelsProcessed(state, bench.image);
+}
+
+void Sizes(benchmark::internal::Benchmark* b)
+{
+    for (const int side : {4096, 8192})
+        for (const int bytes : {1, 2, 4})
+            b->Args({side, bytes});
+    b->ArgNames({"side", "bytes"})->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+BENCHMARK(BM_LevelMapping)->Apply(Sizes);
+BENCHMARK(BM_PlainPass)->Apply(Sizes);
+BENCHMARK(BM_Render)->Apply(Sizes);
+BENCHMARK(BM_DeviceBitmap)->Arg(4096)->Arg(8192)->ArgName("side")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ExtendedPerPixel)->Arg(4096)->ArgName("side")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    // The viewer renders inside a graphical application: bitmaps get their pixmaps.
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (platform == nullptr || *platform == '\0')
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QGuiApplication app(argc, argv);
+    InitDisplayPalette();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
