@@ -72,6 +72,7 @@ protected:
         FileChooser() = savedChooser;
     }
 
+    PrivateConfigFolder config;  // the file dialog keeps a history in Qt's settings
     MessageBoxes savedBoxes = Messages();
     OpenFileChooser savedChooser = FileChooser();
 };

@@ -15,7 +15,6 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <new>
 
 #include "display/colortable.h"
@@ -49,29 +48,6 @@ const std::vector<std::string> kObservationCards = {
     "DATE-OBS= '2003-10-05'           / date of the observation",
     "TIME-OBS= '21:07:30'",
     "OBJECT  = 'M31     '",
-};
-
-// Keeps the settings lookup inside a private folder and restores the variable after.
-class PrivateConfigFolder {
-public:
-    PrivateConfigFolder()
-    {
-        if (const char* value = std::getenv("XDG_CONFIG_HOME"))
-            saved_ = value;
-        setenv("XDG_CONFIG_HOME", folder_.path().toLocal8Bit().constData(), 1);
-    }
-    ~PrivateConfigFolder()
-    {
-        if (saved_)
-            setenv("XDG_CONFIG_HOME", saved_->c_str(), 1);
-        else
-            unsetenv("XDG_CONFIG_HOME");
-    }
-    std::string Path() const { return folder_.path().toStdString(); }
-
-private:
-    QTemporaryDir folder_;
-    std::optional<std::string> saved_;
 };
 
 // Qt's real message boxes for one test, the file dialog still answered by the test.
@@ -531,7 +507,11 @@ INSTANTIATE_TEST_SUITE_P(Examples, LevelLabels,
                                            LevelCase{1000, 45, "203"}, LevelCase{1000, 55, "303"},
                                            LevelCase{1000, 65, "423"}, LevelCase{1000, 85, "723"},
                                            LevelCase{65535, 100, "65535"}, LevelCase{65535, 10, "655"},
-                                           LevelCase{65535, 0, "0"}, LevelCase{255, 50, "64"}));
+                                           LevelCase{65535, 0, "0"}, LevelCase{255, 50, "64"}),
+                         [](const auto& info) {
+                             return "Max" + std::to_string(info.param.maxValue) + "At" +
+                                    std::to_string(info.param.position);
+                         });
 
 TEST_F(MainWindow, HeaderCommandShowsAHiddenOrMinimisedHeaderWindowInFront)
 {

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 
 std::string Card(const std::string& text)
@@ -78,6 +79,21 @@ DialogAnswers::DialogAnswers() : previous_(FileChooser())
 }
 
 DialogAnswers::~DialogAnswers() { FileChooser() = previous_; }
+
+PrivateConfigFolder::PrivateConfigFolder()
+{
+    if (const char* value = std::getenv("XDG_CONFIG_HOME"))
+        saved_ = value;
+    setenv("XDG_CONFIG_HOME", folder_.path().toLocal8Bit().constData(), 1);
+}
+
+PrivateConfigFolder::~PrivateConfigFolder()
+{
+    if (saved_)
+        setenv("XDG_CONFIG_HOME", saved_->c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
+}
 
 MessageRecorder::MessageRecorder() : previous_(Messages())
 {

@@ -3,6 +3,7 @@
 // stand-ins that answer the file dialog and record the message boxes.
 #include <QImage>
 #include <QString>
+#include <QTemporaryDir>
 #include <QWidget>
 
 #include <cstdint>
@@ -56,6 +57,19 @@ private:
     OpenFileChooser previous_;
     std::vector<std::string> answers_;
     std::vector<OpenFileRequest> requests_;
+};
+
+// Points XDG_CONFIG_HOME at a private folder while it lives, so that neither the
+// viewer's settings file nor Qt's own settings of the user are read or written.
+class PrivateConfigFolder {
+public:
+    PrivateConfigFolder();
+    ~PrivateConfigFolder();
+    std::string Path() const { return folder_.path().toStdString(); }
+
+private:
+    QTemporaryDir folder_;
+    std::optional<std::string> saved_;
 };
 
 // Records the texts of the message boxes instead of showing them.
