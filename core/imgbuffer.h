@@ -33,7 +33,9 @@ public:
     Timgbuffer(const Timgbuffer&) = delete;
     Timgbuffer& operator=(const Timgbuffer&) = delete;
 
-    // 0 done (zeroed memory of width × height × size bytes), -1 nothing obtained.
+    // 0 done (zeroed memory of width × height × size bytes), -1 nothing obtained: a zero
+    // product, a negative size, or more bytes than a 32-bit count holds. Exhausted memory
+    // throws std::bad_alloc, after which no pixels are described (Width and Height 0).
     std::int32_t Allocate(std::int32_t width, std::int32_t height, std::int32_t bytesPerPixel);
     void SetPixel(std::int32_t column, std::int32_t row, std::int32_t value);
     void ComputeRange();
