@@ -1,6 +1,6 @@
 // Timgbuffer::LoadFits: the primary header (at most four blocks) and a 2-D data unit of
 // 8-, 16- or 32-bit integers.
-#include <clocale>
+#include <locale.h>  // newlocale; strtod_l comes with <cstdlib> on glibc
 #include <cstdlib>
 #include <cstring>
 #include <limits>
