@@ -6,6 +6,7 @@
 
 #include "display/colortable.h"
 #include "display/levelmap.h"
+#include "platform/memory_pages.h"
 #include "platform/messages.h"
 
 namespace {
@@ -15,6 +16,7 @@ PixelMemory AllocateRows(std::int64_t bytes)
     PixelMemory rows(static_cast<std::uint8_t*>(std::calloc(static_cast<std::size_t>(bytes), 1)));
     if (rows == nullptr)
         throw std::bad_alloc();
+    AdviseHugePages(rows.get(), static_cast<std::size_t>(bytes));
     return rows;
 }
 

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/memory_pages.h"
+
 namespace {
 bool HaveGuiApplication()
 {
@@ -28,6 +30,37 @@ QList<QRgb> ColourTable(const BITMAPINFO& info)
     for (const RGBQUAD& c : info.bmiColors)
         colours.push_back(qRgb(c.rgbRed, c.rgbGreen, c.rgbBlue));
     return colours;
+}
+
+// An image whose memory has not been touched yet, with the huge-page hint given.
+QImage FreshImage(int width, int height, QImage::Format format)
+{
+    QImage image(width, height, format);
+    if (!image.isNull())
+        AdviseHugePages(image.bits(), static_cast<std::size_t>(image.sizeInBytes()));
+    return image;
+}
+
+// The device-dependent form: the screen's own 32-bit pixels, which the pixmap adopts
+// without a copy and paints without conversion. Converted here rather than by Qt so the
+// large block gets the huge-page hint before it is written.
+std::optional<QPixmap> ScreenPixmap(const QImage& indexed)
+{
+    QImage screen = FreshImage(indexed.width(), indexed.height(), QImage::Format_RGB32);
+    if (screen.isNull())
+        return std::nullopt;
+    const QList<QRgb> colourList = indexed.colorTable();
+    const QRgb* colours = colourList.constData();
+    for (int y = 0; y < indexed.height(); ++y) {
+        const uchar* in = indexed.constScanLine(y);
+        auto* out = reinterpret_cast<QRgb*>(screen.scanLine(y));
+        for (int x = 0; x < indexed.width(); ++x)
+            out[x] = colours[in[x]];
+    }
+    QPixmap pixmap = QPixmap::fromImage(std::move(screen));
+    if (pixmap.isNull())
+        return std::nullopt;
+    return pixmap;
 }
 }  // namespace
 
@@ -54,7 +87,7 @@ std::unique_ptr<DeviceBitmap> CreateDIBitmap(const BITMAPINFOHEADER& header,
     const int width = header.biWidth;
     const int height = std::abs(header.biHeight);
     const bool topDown = header.biHeight < 0;
-    QImage image(width, height, QImage::Format_Indexed8);
+    QImage image = FreshImage(width, height, QImage::Format_Indexed8);
     if (image.isNull())
         return nullptr;
     image.setColorTable(ColourTable(info));
@@ -65,8 +98,8 @@ std::unique_ptr<DeviceBitmap> CreateDIBitmap(const BITMAPINFOHEADER& header,
     }
     std::optional<QPixmap> pixmap;
     if (HaveGuiApplication()) {
-        pixmap = QPixmap::fromImage(image);
-        if (pixmap->isNull())
+        pixmap = ScreenPixmap(image);
+        if (!pixmap)
             return nullptr;
     }
     return std::make_unique<DeviceBitmap>(std::move(image), std::move(pixmap));

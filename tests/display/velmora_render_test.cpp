@@ -1,0 +1,184 @@
+// velmora-render run on the committed fixtures: its pictures against the reference
+// mapping of the same load, and its failures.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QImage>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/imagefile.h"
+#include "display/levels.h"
+#include "render_reference.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+const std::string kData = VELMORA_TEST_DATA_DIR;
+
+struct ProgramRun {
+    int status = -1;
+    std::string err;
+};
+
+class VelmoraRender : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_ = fs::temp_directory_path() / ("velmora-render-" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string Out(const std::string& name) const { return (dir_ / name).string(); }
+
+    ProgramRun Run(const std::string& arguments) const
+    {
+        const std::string errFile = Out("stderr");
+        const std::string command = std::string("\"") + VELMORA_RENDER_PROGRAM + "\" " + arguments + " 2>\"" + errFile + "\"";
+        ProgramRun run;
+        const int waited = std::system(command.c_str());
+        run.status = WIFEXITED(waited) ? WEXITSTATUS(waited) : -1;
+        std::ifstream in(errFile);
+        run.err.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return run;
+    }
+
+    fs::path dir_;
+};
+
+// A binary PGM as velmora-render writes it: "P5", width, height, 255, then the bytes.
+QImage ReadPgm(const std::string& name)
+{
+    std::ifstream in(name, std::ios::binary);
+    std::string magic;
+    int width = 0, height = 0, maxValue = 0;
+    in >> magic >> width >> height >> maxValue;
+    in.get();
+    if (magic != "P5" || maxValue != 255 || width <= 0 || height <= 0)
+        return {};
+    QImage image(width, height, QImage::Format_Grayscale8);
+    for (int y = 0; y < height; ++y)
+        in.read(reinterpret_cast<char*>(image.scanLine(y)), width);
+    return in ? image : QImage();
+}
+
+struct RenderCase {
+    const char* file;       // under the test data folder
+    const char* options;    // besides FILE and OUT
+    bool flip;
+    std::int32_t screenPalette;
+    bool byPositions;
+    std::int32_t lower;     // levels, or scroll-bar positions when byPositions
+    std::int32_t upper;
+};
+
+const RenderCase kRenderCases[] = {
+    {"fits/uint8.fits", "", true, 0, true, 0, 100},
+    {"fits/int16.fits", "--lower-pos 10 --upper-pos 60", true, 0, true, 10, 60},
+    {"fits/uint16_bzero32768.fits", "--lower 100 --upper 40000", true, 0, false, 100, 40000},
+    {"fits/uint16_bzero32768.fits", "--lower -20 --upper -80", true, 0, false, -20, -80},
+    {"fits/int32_bzero1000.fits", "--lower -5000 --upper 5000 --no-flip", false, 0, false, -5000, 5000},
+    {"fits/uint32_bzero2147483648.fits", "--lower 0 --upper 2147483647 --palette-size 256", true, 256, false, 0, 2147483647},
+    {"fits/header144.fits", "--palette-size 256 --upper-pos 30", true, 256, true, 0, 30},
+    {"fits/real/sip-wcs.fits", "--lower-pos 5 --upper-pos 35 --no-flip", false, 0, true, 5, 35},
+    {"fits/real/scale.fits", "--lower-pos 50 --upper-pos 50", true, 0, true, 50, 50},
+    {"bmp/padded_5x3.bmp", "", true, 0, true, 0, 100},
+    {"bmp/bgr_10_20_30.bmp", "--lower 5 --upper 25 --palette-size 256", true, 256, false, 5, 25},
+};
+
+void PrintTo(const RenderCase& c, std::ostream* os) { *os << c.file << " " << c.options; }
+
+class VelmoraRenderPictures : public VelmoraRender, public testing::WithParamInterface<RenderCase> {};
+
+TEST_P(VelmoraRenderPictures, AreTheViewersPictureInGrey)
+{
+    const RenderCase& c = GetParam();
+    const std::string input = kData + "/" + c.file;
+    const ProgramRun pgm = Run("\"" + input + "\" \"" + Out("out.pgm") + "\" " + c.options);
+    ASSERT_EQ(pgm.status, 0) << pgm.err;
+    EXPECT_EQ(pgm.err, "");
+    const ProgramRun png = Run("\"" + input + "\" \"" + Out("out.png") + "\" " + c.options);
+    ASSERT_EQ(png.status, 0) << png.err;
+
+    Timgbuffer image;
+    ASSERT_TRUE(LoadImageFile(image, input).ok);
+    if (c.flip)
+        image.FlipVertical();
+    DisplayLevels levels{c.lower, c.upper};
+    if (c.byPositions)
+        levels = LevelsFromPositions(image.MaxValue, c.lower, c.upper);
+    const std::vector<std::uint8_t> indices =
+        display_test::ReferenceRows(image, levels.lower, levels.upper, c.screenPalette);
+    const std::int64_t stride = static_cast<std::int64_t>(indices.size()) / image.Height;
+    const int greyStep = c.screenPalette == 256 ? 2 : 1;  // the 128-level palette: grey 2k
+
+    const QImage fromPgm = ReadPgm(Out("out.pgm"));
+    const QImage fromPng = QImage(QString::fromStdString(Out("out.png"))).convertToFormat(QImage::Format_Grayscale8);
+    ASSERT_EQ(fromPgm.size(), QSize(image.Width, image.Height));
+    ASSERT_EQ(fromPng.size(), QSize(image.Width, image.Height));
+    for (int y = 0; y < image.Height; ++y)
+        for (int x = 0; x < image.Width; ++x) {
+            const int grey = indices[static_cast<std::size_t>(y * stride + x)] * greyStep;
+            ASSERT_EQ(fromPgm.constScanLine(y)[x], grey) << "PGM at " << x << ", " << y;
+            ASSERT_EQ(fromPng.constScanLine(y)[x], grey) << "PNG at " << x << ", " << y;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, VelmoraRenderPictures, testing::ValuesIn(kRenderCases));
+
+TEST_F(VelmoraRender, WritesAnEightBitGreyPng)
+{
+    ASSERT_EQ(Run("\"" + kData + "/fits/int16.fits\" \"" + Out("grey.PNG") + "\"").status, 0);
+    const QImage picture(QString::fromStdString(Out("grey.PNG")));
+    EXPECT_EQ(picture.format(), QImage::Format_Grayscale8);
+}
+
+TEST_F(VelmoraRender, LoadFailuresGiveTheViewersMessage)
+{
+    struct Failure {
+        std::string file;
+        const char* message;
+    };
+    for (const Failure& f : {Failure{kData + "/fits/missing.fits", "Kann FITS Datei nicht laden\n"},
+                             Failure{kData + "/bmp/text_named.bmp", "Kann BMP Datei nicht laden\n"},
+                             Failure{kData + "/fits/float32.fits", "Kann FITS Datei nicht laden\n"}}) {
+        SCOPED_TRACE(f.file);
+        const ProgramRun run = Run("\"" + f.file + "\" \"" + Out("never.png") + "\"");
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, f.message);
+        EXPECT_FALSE(fs::exists(Out("never.png")));
+    }
+}
+
+TEST_F(VelmoraRender, AnUnwritableOutputIsAFailure)
+{
+    const ProgramRun run = Run("\"" + kData + "/fits/int16.fits\" \"" + Out("no/such/dir/out.pgm") + "\"");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("cannot write"), std::string::npos) << run.err;
+}
+
+TEST_F(VelmoraRender, UsageErrors)
+{
+    const std::string in = "\"" + kData + "/fits/int16.fits\" ";
+    const std::string out = "\"" + Out("u.png") + "\" ";
+    for (const std::string& arguments : {std::string(""), in, in + "\"" + Out("u.jpg") + "\"", in + out + "--lower 5",
+                                        in + out + "--upper 5", in + out + "--lower 1 --upper 2 --lower-pos 3",
+                                        in + out + "--lower-pos 101", in + out + "--upper-pos -1",
+                                        in + out + "--lower abc --upper 3", in + out + "--lower 2147483648 --upper 3",
+                                        in + out + "--palette-size", in + out + "--gamma 2", in + out + out}) {
+        SCOPED_TRACE(arguments);
+        const ProgramRun run = Run(arguments);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.err.find("usage: velmora-render"), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(Out("u.png")));
+    }
+}
+}  // namespace
