@@ -38,7 +38,8 @@ void WriteBenchFile() {
     data.resize((data.size() + 2879) / 2880 * 2880, 0);
     FILE* file = std::fopen(kPath.c_str(), "wb");
     if (file == nullptr || std::fwrite(header.data(), 1, header.size(), file) != header.size() ||
-        std::fwrite(data.data(), 1, data.size(), file) != data.size() || std::fclose(file) != 0)
+        std::fwrite(data.data(), 1, data.size(), file) != data.size() || std::fflush(file) != 0 ||
+        fsync(fileno(file)) != 0 || std::fclose(file) != 0)  // written back before timing starts
         throw std::runtime_error("cannot write " + kPath);
 }
 

@@ -1,13 +1,13 @@
 #include "core/imgbuffer.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <limits>
 #include <new>
 
 #include <sys/mman.h>
 
+#include "core/pixelpasses.h"
 #include "support/intutil.h"
 
 namespace {
@@ -15,33 +15,13 @@ namespace {
 constexpr std::int64_t kMaxByteCount = std::numeric_limits<std::int32_t>::max();
 const std::string kEndKeyword = "END     ";
 
-// Pixels are read and written through memcpy: the memory is a plain byte array, and
-// the compiler turns these copies into single (vectorisable) moves.
-template <typename T>
-T LoadAt(const std::uint8_t* data, std::int64_t index) {
-    T value;
-    std::memcpy(&value, data + index * std::int64_t{sizeof(T)}, sizeof(T));
-    return value;
-}
-
-template <typename T>
-void StoreAt(std::uint8_t* data, std::int64_t index, T value) {
-    std::memcpy(data + index * std::int64_t{sizeof(T)}, &value, sizeof(T));
-}
-
 // Range rule of 1-byte and unsigned pixels: maximum from 0 up, minimum from 65535 down.
 template <typename T>
 void UnsignedRange(const std::uint8_t* data, std::int64_t count, std::int32_t& maxValue,
                    std::int32_t& minValue) {
-    std::int32_t high = 0;
-    std::int32_t low = 65535;
-    for (std::int64_t i = 0; i < count; ++i) {
-        const std::int32_t value = LoadAt<T>(data, i);
-        high = IntMax(high, value);
-        low = IntMin(low, value);
-    }
-    maxValue = high;
-    minValue = low;
+    maxValue = 0;
+    minValue = 65535;
+    pixelpasses::WidenRange<T>(data, 0, count, maxValue, minValue);
 }
 
 // Range rule of signed pixels: both ends start at the first pixel. Without pixels the
@@ -55,23 +35,8 @@ void SignedRange(const std::uint8_t* data, std::int64_t count, std::int32_t& max
         minValue = 65535;
         return;
     }
-    std::int32_t high = LoadAt<T>(data, 0);
-    std::int32_t low = high;
-    for (std::int64_t i = 0; i < count; ++i) {
-        const std::int32_t value = LoadAt<T>(data, i);
-        high = IntMax(high, value);
-        low = IntMin(low, value);
-    }
-    maxValue = high;
-    minValue = low;
-}
-
-// The amount k + 1 added by AddOffset32, taken modulo 2^32 so that a k outside the
-// 32-bit range (a large negative BZERO) still adds a defined amount with wrap-around.
-std::uint32_t WrappedAmount(long double k) {
-    long double residue = std::fmod(k, 4294967296.0L);
-    if (residue < 0) residue += 4294967296.0L;
-    return static_cast<std::uint32_t>(residue) + 1u;
+    maxValue = minValue = pixelpasses::LoadAt<T>(data, 0);
+    pixelpasses::WidenRange<T>(data, 0, count, maxValue, minValue);
 }
 
 // Fresh pages are handed out one fault at a time, and on some machines a fault costs more
@@ -200,9 +165,9 @@ void Timgbuffer::SetPixel(std::int32_t column, std::int32_t row, std::int32_t va
     const std::int64_t index = (std::int64_t{row} - 1) * Width + column - 1;
     if (size <= 0 || index < 0 || index >= static_cast<std::int64_t>(HeldBytes() / size)) return;
     switch (size) {
-        case 1: StoreAt<std::uint8_t>(Data.get(), index, static_cast<std::uint8_t>(IntMin(value, 255))); break;
-        case 2: StoreAt<std::uint16_t>(Data.get(), index, static_cast<std::uint16_t>(IntMin(value, 65535))); break;
-        case 4: StoreAt<std::int32_t>(Data.get(), index, value); break;
+        case 1: pixelpasses::StoreAt<std::uint8_t>(Data.get(), index, static_cast<std::uint8_t>(IntMin(value, 255))); break;
+        case 2: pixelpasses::StoreAt<std::uint16_t>(Data.get(), index, static_cast<std::uint16_t>(IntMin(value, 65535))); break;
+        case 4: pixelpasses::StoreAt<std::int32_t>(Data.get(), index, value); break;
         default: break;
     }
 }
@@ -241,29 +206,9 @@ void Timgbuffer::PutRow(const void* source, std::int32_t row) {
 
 void Timgbuffer::SwapByteOrder() {
     if (BytesPerPixel == 0) BytesPerPixel = 2;
-    std::uint8_t* data = Data.get();
     const std::int64_t count = PixelCount(BytesPerPixel);
-    if (BytesPerPixel == 2) {
-        std::int32_t high = 0;
-        for (std::int64_t i = 0; i < count; ++i) {
-            const std::uint16_t value = __builtin_bswap16(LoadAt<std::uint16_t>(data, i));
-            StoreAt(data, i, value);
-            high = IntMax(high, value);
-        }
-        MaxValue = high;
-    } else if (BytesPerPixel == 4) {
-        std::int32_t high = 0;
-        // Reversing four bytes is exchanging the two byte-swapped halves; written this way
-        // the loop vectorises without a byte-shuffle instruction.
-        for (std::int64_t i = 0; i < count; ++i) {
-            const std::uint16_t low = __builtin_bswap16(LoadAt<std::uint16_t>(data, 2 * i + 1));
-            const std::uint16_t high16 = __builtin_bswap16(LoadAt<std::uint16_t>(data, 2 * i));
-            StoreAt(data, 2 * i, low);
-            StoreAt(data, 2 * i + 1, high16);
-            high = IntMax(high, static_cast<std::int32_t>((std::uint32_t{high16} << 16) | low));
-        }
-        MaxValue = high;
-    }
+    if (BytesPerPixel == 2) MaxValue = pixelpasses::SwapBytes16(Data.get(), 0, count);
+    if (BytesPerPixel == 4) MaxValue = pixelpasses::SwapBytes32(Data.get(), 0, count);
 }
 
 void Timgbuffer::FlipVertical() {
@@ -285,24 +230,10 @@ void Timgbuffer::FlipVertical() {
 }
 
 void Timgbuffer::AddOffset16(std::int32_t offset) {
-    std::uint8_t* data = Data.get();
-    const std::int64_t count = PixelCount(2);
-    for (std::int64_t i = 0; i < count; ++i) {
-        const std::int16_t value = LoadAt<std::int16_t>(data, i);
-        // 32-bit sum with wrap-around, written through unsigned arithmetic.
-        const auto sum = static_cast<std::int32_t>(static_cast<std::uint32_t>(offset) +
-                                                   static_cast<std::uint32_t>(std::int32_t{value}));
-        StoreAt(data, i, static_cast<std::uint16_t>(IntMin(IntMax(sum, 0), 65535)));
-    }
+    pixelpasses::AddClamped16(Data.get(), 0, PixelCount(2), offset);
 }
 
 void Timgbuffer::AddOffset32(double bzero) {
-    // A non-number or minus infinity adds nothing, like a bzero above 2^31.
-    if (!(bzero <= 2147483648.0) || std::isinf(bzero)) return;
-    const long double k = std::nearbyint(static_cast<long double>(bzero) - 1.0L);
-    if (BytesPerPixel != 4) return;
-    const std::uint32_t amount = WrappedAmount(k);
-    std::uint8_t* data = Data.get();
-    const std::int64_t count = PixelCount(4);
-    for (std::int64_t i = 0; i < count; ++i) StoreAt(data, i, LoadAt<std::uint32_t>(data, i) + amount);
+    const std::optional<std::uint32_t> amount = pixelpasses::Offset32Amount(bzero);
+    if (amount && BytesPerPixel == 4) pixelpasses::AddWrapped32(Data.get(), 0, PixelCount(4), *amount);
 }

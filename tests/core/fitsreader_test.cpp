@@ -156,6 +156,51 @@ TEST_F(LoadFitsTest, ZeroOffsetRules) {
     }
 }
 
+// The reader works through large images block by block; the result must be that of the
+// buffer's own operations applied to the whole image one after another.
+TEST_F(LoadFitsTest, LargeImagesMatchTheWholeImageOperations) {
+    struct Case { std::string bitpix, bzero; };
+    const Case cases[] = {{"16", "32768"}, {"16", ""}, {"16", "1000"},        {"32", "2147483648"},
+                          {"32", "1000"},  {"32", ""}, {"32", "-3000000000"}, {"32", "2147483649"}};
+    constexpr std::int32_t kWidth = 301, kHeight = 257;  // more pixels than one block holds
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bitpix + " " + c.bzero);
+        const int size = c.bitpix == "16" ? 2 : 4;
+        std::string data(static_cast<std::size_t>(kWidth) * kHeight * size, '\0');
+        std::uint32_t state = 12345;
+        for (char& byte : data) {
+            state = state * 1664525u + 1013904223u;
+            byte = static_cast<char>(state >> 24);
+        }
+        const std::vector<std::string> extra = c.bzero.empty() ? std::vector<std::string>{}
+                                                               : std::vector<std::string>{"BZERO   = " + c.bzero};
+        Timgbuffer loaded;
+        ASSERT_TRUE(loaded.LoadFits(folder.Write("large.fits", HeaderBlocks(ImageCards(c.bitpix, kWidth, kHeight, extra)) + data)));
+
+        Timgbuffer stepwise;
+        ASSERT_EQ(stepwise.Allocate(kWidth, kHeight, size), 0);
+        std::memcpy(stepwise.Data.get(), data.data(), data.size());
+        stepwise.BZero = c.bzero.empty() ? 0.0 : std::stod(c.bzero);
+        stepwise.SwapByteOrder();
+        stepwise.IsUnsigned = false;
+        if (size == 2 && stepwise.BZero == 32768.0) {
+            stepwise.AddOffset16(32768);
+            stepwise.BZero = 0.0;
+            stepwise.IsUnsigned = true;
+        } else if (size == 4 && stepwise.BZero != 0.0) {
+            stepwise.AddOffset32(stepwise.BZero);
+        }
+        stepwise.ComputeRange();
+        stepwise.FlipVertical();
+
+        EXPECT_EQ(0, std::memcmp(loaded.Data.get(), stepwise.Data.get(), data.size()));
+        EXPECT_EQ(loaded.MaxValue, stepwise.MaxValue);
+        EXPECT_EQ(loaded.MinValue, stepwise.MinValue);
+        EXPECT_EQ(loaded.IsUnsigned, stepwise.IsUnsigned);
+        EXPECT_EQ(loaded.BZero, stepwise.BZero);
+    }
+}
+
 TEST_F(LoadFitsTest, HeaderWithoutBzeroAfterOneWithBzeroAddsNothing) {
     ASSERT_TRUE(buffer.LoadFits(folder.Write("a.fits", HeaderBlocks(ImageCards("16", 1, 1, {"BZERO   = 1000", "BSCALE  = 2"})) +
                                                         BigEndian16({5}))));
