@@ -26,6 +26,7 @@
 #include "display/colortable.h"
 #include "display/levels.h"
 #include "platform/gdi_screen.h"
+#include "platform/memory_pages.h"
 
 namespace {
 constexpr int kUsageError = 2;
@@ -141,6 +142,9 @@ QImage GreyPicture(const QImage& indexed, int width)
     for (qsizetype i = 0; i < colours.size() && i < 256; ++i)
         grey[static_cast<std::size_t>(i)] = static_cast<uchar>(qGray(colours[i]));
     QImage picture(width, indexed.height(), QImage::Format_Grayscale8);
+    if (picture.isNull())
+        return picture;
+    AdviseHugePages(picture.bits(), static_cast<std::size_t>(picture.sizeInBytes()));
     for (int y = 0; y < indexed.height(); ++y) {
         const uchar* in = indexed.constScanLine(y);
         uchar* out = picture.scanLine(y);
@@ -202,6 +206,10 @@ int Render(const Options& options)
         return kFailure;
     }
     const QImage picture = GreyPicture(bitmap.Picture()->Image(), image.Width);
+    if (picture.isNull()) {
+        std::fprintf(stderr, "%s: no memory for the picture\n", options.input.c_str());
+        return kFailure;
+    }
     const std::string error = options.format == OutputFormat::Png ? WritePng(picture, options.output)
                                                                   : WritePgm(picture, options.output);
     if (!error.empty()) {
