@@ -1,12 +1,13 @@
 // Timgbuffer::LoadFits: the primary header (at most four blocks) and a 2-D data unit of
 // 8-, 16- or 32-bit integers.
-#include <locale.h>  // newlocale; strtod_l comes with <cstdlib> on glibc
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <optional>
 #include <string>
+
+#include <locale.h>  // newlocale (POSIX); strtod_l comes with <cstdlib> on glibc
 
 #include "core/imgbuffer.h"
 #include "core/pixelpasses.h"
@@ -22,8 +23,10 @@ constexpr int kHeaderBlocks = kCardCount / kCardsPerBlock;
 // What the cards say about the data unit and the observation time. The sizes are applied
 // to the buffer only once the data are about to be read, so a failed header never makes
 // the buffer describe more pixels than its memory holds. Date and time parts start at 0
-// for every load: a header without DATE-OBS gives year 0, month 0, day 0, and without
-// TIME-OBS/UT-START the time 0:0:0.
+// for every load, so nothing of an earlier file's date stays: a header without DATE-OBS
+// gives year 0, month 0, day 0 (ObsText "0-0-0 ...", ObsJD = CalcJD(0, 0, 0, hours),
+// 1721025.5 at 0 h), and without TIME-OBS/UT-START the time 0:0:0. A text the parsers
+// understand only in part gives the parts they wrote, the rest 0.
 struct HeaderFacts {
     std::int32_t width = 0;
     std::int32_t height = 0;
