@@ -1,5 +1,7 @@
 // LoadFits of an 8192 x 8192 16-bit BZERO 32768 file against the I/O floor (the file's
-// bytes read with one call into fresh memory) and cfitsio's fits_read_img into TUSHORT.
+// bytes read with one call) and cfitsio's fits_read_img into TUSHORT. Where the pixels
+// land matters as much as the reading: first touches of fresh pages can cost more than
+// the copy, so the floor and cfitsio are measured with fresh and with warm memory.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <fitsio.h>
@@ -52,24 +54,36 @@ void BM_LoadFits(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * kSide * kSide * 2);
 }
 
-// The file's bytes, header included, read with one call into memory that is either fresh
-// (calloc, as the reader obtains it) or the same warm buffer every time (copy cost only).
-void ReadWholeFile(benchmark::State& state, bool freshMemory) {
+enum class Memory {
+    Fresh,     // calloc per read: new pages, each first touched by the read
+    Allocate,  // Timgbuffer::Allocate per read: new pages obtained as LoadFits obtains them
+    Warm,      // one buffer, already touched, reused for every read: the copy alone
+};
+
+// The file's bytes, header included, read with one call into memory of the given kind.
+void ReadWholeFile(benchmark::State& state, Memory memory) {
     const int fd = open(kPath.c_str(), O_RDONLY);
     const auto size = static_cast<std::size_t>(lseek(fd, 0, SEEK_END));
-    std::vector<std::uint8_t> warm(freshMemory ? 0 : size, 1);
+    std::vector<std::uint8_t> warm(memory == Memory::Warm ? size : 0, 1);
+    Timgbuffer buffer;
     for (auto _ : state) {
-        auto* bytes = freshMemory ? static_cast<std::uint8_t*>(std::calloc(size, 1)) : warm.data();
+        std::uint8_t* bytes = warm.data();
+        if (memory == Memory::Fresh) bytes = static_cast<std::uint8_t*>(std::calloc(size, 1));
+        if (memory == Memory::Allocate) {
+            buffer.Allocate(static_cast<std::int32_t>(size), 1, 1);
+            bytes = buffer.Data.get();
+        }
         if (pread(fd, bytes, size, 0) != static_cast<ssize_t>(size)) state.SkipWithError("read failed");
         benchmark::DoNotOptimize(bytes);
-        if (freshMemory) std::free(bytes);
+        if (memory == Memory::Fresh) std::free(bytes);
     }
     close(fd);
     state.SetBytesProcessed(state.iterations() * kSide * kSide * 2);
 }
 
-void BM_ReadFloorFresh(benchmark::State& state) { ReadWholeFile(state, true); }
-void BM_ReadFloorWarm(benchmark::State& state) { ReadWholeFile(state, false); }
+void BM_ReadFloorFresh(benchmark::State& state) { ReadWholeFile(state, Memory::Fresh); }
+void BM_ReadFloorAllocate(benchmark::State& state) { ReadWholeFile(state, Memory::Allocate); }
+void BM_ReadFloorWarm(benchmark::State& state) { ReadWholeFile(state, Memory::Warm); }
 
 // fits_read_img into fresh memory per load, or into one warm buffer (its best case).
 void CfitsioRead(benchmark::State& state, bool freshMemory) {
@@ -93,6 +107,7 @@ void BM_CfitsioReadImgFresh(benchmark::State& state) { CfitsioRead(state, true);
 void BM_CfitsioReadImgWarm(benchmark::State& state) { CfitsioRead(state, false); }
 
 BENCHMARK(BM_ReadFloorFresh)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadFloorAllocate)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadFloorWarm)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadFits)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CfitsioReadImgFresh)->Unit(benchmark::kMillisecond)->UseRealTime();
