@@ -1,0 +1,50 @@
+// Which reader a file name goes to, and which message a failed load brings.
+#include <gtest/gtest.h>
+
+#include "core/imagefile.h"
+#include "tests/core/fitsfiles.h"
+
+namespace {
+
+TEST(IsBmpFileName, ExtensionAfterTheLastSeparator) {
+    struct Case { const char* name; bool bmp; };
+    const Case cases[] = {
+        {"m31.bmp", true},        {"M31.BMP", true},          {"dir/x.BMP", true},
+        {"a.fits.bmp", true},     {".bmp", true},             {"/data/moon.bmp", true},
+        {"m31.Bmp", false},       {"m31.bMP", false},         {"a.bmp.fits", false},
+        {"dir.bmp/m31", false},   {"noextension", false},     {"m31.bmp ", false},
+        {"m31.fits", false},      {"m31bmp", false},          {"C:\\dir.bmp\\m31", false},
+        {"", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IsBmpFileName(c.name), c.bmp) << '"' << c.name << '"';
+}
+
+TEST(LoadImageFile, DispatchAndFailureMessage) {
+    const std::string data = VELMORA_TEST_DATA_DIR;
+    TempFolder folder;
+    const std::string mixedCase = folder.Write("rows.Bmp", ReadWholeFile(data + "/bmp/rows_2x2.bmp"));
+    struct Case { std::string name; bool ok, isBmp; const char* message; };
+    const Case cases[] = {
+        {data + "/bmp/rows_2x2.bmp", true, true, nullptr},
+        {data + "/fits/uint8.fits", true, false, nullptr},
+        {data + "/bmp/text_named.bmp", false, true, kBmpLoadFailedMessage},
+        {data + "/fits/missing.BMP", false, true, kBmpLoadFailedMessage},
+        {data + "/fits/float32.fits", false, false, kFitsLoadFailedMessage},
+        {mixedCase, false, false, kFitsLoadFailedMessage},  // a BMP named .Bmp goes to the FITS reader
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Timgbuffer buffer;
+        const ImageLoadResult result = LoadImageFile(buffer, c.name);
+        EXPECT_EQ(result.ok, c.ok);
+        EXPECT_EQ(result.isBmp, c.isBmp);
+        if (c.message == nullptr)
+            EXPECT_EQ(result.failureMessage, nullptr);
+        else
+            EXPECT_STREQ(result.failureMessage, c.message);
+    }
+    EXPECT_STREQ(kFitsLoadFailedMessage, "Kann FITS Datei nicht laden");
+    EXPECT_STREQ(kBmpLoadFailedMessage, "Kann BMP Datei nicht laden");
+}
+
+}  // namespace
