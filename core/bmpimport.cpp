@@ -83,7 +83,11 @@ std::int64_t RequiredLength(const BmpLayout& layout)
     case kBitFields:
     case kAlphaBitFields: {
         const std::int64_t stride = (std::abs(layout.width) * layout.bitsPerPixel + 31) / 32 * 4;
-        return layout.pixelOffset + stride * std::abs(layout.height);
+        const std::int64_t rows = std::abs(layout.height);
+        // Header sizes whose product passes the 64-bit range describe no file that exists.
+        if (rows != 0 && stride > (std::numeric_limits<std::int64_t>::max() - layout.pixelOffset) / rows)
+            return std::numeric_limits<std::int64_t>::max();
+        return layout.pixelOffset + stride * rows;
     }
     case kRle8:
     case kRle4:
@@ -137,6 +141,11 @@ void SetObservationTime(Timgbuffer& buffer, const std::string& fileName)
 
 bool BmpFileIsComplete(const std::string& fileName)
 {
+    // Opening a FIFO would wait for a writer, and a device never ends: only a regular
+    // file is a picture file.
+    struct stat info {};
+    if (::stat(fileName.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
     std::ifstream in(fileName, std::ios::binary);
     BmpLayout layout;
     if (!in || !ReadLayout(in, layout))

@@ -6,8 +6,9 @@
 
 // True when the file is at least as long as its BMP header says its pixels need.
 // Qt decodes a file cut off inside its pixels without complaint, so this is checked
-// first. False for a file that cannot be read or has no BMP header; a compression
-// whose length the header cannot tell is left to the decoder.
+// first. False for a file that cannot be read, is not a regular file (a FIFO, device
+// or directory) or has no BMP header; a compression whose length the header cannot
+// tell is left to the decoder.
 bool BmpFileIsComplete(const std::string& fileName);
 
 // A file's last modification in local time, in the 2-second steps of a DOS date-time
