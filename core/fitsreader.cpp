@@ -182,6 +182,7 @@ void SetObservationTime(Timgbuffer& buffer, const HeaderFacts& facts) {
 bool ReadData(BlockFile& file, Timgbuffer& buffer, const HeaderFacts& facts) {
     if (facts.width < 0 || facts.height < 0 || facts.bytesPerPixel < 0) return false;
     const std::int64_t pixels = std::int64_t{facts.width} * facts.height;
+    if (pixels > std::numeric_limits<std::int32_t>::max()) return false;  // before the product can pass 64 bits
     const std::int64_t memoryBytes = pixels * (facts.bytesPerPixel == 0 ? 2 : facts.bytesPerPixel);
     if (memoryBytes > std::numeric_limits<std::int32_t>::max()) return false;
 
