@@ -152,7 +152,9 @@ std::optional<std::size_t> FindKey(const IniText& ini, std::pair<std::size_t, st
 
 void InsertLine(IniText& ini, std::size_t at, std::string text)
 {
-    if (at > 0 && ini.lines[at - 1].end.empty())
+    // A last line without a line feed (no end, or a lone CR, which is a line end only at
+    // the end of the file) gets a full one; otherwise the added line would join it.
+    if (at > 0 && ini.lines[at - 1].end.find('\n') == std::string::npos)
         ini.lines[at - 1].end = ini.newLineEnd;
     ini.lines.insert(ini.lines.begin() + static_cast<std::ptrdiff_t>(at), Line{std::move(text), ini.newLineEnd});
 }
