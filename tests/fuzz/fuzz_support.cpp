@@ -1,0 +1,170 @@
+#include "tests/fuzz/fuzz_support.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <memory>
+#include <set>
+
+#include "display/bitmap256.h"
+#include "display/colortable.h"
+#include "display/levels.h"
+#include "platform/gdi_screen.h"
+#include "platform/messages.h"
+#include "tests/robustness/buffer_checks.h"
+
+namespace fuzz {
+namespace {
+
+struct Scratch {
+    Scratch()
+    {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/velmora-fuzz-XXXXXX";
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            std::perror("velmora fuzz: mkdtemp");
+            std::abort();
+        }
+        dir = pattern + "/";
+    }
+    ~Scratch()
+    {
+        for (const std::string& name : files)
+            std::remove((dir + name).c_str());
+        ::rmdir(dir.c_str());
+    }
+    std::string dir;
+    std::set<std::string> files;
+};
+
+Scratch& TheScratch()
+{
+    static Scratch scratch;
+    return scratch;
+}
+
+// The grey palettes of the two kinds of screen: 128 levels (a 256-entry hardware
+// palette, top index 127) and 256 levels (top index 255).
+struct Screen {
+    std::int32_t paletteSize;
+    std::unique_ptr<GdiPalette> palette;
+};
+
+Screen MakeScreen(std::int32_t paletteSize)
+{
+    OverrideScreenSizePalette(paletteSize);
+    LOGPALETTE table;
+    GreyColorTable(table, false);
+    std::unique_ptr<GdiPalette> palette = MakeDisplayPalette(table);
+    OverrideScreenSizePalette(std::nullopt);
+    return Screen{paletteSize, std::move(palette)};
+}
+
+const Screen& ScreenOf(bool palettised)
+{
+    static const Screen screens[2] = {MakeScreen(0), MakeScreen(256)};
+    return screens[palettised ? 1 : 0];
+}
+
+void FailOnMessage()
+{
+    static const bool installed = [] {
+        Messages().showMessage = [](const std::string& text) {
+            std::fprintf(stderr, "velmora fuzz: unexpected message box \"%s\"\n", text.c_str());
+            std::abort();
+        };
+        return true;
+    }();
+    (void)installed;
+}
+
+// Indices never exceed the top index, and the padding columns past Width are index 0;
+// checked on the first and the last row.
+void CheckIndices(const Timgbuffer& buffer, const TBitmap256& bitmap, std::int32_t top)
+{
+    if (bitmap.Picture() == nullptr)
+        return;
+    const QImage& picture = bitmap.Picture()->Image();
+    for (const int y : {0, picture.height() - 1}) {
+        const uchar* row = picture.constScanLine(y);
+        for (int x = 0; x < picture.width(); ++x) {
+            Require(row[x] <= top, "an index above the top index");
+            if (x >= buffer.Width)
+                Require(row[x] == 0, "a padding column that is not index 0");
+        }
+    }
+}
+
+}  // namespace
+
+const std::string& ScratchDir() { return TheScratch().dir; }
+
+std::string WriteScratchFile(const std::string& name, std::string_view bytes)
+{
+    Scratch& scratch = TheScratch();
+    scratch.files.insert(name);
+    const std::string path = scratch.dir + name;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    Require(static_cast<bool>(out), "writing a scratch file");
+    return path;
+}
+
+void Require(bool holds, const char* what)
+{
+    if (holds)
+        return;
+    std::fprintf(stderr, "velmora fuzz: check failed: %s\n", what);
+    std::abort();
+}
+
+void RequireNoFault(const std::string& fault, const char* what)
+{
+    if (fault.empty())
+        return;
+    std::fprintf(stderr, "velmora fuzz: check failed: %s: %s\n", what, fault.c_str());
+    std::abort();
+}
+
+void CheckAndRender(const Timgbuffer& buffer, std::uint32_t selector)
+{
+    FailOnMessage();
+    RequireNoFault(robustness::BufferFault(buffer), "the buffer describes memory it does not hold");
+    const Screen& screen = ScreenOf((selector & 1) != 0);
+    PaletteSize = screen.paletteSize;
+    const DisplayLevels scrolled =
+        LevelsFromPositions(buffer.MaxValue, static_cast<std::int32_t>((selector >> 1) % 101),
+                            static_cast<std::int32_t>((selector >> 8) % 101));
+    constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+    const DisplayLevels levels[] = {
+        scrolled,
+        {-100, -50},   // percentages of MaxValue for unsigned data, upper below lower
+        {-7, -7},      // equal percentages
+        {buffer.MaxValue, buffer.MinValue},
+        {kMin, kMax},
+        {kMax, kMin},
+    };
+    // One rendering per call keeps the fuzzer fast (a 16-bit rendering maps all 65536
+    // values first); across inputs every pair is taken.
+    const DisplayLevels& level = levels[(selector >> 15) % std::size(levels)];
+    TBitmap256 bitmap;
+    bitmap.Render(buffer, level.lower, level.upper, screen.palette.get());
+    RequireNoFault(robustness::PictureFault(buffer, bitmap), "the picture's size");
+    CheckIndices(buffer, bitmap, TopIndex(PaletteSize));
+}
+
+std::uint32_t Selector(std::string_view bytes)
+{
+    std::uint32_t hash = 2166136261u;  // FNV-1a
+    for (const char c : bytes)
+        hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    return hash;
+}
+
+}  // namespace fuzz

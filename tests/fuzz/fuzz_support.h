@@ -1,0 +1,33 @@
+#pragma once
+// What the fuzz targets share: a private scratch folder for the files they hand to the
+// readers, checks that abort (so that libFuzzer keeps the input), and the rendering of
+// whatever a reader loaded at a few levels, as the viewer would show it.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/imgbuffer.h"
+
+namespace fuzz {
+
+// This process's scratch folder, ending in "/"; removed with its files at exit.
+const std::string& ScratchDir();
+
+// Writes bytes to name inside the scratch folder and returns the file's full path.
+std::string WriteScratchFile(const std::string& name, std::string_view bytes);
+
+// Aborts with a message naming what when the check fails.
+void Require(bool holds, const char* what);
+// Aborts when fault (a description of what is wrong) is not empty.
+void RequireNoFault(const std::string& fault, const char* what);
+
+// Checks buffer and renders it with TBitmap256::Render on a 128- or 256-level screen,
+// at one pair of levels chosen by selector: those of two scroll-bar positions, or an
+// awkward pair (negative percentage levels, upper at or below lower, the 32-bit ends).
+// Checks the picture.
+void CheckAndRender(const Timgbuffer& buffer, std::uint32_t selector);
+
+// A number taken from the input's bytes, to choose variations reproducibly.
+std::uint32_t Selector(std::string_view bytes);
+
+}  // namespace fuzz

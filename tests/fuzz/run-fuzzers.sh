@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Runs each fuzz target for a bounded time on top of its committed corpus and prints one
+# line per target: executions and result. New inputs go to a scratch folder, never into
+# the repository; findings and the full fuzzer output go to LOG_DIR.
+#
+#   tests/fuzz/run-fuzzers.sh BUILD_DIR SECONDS LOG_DIR [TARGET ...]
+#
+# Exits non-zero when any target reports a finding (crash, sanitizer error, leak,
+# time-out, out-of-memory) or does not run.
+set -uo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+build="$1"
+seconds="$2"
+logs="$3"
+shift 3
+targets=("$@")
+[ ${#targets[@]} -eq 0 ] && targets=(fuzz_loadfits fuzz_loadbmp fuzz_colortable fuzz_datetime fuzz_inifile fuzz_headerrows)
+mkdir -p "$logs"
+logs="$(cd "$logs" && pwd)"
+
+# Longer inputs add nothing: a four-block header and a small data unit, or one card area.
+max_len() {
+  case "$1" in
+    fuzz_loadfits) echo 20480 ;;
+    fuzz_headerrows) echo 11520 ;;
+    *) echo 4096 ;;
+  esac
+}
+
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:check_initialization_order=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+
+failed=0
+for target in "${targets[@]}"; do
+  binary="$build/tests/fuzz/$target"
+  log="$logs/$target.log"
+  work="$(mktemp -d "${TMPDIR:-/tmp}/velmora-corpus.XXXXXX")"
+  # The target's scratch files go to a folder of their own, removed afterwards.
+  scratch="$(mktemp -d "${TMPDIR:-/tmp}/velmora-scratch.XXXXXX")"
+  TMPDIR="$scratch" "$binary" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2560 \
+    -max_len="$(max_len "$target")" -print_final_stats=1 -artifact_prefix="$logs/$target-" \
+    "$work" "$here/corpus/$target" >"$log" 2>&1
+  status=$?
+  runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)"
+  if [ "$status" -eq 0 ]; then
+    echo "$target: ${runs:-?} executions in ${seconds} s, no finding"
+  else
+    echo "$target: FINDING (exit $status) after ${runs:-?} executions; see $log"
+    failed=1
+  fi
+  rm -rf "$work" "$scratch"
+done
+exit "$failed"

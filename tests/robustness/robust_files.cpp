@@ -1,0 +1,106 @@
+#include "tests/robustness/robust_files.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <future>
+#include <limits>
+
+#include "display/bitmap256.h"
+#include "display/colortable.h"
+#include "display/levels.h"
+#include "platform/gdi_screen.h"
+#include "tests/core/fitsfiles.h"
+#include "tests/robustness/buffer_checks.h"
+
+namespace robustness {
+
+std::string ValueCard(const std::string& keyword, const std::string& value)
+{
+    std::string card = keyword + std::string(8 - keyword.size(), ' ') + "= ";
+    if (value.size() < 20)
+        card += std::string(20 - value.size(), ' ');
+    return Card(card + value);
+}
+
+std::vector<std::string> ImageCards(const std::string& bitpix, const std::string& width,
+                                    const std::string& height)
+{
+    return {ValueCard("SIMPLE", "T"), ValueCard("BITPIX", bitpix), ValueCard("NAXIS", "2"),
+            ValueCard("NAXIS1", width), ValueCard("NAXIS2", height)};
+}
+
+std::string GoodFits(int width, int height)
+{
+    std::vector<std::string> cards = ImageCards("16", std::to_string(width), std::to_string(height));
+    cards.push_back(Card("END"));
+    std::vector<std::int16_t> values;
+    for (int row = 1; row <= height; ++row)
+        for (int column = 1; column <= width; ++column)
+            values.push_back(static_cast<std::int16_t>(7 * column + row));
+    std::string data = BigEndian16(values);
+    data.resize((data.size() + kFitsBlockSize - 1) / kFitsBlockSize * kFitsBlockSize, '\0');
+    return HeaderBlocks(cards) + data;
+}
+
+void ExpectSoundBufferAndRendering(const Timgbuffer& buffer)
+{
+    const std::string fault = BufferFault(buffer);
+    ASSERT_EQ(fault, "") << "the buffer describes memory it does not hold";
+    constexpr std::int64_t kMaxRenderedPixels = std::int64_t{1} << 25;
+    if (std::int64_t{buffer.Width} * buffer.Height > kMaxRenderedPixels)
+        return;
+    constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+    const DisplayLevels scrolled = LevelsFromPositions(buffer.MaxValue, 10, 90);
+    const DisplayLevels levels[] = {scrolled, {-100, -50}, {-7, -7}, {200, 100}, {kMin, kMax}, {kMax, kMin}};
+    for (const std::int32_t screenPalette : {0, 256}) {
+        OverrideScreenSizePalette(screenPalette);
+        LOGPALETTE table;
+        GreyColorTable(table, false);
+        const std::unique_ptr<GdiPalette> palette = MakeDisplayPalette(table);
+        for (const DisplayLevels& level : levels) {
+            SCOPED_TRACE(testing::Message() << "levels " << level.lower << ", " << level.upper << " on a screen palette of "
+                                            << screenPalette);
+            TBitmap256 bitmap;
+            bitmap.Render(buffer, level.lower, level.upper, palette.get());
+            EXPECT_EQ(PictureFault(buffer, bitmap), "");
+        }
+    }
+    OverrideScreenSizePalette(std::nullopt);
+}
+
+bool FinishesWithin(std::chrono::seconds limit, const std::function<void()>& work, const std::string& fifo)
+{
+    std::future<void> done = std::async(std::launch::async, work);
+    if (done.wait_for(limit) == std::future_status::ready) {
+        done.get();
+        return true;
+    }
+    const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (writer >= 0)
+        ::close(writer);
+    done.get();
+    return false;
+}
+
+std::string Bmp24(std::int32_t width, std::int32_t height, std::size_t pixelBytes)
+{
+    std::string bytes(54, '\0');
+    const auto put32 = [&bytes](std::size_t at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    };
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    put32(2, static_cast<std::uint32_t>(54 + pixelBytes));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, static_cast<std::uint32_t>(width));
+    put32(22, static_cast<std::uint32_t>(height));
+    bytes[26] = 1;   // planes
+    bytes[28] = 24;  // bits per pixel
+    return bytes + std::string(pixelBytes, '\x7f');
+}
+
+}  // namespace robustness

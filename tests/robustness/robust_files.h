@@ -1,0 +1,40 @@
+#pragma once
+// Byte builders for broken inputs, and the checks every robustness test makes after a
+// load: the buffer describes only memory it holds, and a rendering of it is sound.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/imgbuffer.h"
+
+namespace robustness {
+
+// "KEYWORD = value" with the value right-aligned to column 30, as FITS writers do.
+std::string ValueCard(const std::string& keyword, const std::string& value);
+
+// A good 16-bit image of width × height pixels (value = 7 × column + row), header in one block.
+std::string GoodFits(int width, int height);
+
+// The header cards of an image: SIMPLE, BITPIX, NAXIS, NAXIS1, NAXIS2 (values as texts).
+std::vector<std::string> ImageCards(const std::string& bitpix, const std::string& width,
+                                    const std::string& height);
+
+// Renders buffer at a few level pairs (scroll-bar levels, negative percentage levels,
+// upper below and equal to lower, the 32-bit ends) on both kinds of screen and checks each
+// picture, after checking that the buffer describes only memory it holds. Images of more
+// than 32 Mi pixels are only checked, not rendered (the memory tests render large ones).
+void ExpectSoundBufferAndRendering(const Timgbuffer& buffer);
+
+// Runs work on a thread of its own and waits for it at most limit. When it is still
+// running then, opens fifo for writing (releasing a reader that waits for a writer),
+// waits for the work to end and returns false.
+bool FinishesWithin(std::chrono::seconds limit, const std::function<void()>& work, const std::string& fifo);
+
+// A 24-bit BMP of width × height (header values as given), followed by pixelBytes bytes.
+std::string Bmp24(std::int32_t width, std::int32_t height, std::size_t pixelBytes);
+
+}  // namespace robustness
