@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-./scripts/ensure-packages.sh g++ cmake make libgtest-dev qt6-base-dev fonts-dejavu-core
+./scripts/ensure-packages.sh g++ cmake make libgtest-dev qt6-base-dev zlib1g-dev fonts-dejavu-core
 
 export QT_QPA_PLATFORM=offscreen
 export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d /tmp/velmora-runtime.XXXXXX)}"

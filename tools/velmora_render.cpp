@@ -9,7 +9,6 @@
 // Exit status: 0 written, 1 the file cannot be loaded, rendered or written (the
 // viewer's message on standard error), 2 a usage error.
 #include <QImage>
-#include <QImageWriter>
 
 #include <array>
 #include <cerrno>
@@ -27,6 +26,7 @@
 #include "display/levels.h"
 #include "platform/gdi_screen.h"
 #include "platform/memory_pages.h"
+#include "tools/pngwrite.h"
 
 namespace {
 constexpr int kUsageError = 2;
@@ -154,16 +154,10 @@ QImage GreyPicture(const QImage& indexed, int width)
     return picture;
 }
 
-// Qt's PNG writer maps a compression of 0 to 100 onto zlib's levels as c × 9 / 91.
-int PngCompressionForZlibLevel(int level) { return (level * 91 + 8) / 9; }
-
 // Each writer gives an empty text when the file is written, else why not.
 std::string WritePng(const QImage& picture, const std::string& name)
 {
-    QImageWriter writer(QString::fromStdString(name), "png");
-    // The fastest level that still compresses: an export should not keep the viewer waiting.
-    writer.setCompression(PngCompressionForZlibLevel(1));
-    return writer.write(picture) ? std::string() : writer.errorString().toStdString();
+    return WriteGreyPng(name, GreyRows{picture.constBits(), picture.width(), picture.height(), picture.bytesPerLine()});
 }
 
 std::string WritePgm(const QImage& picture, const std::string& name)

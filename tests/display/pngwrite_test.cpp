@@ -1,0 +1,253 @@
+// The grey PNG writer: files read back by Qt's reader pixel for pixel, the chunk layout
+// and CRCs checked by hand, the row filter it chooses, and its failures.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <QImage>
+
+#include <algorithm>
+#include <cctype>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tools/pngwrite.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+// Noise: uniform random bytes (incompressible); Sky: a noisy background; ClippedSky: the
+// same cut to black and white; Gradient: a smooth ramp.
+enum class Pattern { Noise, Sky, ClippedSky, Gradient, Constant };
+
+struct Picture {
+    std::vector<std::uint8_t> bytes;
+    GreyRows rows;
+};
+
+// width × height pixels of the pattern in rows of bytesPerLine bytes; the bytes past
+// width in each row hold 0xEE, which must never reach the file.
+Picture MakePicture(std::int32_t width, std::int32_t height, std::ptrdiff_t bytesPerLine, Pattern pattern)
+{
+    Picture p;
+    p.bytes.assign(static_cast<std::size_t>(bytesPerLine * height), 0xEE);
+    std::mt19937 rng(7);
+    std::normal_distribution<double> sky(40.0, 15.0);
+    for (std::int32_t y = 0; y < height; ++y)
+        for (std::int32_t x = 0; x < width; ++x) {
+            int v = 0;
+            switch (pattern) {
+            case Pattern::Noise:
+                v = static_cast<int>(rng() & 0xFF);
+                break;
+            case Pattern::Gradient:
+                v = (x + 2 * y) / 3;
+                break;
+            case Pattern::Sky:
+                v = std::clamp(static_cast<int>(sky(rng)), 0, 255);
+                break;
+            case Pattern::ClippedSky:
+                v = std::clamp(static_cast<int>(sky(rng)), 0, 255) > 50 ? 255 : 0;
+                break;
+            case Pattern::Constant:
+                v = 93;
+                break;
+            }
+            p.bytes[static_cast<std::size_t>(y * bytesPerLine + x)] = static_cast<std::uint8_t>(v);
+        }
+    p.rows = GreyRows{p.bytes.data(), width, height, bytesPerLine};
+    return p;
+}
+
+std::uint8_t PixelAt(const GreyRows& rows, int x, int y) { return rows.first[y * rows.bytesPerLine + x]; }
+
+std::uint32_t BigEndian32(const std::uint8_t* p)
+{
+    return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+}
+
+std::vector<std::uint8_t> ReadFile(const std::string& name)
+{
+    std::ifstream in(name, std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct Chunk {
+    std::string type;
+    std::vector<std::uint8_t> data;
+};
+
+// The chunks after the signature; fails the test on a bad signature, length or CRC.
+std::vector<Chunk> ReadChunks(const std::vector<std::uint8_t>& file)
+{
+    static const std::uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<Chunk> chunks;
+    if (file.size() < 8 || std::memcmp(file.data(), kSignature, 8) != 0) {
+        ADD_FAILURE() << "no PNG signature";
+        return chunks;
+    }
+    std::size_t at = 8;
+    while (at + 12 <= file.size()) {
+        const std::uint32_t length = BigEndian32(&file[at]);
+        if (at + 12 + length > file.size()) {
+            ADD_FAILURE() << "chunk longer than the file";
+            return chunks;
+        }
+        const std::uint8_t* type = &file[at + 4];
+        const std::uint32_t crc = static_cast<std::uint32_t>(crc32(0L, type, 4 + length));
+        EXPECT_EQ(BigEndian32(type + 4 + length), crc) << "CRC of chunk " << chunks.size();
+        chunks.push_back({std::string(reinterpret_cast<const char*>(type), 4),
+                          std::vector<std::uint8_t>(type + 4, type + 4 + length)});
+        at += 12 + length;
+    }
+    EXPECT_EQ(at, file.size()) << "bytes after the last chunk";
+    return chunks;
+}
+
+class GreyPng : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_ = fs::temp_directory_path() / ("velmora-png-" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    std::string Out(const std::string& name) const { return (dir_ / name).string(); }
+
+    fs::path dir_;
+};
+
+struct RoundTripCase {
+    const char* what;
+    std::int32_t width;
+    std::int32_t height;
+    std::ptrdiff_t bytesPerLine;
+    Pattern pattern;
+};
+
+const RoundTripCase kRoundTrips[] = {
+    {"one pixel", 1, 1, 1, Pattern::Constant},
+    {"one column", 1, 9, 4, Pattern::Gradient},
+    {"one row", 37, 1, 40, Pattern::Noise},
+    {"rows with padding", 5, 3, 8, Pattern::Gradient},
+    {"smooth", 300, 200, 300, Pattern::Gradient},
+    {"sky", 301, 77, 304, Pattern::Sky},
+    {"clipped sky", 301, 77, 304, Pattern::ClippedSky},
+    {"noise over several IDAT chunks", 700, 600, 700, Pattern::Noise},
+};
+
+class GreyPngRoundTrip : public GreyPng, public testing::WithParamInterface<RoundTripCase> {};
+
+TEST_P(GreyPngRoundTrip, ReadsBackAsTheSameGreyPixels)
+{
+    const RoundTripCase& c = GetParam();
+    const Picture picture = MakePicture(c.width, c.height, c.bytesPerLine, c.pattern);
+    ASSERT_EQ(WriteGreyPng(Out("p.png"), picture.rows), "");
+    const QImage read(QString::fromStdString(Out("p.png")), "png");
+    ASSERT_FALSE(read.isNull());
+    EXPECT_EQ(read.format(), QImage::Format_Grayscale8);
+    ASSERT_EQ(read.size(), QSize(c.width, c.height));
+    for (int y = 0; y < c.height; ++y)
+        for (int x = 0; x < c.width; ++x)
+            ASSERT_EQ(read.constScanLine(y)[x], PixelAt(picture.rows, x, y)) << "at " << x << ", " << y;
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, GreyPngRoundTrip, testing::ValuesIn(kRoundTrips),
+                         [](const testing::TestParamInfo<RoundTripCase>& info) {
+                             std::string name = info.param.what;
+                             for (char& ch : name)
+                                 ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+                             return name;
+                         });
+
+TEST(ChooseRowFilter, NoiseStaysAsItIsAndSmoothRowsBecomeDifferences)
+{
+    struct FilterCase {
+        Pattern pattern;
+        PngRowFilter expected;
+    };
+    for (const FilterCase c : {FilterCase{Pattern::Sky, PngRowFilter::None},
+                               FilterCase{Pattern::ClippedSky, PngRowFilter::None},
+                               FilterCase{Pattern::Gradient, PngRowFilter::Sub}}) {
+        const Picture picture = MakePicture(512, 300, 520, c.pattern);
+        EXPECT_EQ(ChooseRowFilter(picture.rows), c.expected) << static_cast<int>(c.pattern);
+    }
+}
+
+// The layout by hand: signature, IHDR of an 8-bit grey picture, IDAT chunks whose joined
+// data inflate to one filter byte and width bytes per row, IEND; every CRC right.
+TEST_F(GreyPng, ChunksHeaderAndFilteredRowsAreWellFormed)
+{
+    for (const Pattern pattern : {Pattern::Sky, Pattern::Gradient}) {
+        SCOPED_TRACE(static_cast<int>(pattern));
+        const Picture picture = MakePicture(700, 600, 704, pattern);
+        ASSERT_EQ(WriteGreyPng(Out("c.png"), picture.rows), "");
+        const std::vector<Chunk> chunks = ReadChunks(ReadFile(Out("c.png")));
+        ASSERT_GE(chunks.size(), 3u);
+        EXPECT_EQ(chunks.front().type, "IHDR");
+        EXPECT_EQ(chunks.front().data, std::vector<std::uint8_t>({0, 0, 2, 188, 0, 0, 2, 88, 8, 0, 0, 0, 0}));
+        if (pattern == Pattern::Sky) {
+            EXPECT_GE(chunks.size(), 4u) << "the sky's data spread over several IDAT chunks";
+        }
+        EXPECT_EQ(chunks.back().type, "IEND");
+        EXPECT_TRUE(chunks.back().data.empty());
+        std::vector<std::uint8_t> deflated;
+        for (std::size_t i = 1; i + 1 < chunks.size(); ++i) {
+            EXPECT_EQ(chunks[i].type, "IDAT");
+            deflated.insert(deflated.end(), chunks[i].data.begin(), chunks[i].data.end());
+        }
+        std::vector<std::uint8_t> inflated(601 * 700 + 1);
+        uLongf size = inflated.size();
+        ASSERT_EQ(uncompress(inflated.data(), &size, deflated.data(), deflated.size()), Z_OK);
+        ASSERT_EQ(size, 600u * 701u);
+        const auto filter = static_cast<std::uint8_t>(ChooseRowFilter(picture.rows));
+        for (int y = 0; y < 600; ++y) {
+            const std::uint8_t* line = &inflated[static_cast<std::size_t>(y) * 701];
+            ASSERT_EQ(line[0], filter) << "row " << y;
+            for (int x = 0; x < 700; ++x) {
+                const std::uint8_t left = x > 0 ? PixelAt(picture.rows, x - 1, y) : 0;
+                const std::uint8_t expected = filter == 0 ? PixelAt(picture.rows, x, y)
+                                                          : static_cast<std::uint8_t>(PixelAt(picture.rows, x, y) - left);
+                ASSERT_EQ(line[x + 1], expected) << "at " << x << ", " << y;
+            }
+        }
+    }
+}
+
+TEST_F(GreyPng, FailuresAreToldAndLeaveNoFile)
+{
+    const Picture picture = MakePicture(4, 2, 4, Pattern::Gradient);
+    EXPECT_NE(WriteGreyPng(Out("no/such/folder/x.png"), picture.rows), "");
+    for (const GreyRows empty : {GreyRows{picture.bytes.data(), 0, 2, 4}, GreyRows{picture.bytes.data(), 4, 0, 4},
+                                 GreyRows{nullptr, 4, 2, 4}}) {
+        EXPECT_NE(WriteGreyPng(Out("empty.png"), empty), "");
+        EXPECT_FALSE(fs::exists(Out("empty.png")));
+    }
+}
+
+// Writes rows to name with the file-size limit at limitBytes, and ends the process with
+// 0 when the writer told of the failure and removed the file, else with 1.
+[[noreturn]] void WriteBeyondTheFileSizeLimit(const std::string& name, const GreyRows& rows, rlim_t limitBytes)
+{
+    std::signal(SIGXFSZ, SIG_IGN);  // the write then fails with EFBIG instead
+    const rlimit limit{limitBytes, limitBytes};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const bool told = !WriteGreyPng(name, rows).empty();
+    std::_Exit(told && !fs::exists(name) ? 0 : 1);
+}
+
+// A write the system refuses part-way is told, and the half-written file is removed.
+TEST_F(GreyPng, AWriteRefusedPartWayIsAFailureAndLeavesNoFile)
+{
+    const Picture picture = MakePicture(700, 600, 700, Pattern::Noise);
+    EXPECT_EXIT(WriteBeyondTheFileSizeLimit(Out("cut.png"), picture.rows, 1000), testing::ExitedWithCode(0), "");
+}
+}  // namespace
