@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
+#include <QPainter>
 
 #include <algorithm>
 #include <cmath>
@@ -160,6 +161,27 @@ void BM_Render(benchmark::State& state)
     SetPixelsProcessed(state, bench.image);
 }
 
+// What a user dragging a contrast scroll bar waits for at each position, as the image
+// window does it: the old picture released, the new one rendered, and its first paint
+// into a window of 1600 x 1000 pixels (the visible part; the scroll area paints no more).
+void BM_DragStep(benchmark::State& state)
+{
+    const BenchImage& bench = SkyImage(static_cast<std::int32_t>(state.range(0)), static_cast<std::int32_t>(state.range(1)));
+    QImage window(1600, 1000, QImage::Format_RGB32);  // the screen's pixels, as a backing store holds them
+    std::unique_ptr<TBitmap256> bitmap;
+    for (auto _ : state) {
+        bitmap.reset();
+        bitmap = std::make_unique<TBitmap256>();
+        bitmap->Render(bench.image, bench.levels.lower, bench.levels.upper, DisplayPalette.get());
+        QPainter painter(&window);
+        painter.setClipRect(window.rect());
+        bitmap->Draw(painter, QPoint(0, 0));
+        painter.end();
+        benchmark::DoNotOptimize(window.constBits());
+    }
+    SetPixelsProcessed(state, bench.image);
+}
+
 // The mapping written per pixel in extended precision with nearbyint, for comparison.
 void BM_ExtendedPerPixel(benchmark::State& state)
 {
@@ -190,6 +212,7 @@ void Sizes(benchmark::internal::Benchmark* b)
 BENCHMARK(BM_LevelMapping)->Apply(Sizes);
 BENCHMARK(BM_PlainPass)->Apply(Sizes);
 BENCHMARK(BM_Render)->Apply(Sizes);
+BENCHMARK(BM_DragStep)->Apply(Sizes);
 BENCHMARK(BM_DeviceBitmap)->Arg(4096)->Arg(8192)->ArgName("side")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ExtendedPerPixel)->Arg(4096)->ArgName("side")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 }  // namespace
