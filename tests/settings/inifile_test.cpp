@@ -19,6 +19,8 @@ struct ReadCase {
     std::string expected;  // the value read for [File] StartupDir
 };
 
+void PrintTo(const ReadCase& c, std::ostream* out) { *out << c.what; }
+
 const ReadCase kReadCases[] = {
     {"CRLF", "[File]\r\nStartupDir=D:\\fits\r\n", "D:\\fits"},
     {"LF", "[File]\nStartupDir=/data/fits\n", "/data/fits"},
@@ -82,6 +84,8 @@ struct WriteCase {
     std::string before;
     std::string after;
 };
+
+void PrintTo(const WriteCase& c, std::ostream* out) { *out << c.what; }
 
 const WriteCase kWriteCases[] = {
     {"replaces the key, keeps every other line and its CRLF",

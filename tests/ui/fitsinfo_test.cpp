@@ -79,6 +79,8 @@ struct ListingCase {
     std::vector<ListedRow> rows;
 };
 
+void PrintTo(const ListingCase& c, std::ostream* out) { *out << c.name; }
+
 const std::string kLogical = "SIMPLE  =                    T / file does conform to FITS standard";
 const std::string kString = "OBJECT  = 'M31     '";
 const std::string kSlashInString = "DATE-OBS= '2003/10/05'           / date of the observation";

@@ -481,6 +481,8 @@ struct LevelCase {
     const char* label;
 };
 
+void PrintTo(const LevelCase& c, std::ostream* out) { *out << c.maxValue << " at " << c.position; }
+
 class LevelLabels : public MainWindow, public ::testing::WithParamInterface<LevelCase> {};
 
 TEST_P(LevelLabels, ShowMaxValueTimesTheSquaredPosition)
