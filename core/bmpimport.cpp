@@ -10,6 +10,7 @@
 #include <ctime>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <sys/stat.h>
 
 #include "core/imgbuffer.h"
@@ -137,22 +138,38 @@ void SetObservationTime(Timgbuffer& buffer, const std::string& fileName)
     }
 }
 
-}  // namespace
-
-bool BmpFileIsComplete(const std::string& fileName)
+// The header of a regular file at least as long as the header says; nullopt otherwise.
+std::optional<BmpLayout> CompleteLayout(const std::string& fileName)
 {
     // Opening a FIFO would wait for a writer, and a device never ends: only a regular
     // file is a picture file.
     struct stat info {};
     if (::stat(fileName.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-        return false;
+        return std::nullopt;
     std::ifstream in(fileName, std::ios::binary);
     BmpLayout layout;
     if (!in || !ReadLayout(in, layout))
-        return false;
+        return std::nullopt;
     in.seekg(0, std::ios::end);
     const std::int64_t length = static_cast<std::int64_t>(in.tellg());
-    return length >= 0 && length >= RequiredLength(layout);
+    if (length < 0 || length < RequiredLength(layout))
+        return std::nullopt;
+    return layout;
+}
+
+// The length was checked against the header as read here; a decoder that reads the
+// header otherwise (for example an info-header size it does not know, read as the old
+// 16-bit form) must not turn a few bytes into a far larger picture.
+bool HasHeaderSize(const QImage& image, const BmpLayout& layout)
+{
+    return image.width() == std::abs(layout.width) && image.height() == std::abs(layout.height);
+}
+
+}  // namespace
+
+bool BmpFileIsComplete(const std::string& fileName)
+{
+    return CompleteLayout(fileName).has_value();
 }
 
 bool FileModificationStamp(const std::string& fileName, FileStamp& stamp)
@@ -194,10 +211,11 @@ std::string StampText(const FileStamp& stamp)
 // pixels, or too large for a 2-byte buffer, is refused the same way.
 bool Timgbuffer::LoadBmp(const std::string& fileName)
 {
-    if (!BmpFileIsComplete(fileName))
+    const std::optional<BmpLayout> layout = CompleteLayout(fileName);
+    if (!layout)
         return false;
     const QImage decoded = DecodeBmp(fileName);
-    if (decoded.isNull() || !FitsBuffer(decoded))
+    if (decoded.isNull() || !HasHeaderSize(decoded, *layout) || !FitsBuffer(decoded))
         return false;
     const QImage argb = decoded.convertToFormat(QImage::Format_ARGB32);
     if (argb.isNull())
