@@ -31,6 +31,7 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:check_initialization_order=1
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
 failed=0
+passed=0
 for target in "${targets[@]}"; do
   binary="$build/tests/fuzz/$target"
   log="$logs/$target.log"
@@ -44,10 +45,12 @@ for target in "${targets[@]}"; do
   runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)"
   if [ "$status" -eq 0 ]; then
     echo "$target: ${runs:-?} executions in ${seconds} s, no finding"
+    passed=$((passed + 1))
   else
     echo "$target: FINDING (exit $status) after ${runs:-?} executions; see $log"
-    failed=1
+    failed=$((failed + 1))
   fi
   rm -rf "$work" "$scratch"
 done
-exit "$failed"
+echo "fuzz: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]

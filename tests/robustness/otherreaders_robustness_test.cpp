@@ -121,6 +121,20 @@ struct BrokenBmp {
     bool loads;
 };
 
+// An info header of a size no BMP version has: read here as the 40-byte form (width and
+// height of 32 bits, no bits per pixel: no length needed), by Qt as the old 16-bit form
+// of a 4000 x 4000 24-bit picture.
+std::string UnknownInfoHeaderSize()
+{
+    std::string bytes = Bmp24(2, 2, 16);
+    const unsigned char fields[] = {0xE8, 0x03, 0, 0,  // header size 1000
+                                    0xA0, 0x0F, 0xA0, 0x0F,  // 16-bit width and height 4000
+                                    1, 0, 24, 0,  // planes 1, 24 bits per pixel
+                                    0, 0, 0, 0, 0, 0, 0, 0};  // 32-bit form: bits per pixel 0, no compression
+    bytes.replace(14, sizeof fields, reinterpret_cast<const char*>(fields), sizeof fields);
+    return bytes;
+}
+
 const std::vector<BrokenBmp>& BmpCases()
 {
     static const std::vector<BrokenBmp> cases = {
@@ -134,6 +148,7 @@ const std::vector<BrokenBmp>& BmpCases()
          [] { return Bmp24(std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::min(), 16); },
          false},
         {"CutInsideTheHeader", [] { return Bmp24(2, 2, 16).substr(0, 30); }, false},
+        {"InfoHeaderSizeTheDecoderReadsOtherwise", UnknownInfoHeaderSize, false},
     };
     return cases;
 }
