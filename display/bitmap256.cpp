@@ -1,6 +1,6 @@
 #include "display/bitmap256.h"
 
-#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <new>
 
@@ -13,10 +13,10 @@ namespace {
 // Zeroed index rows that live for one rendering.
 PixelMemory AllocateRows(std::int64_t bytes)
 {
-    PixelMemory rows(static_cast<std::uint8_t*>(std::calloc(static_cast<std::size_t>(bytes), 1)));
+    PixelMemory rows(static_cast<std::uint8_t*>(AllocatePageAligned(static_cast<std::size_t>(bytes))));
     if (rows == nullptr)
         throw std::bad_alloc();
-    AdviseHugePages(rows.get(), static_cast<std::size_t>(bytes));
+    std::memset(rows.get(), 0, static_cast<std::size_t>(bytes));
     return rows;
 }
 

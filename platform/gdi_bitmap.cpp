@@ -32,32 +32,85 @@ QList<QRgb> ColourTable(const BITMAPINFO& info)
     return colours;
 }
 
-// An image whose memory has not been touched yet, with the huge-page hint given.
-QImage FreshImage(int width, int height, QImage::Format format)
+// The grey each colour index stands for, when every colour is a grey.
+using GreyTable = std::array<uchar, 256>;
+std::optional<GreyTable> GreyLevels(const QList<QRgb>& colours)
 {
-    QImage image(width, height, format);
-    if (!image.isNull())
-        AdviseHugePages(image.bits(), static_cast<std::size_t>(image.sizeInBytes()));
+    GreyTable grey{};
+    for (qsizetype i = 0; i < colours.size() && i < static_cast<qsizetype>(grey.size()); ++i) {
+        const QRgb c = colours[i];
+        if (qRed(c) != qGreen(c) || qGreen(c) != qBlue(c))
+            return std::nullopt;
+        grey[static_cast<std::size_t>(i)] = static_cast<uchar>(qRed(c));
+    }
+    return grey;
+}
+
+bool IsIdentity(const GreyTable& grey)
+{
+    for (std::size_t i = 0; i < grey.size(); ++i)
+        if (grey[i] != i)
+            return false;
+    return true;
+}
+
+// A grey picture: one byte per pixel, a quarter of the screen's pixels. Painting reads
+// only the visible part and turns it into screen pixels then, which costs far less
+// than converting the whole picture up front.
+QImage GreyImage(const QImage& indexed, const GreyTable& grey)
+{
+    if (IsIdentity(grey)) {
+        // Each index is its own grey: the indexed rows are the grey picture already. The
+        // view keeps a shared copy of the indexed image, so the memory outlives it.
+        auto* owner = new QImage(indexed);
+        QImage view(owner->constBits(), owner->width(), owner->height(), owner->bytesPerLine(),
+                    QImage::Format_Grayscale8, [](void* image) { delete static_cast<QImage*>(image); }, owner);
+        if (view.isNull())
+            delete owner;
+        return view;
+    }
+    QImage image = PageAlignedImage(indexed.width(), indexed.height(), QImage::Format_Grayscale8);
+    if (image.isNull())
+        return image;
+    const int width = indexed.width();
+    for (int y = 0; y < indexed.height(); ++y) {
+        const uchar* in = indexed.constScanLine(y);
+        uchar* out = image.scanLine(y);
+        for (int x = 0; x < width; ++x)
+            out[x] = grey[in[x]];
+    }
     return image;
 }
 
-// The device-dependent form: the screen's own 32-bit pixels, which the pixmap adopts
-// without a copy and paints without conversion. Converted here rather than by Qt so the
-// large block gets the huge-page hint before it is written.
-std::optional<QPixmap> ScreenPixmap(const QImage& indexed)
+// Any other palette: the screen's own 32-bit pixels, which the pixmap adopts without a
+// copy and paints without conversion. Converted here rather than by Qt so the large
+// block is laid out for huge pages.
+QImage ScreenImage(const QImage& indexed)
 {
-    QImage screen = FreshImage(indexed.width(), indexed.height(), QImage::Format_RGB32);
-    if (screen.isNull())
-        return std::nullopt;
+    QImage image = PageAlignedImage(indexed.width(), indexed.height(), QImage::Format_RGB32);
+    if (image.isNull())
+        return image;
     const QList<QRgb> colourList = indexed.colorTable();
     const QRgb* colours = colourList.constData();
+    const int width = indexed.width();
     for (int y = 0; y < indexed.height(); ++y) {
         const uchar* in = indexed.constScanLine(y);
-        auto* out = reinterpret_cast<QRgb*>(screen.scanLine(y));
-        for (int x = 0; x < indexed.width(); ++x)
+        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x)
             out[x] = colours[in[x]];
     }
-    QPixmap pixmap = QPixmap::fromImage(std::move(screen));
+    return image;
+}
+
+// The device-dependent form, made once so that painting never converts the whole
+// picture. Qt would turn a grey image into screen pixels unless told not to.
+std::optional<QPixmap> DevicePixmap(const QImage& indexed)
+{
+    const std::optional<GreyTable> grey = GreyLevels(indexed.colorTable());
+    QImage device = grey ? GreyImage(indexed, *grey) : ScreenImage(indexed);
+    if (device.isNull())
+        return std::nullopt;
+    QPixmap pixmap = QPixmap::fromImage(std::move(device), grey ? Qt::NoFormatConversion : Qt::AutoColor);
     if (pixmap.isNull())
         return std::nullopt;
     return pixmap;
@@ -87,7 +140,7 @@ std::unique_ptr<DeviceBitmap> CreateDIBitmap(const BITMAPINFOHEADER& header,
     const int width = header.biWidth;
     const int height = std::abs(header.biHeight);
     const bool topDown = header.biHeight < 0;
-    QImage image = FreshImage(width, height, QImage::Format_Indexed8);
+    QImage image = PageAlignedImage(width, height, QImage::Format_Indexed8);
     if (image.isNull())
         return nullptr;
     image.setColorTable(ColourTable(info));
@@ -98,7 +151,7 @@ std::unique_ptr<DeviceBitmap> CreateDIBitmap(const BITMAPINFOHEADER& header,
     }
     std::optional<QPixmap> pixmap;
     if (HaveGuiApplication()) {
-        pixmap = ScreenPixmap(image);
+        pixmap = DevicePixmap(image);
         if (!pixmap)
             return nullptr;
     }

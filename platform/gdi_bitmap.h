@@ -2,8 +2,8 @@
 // Device bitmaps made from 8-bit palette-indexed rows, as the display code expects of the
 // system's graphics services. The rows and their colour table become an indexed QImage;
 // when a graphical application object exists that image is converted once into a QPixmap
-// (the device-dependent form), so painting never converts pixels again. Command-line
-// tools keep the QImage only.
+// (the device-dependent form): one grey byte per pixel when every colour is a grey, else
+// the screen's 32-bit pixels. Command-line tools keep the QImage only.
 #include <QImage>
 #include <QPixmap>
 #include <QPoint>
@@ -56,6 +56,8 @@ public:
     const QImage& Image() const { return image_; }
     // True when the device-dependent form exists (a graphical application object existed).
     bool HasPixmap() const { return pixmap_.has_value(); }
+    // The device-dependent form, or null when there is none.
+    const QPixmap* Pixmap() const { return pixmap_ ? &*pixmap_ : nullptr; }
     // Draws the picture unscaled with its top-left corner at topLeft.
     void Draw(QPainter& painter, QPoint topLeft) const;
 

@@ -141,10 +141,9 @@ QImage GreyPicture(const QImage& indexed, int width)
     const QList<QRgb> colours = indexed.colorTable();
     for (qsizetype i = 0; i < colours.size() && i < 256; ++i)
         grey[static_cast<std::size_t>(i)] = static_cast<uchar>(qGray(colours[i]));
-    QImage picture(width, indexed.height(), QImage::Format_Grayscale8);
+    QImage picture = PageAlignedImage(width, indexed.height(), QImage::Format_Grayscale8);
     if (picture.isNull())
         return picture;
-    AdviseHugePages(picture.bits(), static_cast<std::size_t>(picture.sizeInBytes()));
     for (int y = 0; y < indexed.height(); ++y) {
         const uchar* in = indexed.constScanLine(y);
         uchar* out = picture.scanLine(y);

@@ -6,6 +6,9 @@
 #include <QPainter>
 #include <QScreen>
 
+#include <algorithm>
+#include <vector>
+
 #include "display/bitmap256.h"
 #include "display/colortable.h"
 #include "display_scopes.h"
@@ -55,6 +58,65 @@ TEST(TBitmap256InApplication, PaintsThroughItsPixmap)
         EXPECT_EQ(target.pixel(4, 2), qRgb(0, 0, 0)) << "padding column";
         EXPECT_EQ(target.pixel(5, 3), qRgb(9, 9, 9));
     }
+    DisplayPalette.reset();
+}
+
+// The device-dependent form keeps one grey byte per pixel when every colour is a grey
+// (entries past a short palette are black); any other palette gets the screen's 32-bit
+// pixels. Each paints the palette's colours.
+TEST(TBitmap256InApplication, DeviceFormFollowsThePalette)
+{
+    struct PaletteCase {
+        const char* what;
+        std::vector<PALETTEENTRY> entries;
+        int depth;
+    };
+    const PaletteCase cases[] = {
+        {"grey k", {{0, 0, 0, 0}, {1, 1, 1, 0}, {2, 2, 2, 0}, {3, 3, 3, 0}}, 8},
+        {"grey 2k", {{0, 0, 0, 0}, {2, 2, 2, 0}, {4, 4, 4, 0}, {6, 6, 6, 0}}, 8},
+        {"colours", {{0, 0, 0, 0}, {200, 10, 30, 0}, {5, 6, 7, 0}, {9, 9, 9, 0}}, 32},
+    };
+    for (const PaletteCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        LOGPALETTE record{kPaletteVersion, static_cast<std::uint16_t>(c.entries.size()), {}};
+        std::copy(c.entries.begin(), c.entries.end(), record.palPalEntry.begin());
+        const std::unique_ptr<GdiPalette> palette = CreatePalette(record);
+        const std::uint8_t rows[] = {0, 1, 2, 3, 3, 2, 1, 0};
+        TBitmap256 bitmap;
+        ASSERT_TRUE(bitmap.BuildFromBits(rows, 4, -2, palette.get()));
+        const QPixmap* pixmap = bitmap.Picture()->Pixmap();
+        ASSERT_NE(pixmap, nullptr);
+        EXPECT_EQ(pixmap->depth(), c.depth);
+
+        QImage target(4, 2, QImage::Format_RGB32);
+        {
+            QPainter painter(&target);
+            bitmap.Draw(painter, QPoint(0, 0));
+        }
+        for (int k = 0; k < 8; ++k) {
+            const PALETTEENTRY& e = c.entries[rows[k]];
+            EXPECT_EQ(target.pixel(k % 4, k / 4), qRgb(e.peRed, e.peGreen, e.peBlue)) << "pixel " << k;
+        }
+    }
+}
+
+// An image of 256 grey levels, as the viewer shows it on a true-colour screen: the grey
+// picture is the indexed rows themselves, not a copy.
+TEST(TBitmap256InApplication, GreyRampPaletteSharesTheIndexedRows)
+{
+    const ScreenPaletteScope screen(0);
+    InitDisplayPalette();
+    Timgbuffer image;
+    FillImage(image, 8, 2, 1, {0, 1, 2, 3, 4, 5, 6, 7, 255, 254, 253, 252, 251, 250, 249, 248});
+    image.MaxValue = 255;
+    TBitmap256 bitmap;
+    bitmap.Render(image, 0, 255, DisplayPalette.get());
+    ASSERT_NE(bitmap.Picture(), nullptr);
+    const QImage grey = bitmap.Picture()->Pixmap()->toImage();
+    EXPECT_EQ(grey.format(), QImage::Format_Grayscale8);
+    EXPECT_EQ(grey.constBits(), bitmap.Picture()->Image().constBits());
+    EXPECT_EQ(grey.pixel(1, 0), qRgb(1, 1, 1));
+    EXPECT_EQ(grey.pixel(0, 1), qRgb(255, 255, 255));
     DisplayPalette.reset();
 }
 }  // namespace
