@@ -82,14 +82,17 @@ void SetPixelsProcessed(benchmark::State& state, const Timgbuffer& image)
     state.SetItemsProcessed(state.iterations() * std::int64_t{image.Width} * image.Height);
 }
 
+// The mapping by the method the third argument names (0 the fastest on this processor,
+// 1 arithmetic, 2 table lookups).
 void BM_LevelMapping(benchmark::State& state)
 {
     const BenchImage& bench = SkyImage(static_cast<std::int32_t>(state.range(0)), static_cast<std::int32_t>(state.range(1)));
+    const auto method = static_cast<MappingMethod>(state.range(2));
     std::vector<std::uint8_t> rows = Rows(bench.image);
     const std::int64_t stride = IndexRowStride(bench.image.Width);
     for (auto _ : state) {
         const LevelMapping mapping = MakeLevelMapping(bench.image, bench.levels.lower, bench.levels.upper, 255);
-        MapIndexRows(bench.image, mapping, rows.data(), stride);
+        MapIndexRows(bench.image, mapping, rows.data(), stride, method);
         benchmark::DoNotOptimize(rows.data());
         benchmark::ClobberMemory();
     }
@@ -209,7 +212,17 @@ void Sizes(benchmark::internal::Benchmark* b)
     b->ArgNames({"side", "bytes"})->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
-BENCHMARK(BM_LevelMapping)->Apply(Sizes);
+void SizesAndMethods(benchmark::internal::Benchmark* b)
+{
+    for (const int side : {4096, 8192})
+        for (const int bytes : {1, 2, 4})
+            for (const MappingMethod method : {MappingMethod::Fastest, MappingMethod::Arithmetic, MappingMethod::Table})
+                if (bytes != 4 || method == MappingMethod::Fastest)  // 32-bit pixels have no table
+                    b->Args({side, bytes, static_cast<int>(method)});
+    b->ArgNames({"side", "bytes", "method"})->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+BENCHMARK(BM_LevelMapping)->Apply(SizesAndMethods);
 BENCHMARK(BM_PlainPass)->Apply(Sizes);
 BENCHMARK(BM_Render)->Apply(Sizes);
 BENCHMARK(BM_DragStep)->Apply(Sizes);

@@ -100,18 +100,47 @@ void MapRowsThroughTable(const Timgbuffer& image, const IntegerMapping& mapping,
     }
 }
 
-// 32-bit pixels are mapped by arithmetic. The pass is also compiled for AVX2 and picked
-// at run time, where it takes eight pixels a step.
-__attribute__((target_clones("avx2", "default")))
-void MapRows32(const AliasedInt32* pixels, std::int64_t width, std::int64_t height, IntegerMapping mapping,
-               std::uint8_t* rows, std::int64_t stride)
+// The arithmetic pass over one pixel type, inlined into each processor form below.
+template <typename Pixel>
+[[gnu::always_inline]] inline void MapRowsOf(const Pixel* pixels, std::int64_t width, std::int64_t height,
+                                             const IntegerMapping& mapping, std::uint8_t* rows, std::int64_t stride)
 {
     for (std::int64_t r = 0; r < height; ++r) {
-        const AliasedInt32* in = pixels + r * width;
+        const Pixel* in = pixels + r * width;
         std::uint8_t* out = rows + r * stride;
         for (std::int64_t c = 0; c < width; ++c)
-            out[c] = IndexOf(mapping, in[c]);
+            out[c] = IndexOf(mapping, static_cast<std::int32_t>(in[c]));
     }
+}
+
+// Every pixel mapped by arithmetic. Compiled also for AVX2 and for AVX-512 (the x86-64-v4
+// level), the widest form the processor has being picked at run time.
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
+void MapRowsByArithmetic(const Timgbuffer& image, IntegerMapping mapping, std::uint8_t* rows, std::int64_t stride)
+{
+    const std::uint8_t* data = image.Data.get();
+    switch (image.PixelSize()) {
+    case 1:
+        MapRowsOf(data, image.Width, image.Height, mapping, rows, stride);
+        break;
+    case 2:
+        MapRowsOf(reinterpret_cast<const AliasedUint16*>(data), image.Width, image.Height, mapping, rows, stride);
+        break;
+    default:
+        MapRowsOf(reinterpret_cast<const AliasedInt32*>(data), image.Width, image.Height, mapping, rows, stride);
+        break;
+    }
+}
+
+// The arithmetic pass in its AVX-512 form maps 8- and 16-bit pixels faster than the table
+// lookups; its narrower forms do not (the AVX2 form takes about 1.7 times as long). The
+// features are those of the x86-64-v4 level, which picks that form.
+bool ArithmeticOutrunsTable()
+{
+    static const bool wide = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                             __builtin_cpu_supports("avx512cd") && __builtin_cpu_supports("avx512dq") &&
+                             __builtin_cpu_supports("avx512vl");
+    return wide;
 }
 }  // namespace
 
@@ -136,24 +165,19 @@ LevelMapping MakeLevelMapping(const Timgbuffer& image, std::int32_t lower, std::
     return mapping;
 }
 
-void MapIndexRows(const Timgbuffer& image, const LevelMapping& mapping, std::uint8_t* rows,
-                  std::int64_t stride)
+void MapIndexRows(const Timgbuffer& image, const LevelMapping& mapping, std::uint8_t* rows, std::int64_t stride,
+                  MappingMethod method)
 {
-    if (image.Data == nullptr || image.Width <= 0 || image.Height <= 0)
-        return;
+    const std::int32_t size = image.PixelSize();
+    if (image.Data == nullptr || image.Width <= 0 || image.Height <= 0 || (size != 1 && size != 2 && size != 4))
+        return;  // nothing to read: the picture stays index 0
     const IntegerMapping integers = MakeIntegerMapping(mapping);
-    switch (image.PixelSize()) {
-    case 1:
+    if (method == MappingMethod::Fastest)
+        method = ArithmeticOutrunsTable() ? MappingMethod::Arithmetic : MappingMethod::Table;
+    if (method == MappingMethod::Table && size == 1)
         MapRowsThroughTable<std::uint8_t>(image, integers, rows, stride);
-        break;
-    case 2:
+    else if (method == MappingMethod::Table && size == 2)
         MapRowsThroughTable<AliasedUint16>(image, integers, rows, stride);
-        break;
-    case 4:
-        MapRows32(reinterpret_cast<const AliasedInt32*>(image.Data.get()), image.Width, image.Height, integers,
-                  rows, stride);
-        break;
-    default:
-        break;  // an unknown pixel size maps nothing: the picture stays index 0
-    }
+    else
+        MapRowsByArithmetic(image, integers, rows, stride);
 }

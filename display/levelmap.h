@@ -29,9 +29,15 @@ LevelMapping MakeLevelMapping(const Timgbuffer& image, std::int32_t lower, std::
 // (value - lower) × scale, at most top. Exact: equal to the extended-precision product.
 std::uint8_t IndexOf(const LevelMapping& mapping, std::int64_t value);
 
-// Writes the indices of image's pixels, mapped as MakeLevelMapping fixed it, into rows: buffer row r at rows + r × stride,
-// Width bytes each; padding bytes are not touched. Pixels of 1, 2 (or 0) and 4 bytes are
-// read as unsigned 8-bit, unsigned 16-bit and signed 32-bit; any other pixel size, or an
-// image without pixel memory, writes nothing.
-void MapIndexRows(const Timgbuffer& image, const LevelMapping& mapping, std::uint8_t* rows,
-                  std::int64_t stride);
+// How MapIndexRows computes the indices; every method gives the same ones. Arithmetic
+// maps each pixel value by the rule; Table (8- and 16-bit pixels; 32-bit pixels are
+// always mapped by arithmetic) maps each possible value once and looks the pixels up.
+// Fastest picks the faster of the two on this processor.
+enum class MappingMethod { Fastest, Arithmetic, Table };
+
+// Writes the indices of image's pixels, mapped as MakeLevelMapping fixed it, into rows:
+// buffer row r at rows + r × stride, Width bytes each; padding bytes are not touched.
+// Pixels of 1, 2 (or 0) and 4 bytes are read as unsigned 8-bit, unsigned 16-bit and
+// signed 32-bit; any other pixel size, or an image without pixel memory, writes nothing.
+void MapIndexRows(const Timgbuffer& image, const LevelMapping& mapping, std::uint8_t* rows, std::int64_t stride,
+                  MappingMethod method = MappingMethod::Fastest);

@@ -267,4 +267,45 @@ TEST(RenderAgainstReferenceTables, ThirtyTwoBitValuesAtRoundingBoundaries)
         ASSERT_EQ(PictureIndices(bitmap), ReferenceRows(image, lower, upper, screen)) << "upper " << upper;
     }
 }
+// Both methods of MapIndexRows against the reference, on rows wide enough for the vector
+// forms of the arithmetic and with tails past them: every 8- and 16-bit value, for levels
+// across and beyond the value range, divisors that make exact halves, both top indices.
+TEST(MapIndexRowsMethods, EveryEightAndSixteenBitValueByEitherMethod)
+{
+    struct Shape {
+        std::int32_t bytesPerPixel;
+        std::int32_t width;
+        std::int32_t height;
+        std::int64_t range;
+    };
+    std::mt19937 rng(23);
+    for (const Shape shape : {Shape{1, 259, 3, 256}, Shape{2, 263, 250, 65536}}) {
+        std::vector<std::int64_t> values(static_cast<std::size_t>(shape.width) * shape.height);
+        for (std::size_t k = 0; k < values.size(); ++k)
+            values[k] = static_cast<std::int64_t>(k * 7 % shape.range);  // 7 is prime to both ranges
+        Timgbuffer image;
+        FillImage(image, shape.width, shape.height, shape.bytesPerPixel, values);
+        image.MaxValue = static_cast<std::int32_t>(shape.range - 1);
+        std::uniform_int_distribution<std::int64_t> level(-shape.range, 2 * shape.range);
+        for (int trial = 0; trial < 60; ++trial) {
+            const std::int32_t screen = trial % 4 == 0 ? 256 : 0;
+            const std::int32_t top = screen == 256 ? 127 : 255;
+            auto lower = static_cast<std::int32_t>(level(rng));
+            auto upper = static_cast<std::int32_t>(trial % 2 ? level(rng) : lower + (top << (trial % 9)));
+            if (trial % 15 == 7) {
+                lower = kMin32 + trial;  // differences beyond 31 bits
+                upper = trial % 2 ? kMax32 : lower + 10;
+            }
+            image.IsUnsigned = trial % 3 != 0;
+            const std::vector<std::uint8_t> expected = ReferenceRows(image, lower, upper, screen);
+            const LevelMapping mapping = MakeLevelMapping(image, lower, upper, top);
+            for (const MappingMethod method : {MappingMethod::Arithmetic, MappingMethod::Table}) {
+                std::vector<std::uint8_t> rows(expected.size(), 0);
+                MapIndexRows(image, mapping, rows.data(), IndexRowStride(shape.width), method);
+                ASSERT_EQ(rows, expected) << "pixel size " << shape.bytesPerPixel << " method "
+                                          << static_cast<int>(method) << " lower " << lower << " upper " << upper;
+            }
+        }
+    }
+}
 }  // namespace
