@@ -1,9 +1,16 @@
 #!/usr/bin/env bash
-# Installs what the build needs, builds, and runs the whole test suite headless.
+# Installs what the build needs, builds, and runs the whole test suite headless; then
+# runs it again in a clang build with AddressSanitizer and UndefinedBehaviorSanitizer
+# (leaks included) and libFuzzer coverage, and runs each fuzz target for a short time on
+# its committed corpus. Fails on any test failure or sanitizer or fuzzer finding.
+#
+# Environment: FUZZ_SECONDS (default 20) per fuzz target; VELMORA_SKIP_SANITIZERS=1 runs
+# the normal build only.
 set -euo pipefail
 cd "$(dirname "$0")"
 
-./scripts/ensure-packages.sh g++ cmake make libgtest-dev qt6-base-dev zlib1g-dev fonts-dejavu-core
+./scripts/ensure-packages.sh g++ cmake make libgtest-dev qt6-base-dev zlib1g-dev fonts-dejavu-core \
+  clang libclang-rt-14-dev
 
 export QT_QPA_PLATFORM=offscreen
 export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d /tmp/velmora-runtime.XXXXXX)}"
@@ -14,3 +21,31 @@ echo "== normal build"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
+
+[ "${VELMORA_SKIP_SANITIZERS:-0}" = 1 ] && exit 0
+
+# One clang build serves both: every test under the sanitizers, and the fuzz targets.
+echo "== sanitizer build (clang, ASan + UBSan + libFuzzer coverage; log in build-fuzz/build.log)"
+cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_FUZZ=ON >/dev/null
+if ! cmake --build build-fuzz -j "$jobs" >build-fuzz/build.log 2>&1; then
+  tail -n 40 build-fuzz/build.log
+  exit 1
+fi
+
+# Full stacks at every allocation, so that the leak suppressions (third-party code only)
+# match on the frames of Qt that made the allocation.
+export ASAN_OPTIONS="detect_leaks=1:fast_unwind_on_malloc=0:check_initialization_order=1:strict_init_order=1"
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+
+echo "== whole test suite under the sanitizers"
+if ! ctest --test-dir build-fuzz -j "$jobs" --output-on-failure >build-fuzz/ctest.log 2>&1; then
+  sed -n '/tests passed,/,$p' build-fuzz/ctest.log
+  grep -B2 -A40 -E "ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:|\*\*\*Failed|Failure$" build-fuzz/ctest.log | head -n 200
+  exit 1
+fi
+grep -E "tests passed,|Total Test time" build-fuzz/ctest.log
+
+echo "== fuzz targets, ${FUZZ_SECONDS:-20} s each (logs in build-fuzz/fuzz-logs)"
+ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1" \
+  tests/fuzz/run-fuzzers.sh build-fuzz "${FUZZ_SECONDS:-20}" build-fuzz/fuzz-logs
