@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build needs, builds, and runs the whole test suite headless; then
-# runs it again in a clang build with AddressSanitizer and UndefinedBehaviorSanitizer
+# checks the peak memory of velmora-render and the viewer on a large image; then
+# runs the suite again in a clang build with AddressSanitizer and UndefinedBehaviorSanitizer
 # (leaks included) and libFuzzer coverage, and runs each fuzz target for a short time on
 # its committed corpus. Fails on any test failure or sanitizer or fuzzer finding.
 #
@@ -10,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 ./scripts/ensure-packages.sh g++ cmake make libgtest-dev qt6-base-dev zlib1g-dev fonts-dejavu-core \
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev time
 
 export QT_QPA_PLATFORM=offscreen
 export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d /tmp/velmora-runtime.XXXXXX)}"
@@ -21,6 +22,9 @@ echo "== normal build"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
+
+echo "== peak memory on a 16-bit 8192 x 8192 image (scroll bars in steps of 10)"
+tests/robustness/measure-memory.sh build 10
 
 [ "${VELMORA_SKIP_SANITIZERS:-0}" = 1 ] && exit 0
 
