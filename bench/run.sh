@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds the benchmark programs (release, build-bench/) and runs them by hand; never part
+# of the test suite. Extra arguments go to every benchmark program, for example
+# --benchmark_filter=Render.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+./scripts/ensure-packages.sh g++ cmake make pkg-config qt6-base-dev zlib1g-dev libbenchmark-dev libcfitsio-dev
+
+cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF -DVELMORA_BENCH=ON >/dev/null
+cmake --build build-bench -j "$(nproc)"
+
+for bench in loadfits_bench render_bench; do
+  echo "== $bench"
+  "build-bench/bench/$bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true "$@"
+done
