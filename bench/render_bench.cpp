@@ -32,12 +32,12 @@ struct SkyLevels {
 SkyLevels LevelsFor(std::int32_t bytesPerPixel)
 {
     switch (bytesPerPixel) {
-    case 1:
-        return {30, 6, 255, 20, 200};
-    case 2:
-        return {1000, 30, 65535, 900, 1400};
-    default:
-        return {100000, 3000, 2.0e9, 90000, 130000};
+        case 1:
+            return {30, 6, 255, 20, 200};
+        case 2:
+            return {1000, 30, 65535, 900, 1400};
+        default:
+            return {100000, 3000, 2.0e9, 90000, 130000};
     }
 }
 
@@ -59,7 +59,7 @@ BenchImage& SkyImage(std::int32_t side, std::int32_t bytesPerPixel)
     std::mt19937 rng(1);
     std::normal_distribution<double> sky(bench->levels.background, bench->levels.noise);
     std::uniform_real_distribution<double> star(0.0, 1.0);
-    const std::int64_t count = std::int64_t{side} * side;
+    const std::int64_t count = std::int64_t {side} * side;
     for (std::int64_t k = 0; k < count; ++k) {
         double v = star(rng) < 0.001 ? bench->levels.peak * star(rng) : sky(rng);
         v = std::clamp(v, 0.0, bytesPerPixel == 1 ? 255.0 : bytesPerPixel == 2 ? 65535.0 : 2147483647.0);
@@ -79,19 +79,21 @@ std::vector<std::uint8_t> Rows(const Timgbuffer& image)
 
 void SetPixelsProcessed(benchmark::State& state, const Timgbuffer& image)
 {
-    state.SetItemsProcessed(state.iterations() * std::int64_t{image.Width} * image.Height);
+    state.SetItemsProcessed(state.iterations() * std::int64_t {image.Width} * image.Height);
 }
 
 // The mapping by the method the third argument names (0 the fastest on this processor,
 // 1 arithmetic, 2 table lookups).
 void BM_LevelMapping(benchmark::State& state)
 {
-    const BenchImage& bench = SkyImage(static_cast<std::int32_t>(state.range(0)), static_cast<std::int32_t>(state.range(1)));
+    const BenchImage& bench
+            = SkyImage(static_cast<std::int32_t>(state.range(0)), static_cast<std::int32_t>(state.range(1)));
     const auto method = static_cast<MappingMethod>(state.range(2));
     std::vector<std::uint8_t> rows = Rows(bench.image);
     const std::int64_t stride = IndexRowStride(bench.image.Width);
     for (auto _ : state) {
-        const LevelMapping mapping = MakeLevelMapping(bench.image, bench.levels.lower, bench.levels.upper, 255);
+        const LevelMapping mapping
+                = MakeLevelMapping(bench.image, bench.levels.lower, bench.levels.upper, 255);
         MapIndexRows(bench.image, mapping, rows.data(), stride, method);
         benchmark::DoNotOptimize(rows.data());
         benchmark::ClobberMemory();
@@ -99,8 +101,7 @@ void BM_LevelMapping(benchmark::State& state)
     SetPixelsProcessed(state, bench.image);
 }
 
-template <typename Pixel>
-void TopBytes(const Timgbuffer& image, std::uint8_t* rows, std::int64_t stride)
+template <typename Pixel> void TopBytes(const Timgbuffer& image, std::uint8_t* rows, std::int64_t stride)
 {
     const std::int64_t width = image.Width;
     constexpr int kShift = 8 * (sizeof(Pixel) - 1);
@@ -114,20 +115,21 @@ void TopBytes(const Timgbuffer& image, std::uint8_t* rows, std::int64_t stride)
 
 void BM_PlainPass(benchmark::State& state)
 {
-    const BenchImage& bench = SkyImage(static_cast<std::int32_t>(state.range(0)), static_cast<std::int32_t>(state.range(1)));
+    const BenchImage& bench
+            = SkyImage(static_cast<std::int32_t>(state.range(0)), static_cast<std::int32_t>(state.range(1)));
     std::vector<std::uint8_t> rows = Rows(bench.image);
     const std::int64_t stride = IndexRowStride(bench.image.Width);
     for (auto _ : state) {
         switch (bench.image.BytesPerPixel) {
-        case 1:
-            TopBytes<std::uint8_t>(bench.image, rows.data(), stride);
-            break;
-        case 2:
-            TopBytes<std::uint16_t>(bench.image, rows.data(), stride);
-            break;
-        default:
-            TopBytes<std::uint32_t>(bench.image, rows.data(), stride);
-            break;
+            case 1:
+                TopBytes<std::uint8_t>(bench.image, rows.data(), stride);
+                break;
+            case 2:
+                TopBytes<std::uint16_t>(bench.image, rows.data(), stride);
+                break;
+            default:
+                TopBytes<std::uint32_t>(bench.image, rows.data(), stride);
+                break;
         }
         benchmark::DoNotOptimize(rows.data());
         benchmark::ClobberMemory();
@@ -141,8 +143,8 @@ void BM_DeviceBitmap(benchmark::State& state)
 {
     const BenchImage& bench = SkyImage(static_cast<std::int32_t>(state.range(0)), 2);
     std::vector<std::uint8_t> rows = Rows(bench.image);
-    MapIndexRows(bench.image, MakeLevelMapping(bench.image, bench.levels.lower, bench.levels.upper, 255), rows.data(),
-                 IndexRowStride(bench.image.Width));
+    MapIndexRows(bench.image, MakeLevelMapping(bench.image, bench.levels.lower, bench.levels.upper, 255),
+                 rows.data(), IndexRowStride(bench.image.Width));
     const auto stride = static_cast<std::int32_t>(IndexRowStride(bench.image.Width));
     for (auto _ : state) {
         TBitmap256 bitmap;
@@ -155,7 +157,8 @@ void BM_DeviceBitmap(benchmark::State& state)
 // Render as a whole: rows, mapping and device bitmap.
 void BM_Render(benchmark::State& state)
 {
-    const BenchImage& bench = SkyImage(static_cast<std::int32_t>(state.range(0)), static_cast<std::int32_t>(state.range(1)));
+    const BenchImage& bench
+            = SkyImage(static_cast<std::int32_t>(state.range(0)), static_cast<std::int32_t>(state.range(1)));
     for (auto _ : state) {
         TBitmap256 bitmap;
         bitmap.Render(bench.image, bench.levels.lower, bench.levels.upper, DisplayPalette.get());
@@ -169,7 +172,8 @@ void BM_Render(benchmark::State& state)
 // into a window of 1600 x 1000 pixels (the visible part; the scroll area paints no more).
 void BM_DragStep(benchmark::State& state)
 {
-    const BenchImage& bench = SkyImage(static_cast<std::int32_t>(state.range(0)), static_cast<std::int32_t>(state.range(1)));
+    const BenchImage& bench
+            = SkyImage(static_cast<std::int32_t>(state.range(0)), static_cast<std::int32_t>(state.range(1)));
     QImage window(1600, 1000, QImage::Format_RGB32);  // the screen's pixels, as a backing store holds them
     std::unique_ptr<TBitmap256> bitmap;
     for (auto _ : state) {
@@ -192,11 +196,12 @@ void BM_ExtendedPerPixel(benchmark::State& state)
     std::vector<std::uint8_t> rows = Rows(bench.image);
     const LevelMapping mapping = MakeLevelMapping(bench.image, bench.levels.lower, bench.levels.upper, 255);
     const auto* pixels = reinterpret_cast<const std::uint16_t*>(bench.image.Data.get());
-    const std::int64_t count = std::int64_t{bench.image.Width} * bench.image.Height;
+    const std::int64_t count = std::int64_t {bench.image.Width} * bench.image.Height;
     for (auto _ : state) {
         for (std::int64_t k = 0; k < count; ++k) {
-            const std::int64_t d = std::int64_t{pixels[k]} - mapping.lower;
-            const long double index = d <= 0 ? 0.0L : std::nearbyint(static_cast<long double>(d) * mapping.scale);
+            const std::int64_t d = std::int64_t {pixels[k]} - mapping.lower;
+            const long double index
+                    = d <= 0 ? 0.0L : std::nearbyint(static_cast<long double>(d) * mapping.scale);
             rows[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(std::min(index, 255.0L));
         }
         benchmark::DoNotOptimize(rows.data());
@@ -216,7 +221,8 @@ void SizesAndMethods(benchmark::internal::Benchmark* b)
 {
     for (const int side : {4096, 8192})
         for (const int bytes : {1, 2, 4})
-            for (const MappingMethod method : {MappingMethod::Fastest, MappingMethod::Arithmetic, MappingMethod::Table})
+            for (const MappingMethod method :
+                 {MappingMethod::Fastest, MappingMethod::Arithmetic, MappingMethod::Table})
                 if (bytes != 4 || method == MappingMethod::Fastest)  // 32-bit pixels have no table
                     b->Args({side, bytes, static_cast<int>(method)});
     b->ArgNames({"side", "bytes", "method"})->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -226,8 +232,18 @@ BENCHMARK(BM_LevelMapping)->Apply(SizesAndMethods);
 BENCHMARK(BM_PlainPass)->Apply(Sizes);
 BENCHMARK(BM_Render)->Apply(Sizes);
 BENCHMARK(BM_DragStep)->Apply(Sizes);
-BENCHMARK(BM_DeviceBitmap)->Arg(4096)->Arg(8192)->ArgName("side")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ExtendedPerPixel)->Arg(4096)->ArgName("side")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_DeviceBitmap)
+        ->Arg(4096)
+        ->Arg(8192)
+        ->ArgName("side")
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+BENCHMARK(BM_ExtendedPerPixel)
+        ->Arg(4096)
+        ->ArgName("side")
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(1);
 }  // namespace
 
 int main(int argc, char** argv)

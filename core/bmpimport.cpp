@@ -19,9 +19,9 @@
 namespace {
 
 constexpr std::size_t kFileHeaderSize = 14;
-constexpr std::uint32_t kCoreHeaderSize = 12;     // OS/2 BITMAPCOREHEADER: 16-bit sizes
-constexpr std::uint32_t kInfoHeaderSize = 40;     // BITMAPINFOHEADER and its longer successors
-constexpr std::uint32_t kUncompressed = 0;        // BI_RGB
+constexpr std::uint32_t kCoreHeaderSize = 12;  // OS/2 BITMAPCOREHEADER: 16-bit sizes
+constexpr std::uint32_t kInfoHeaderSize = 40;  // BITMAPINFOHEADER and its longer successors
+constexpr std::uint32_t kUncompressed = 0;     // BI_RGB
 constexpr std::uint32_t kRle8 = 1;
 constexpr std::uint32_t kRle4 = 2;
 constexpr std::uint32_t kBitFields = 3;
@@ -52,7 +52,7 @@ struct BmpLayout {
 
 bool ReadLayout(std::ifstream& in, BmpLayout& layout)
 {
-    std::array<unsigned char, kFileHeaderSize + kInfoHeaderSize> head{};
+    std::array<unsigned char, kFileHeaderSize + kInfoHeaderSize> head {};
     in.read(reinterpret_cast<char*>(head.data()), head.size());
     const std::size_t got = static_cast<std::size_t>(in.gcount());
     if (got < kFileHeaderSize + kCoreHeaderSize || head[0] != 'B' || head[1] != 'M')
@@ -80,21 +80,21 @@ bool ReadLayout(std::ifstream& in, BmpLayout& layout)
 std::int64_t RequiredLength(const BmpLayout& layout)
 {
     switch (layout.compression) {
-    case kUncompressed:
-    case kBitFields:
-    case kAlphaBitFields: {
-        const std::int64_t stride = (std::abs(layout.width) * layout.bitsPerPixel + 31) / 32 * 4;
-        const std::int64_t rows = std::abs(layout.height);
-        // Header sizes whose product passes the 64-bit range describe no file that exists.
-        if (rows != 0 && stride > (std::numeric_limits<std::int64_t>::max() - layout.pixelOffset) / rows)
-            return std::numeric_limits<std::int64_t>::max();
-        return layout.pixelOffset + stride * rows;
-    }
-    case kRle8:
-    case kRle4:
-        return layout.pixelOffset + layout.imageSize;
-    default:
-        return 0;
+        case kUncompressed:
+        case kBitFields:
+        case kAlphaBitFields: {
+            const std::int64_t stride = (std::abs(layout.width) * layout.bitsPerPixel + 31) / 32 * 4;
+            const std::int64_t rows = std::abs(layout.height);
+            // Header sizes whose product passes the 64-bit range describe no file that exists.
+            if (rows != 0 && stride > (std::numeric_limits<std::int64_t>::max() - layout.pixelOffset) / rows)
+                return std::numeric_limits<std::int64_t>::max();
+            return layout.pixelOffset + stride * rows;
+        }
+        case kRle8:
+        case kRle4:
+            return layout.pixelOffset + layout.imageSize;
+        default:
+            return 0;
     }
 }
 
@@ -109,7 +109,7 @@ QImage DecodeBmp(const std::string& fileName)
 
 bool FitsBuffer(const QImage& image)
 {
-    const std::int64_t pixels = std::int64_t{image.width()} * image.height();
+    const std::int64_t pixels = std::int64_t {image.width()} * image.height();
     return pixels > 0 && pixels * 2 <= kMaxBufferBytes;
 }
 
@@ -143,7 +143,7 @@ std::optional<BmpLayout> CompleteLayout(const std::string& fileName)
 {
     // Opening a FIFO would wait for a writer, and a device never ends: only a regular
     // file is a picture file.
-    struct stat info {};
+    struct stat info { };
     if (::stat(fileName.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return std::nullopt;
     std::ifstream in(fileName, std::ios::binary);
@@ -167,17 +167,14 @@ bool HasHeaderSize(const QImage& image, const BmpLayout& layout)
 
 }  // namespace
 
-bool BmpFileIsComplete(const std::string& fileName)
-{
-    return CompleteLayout(fileName).has_value();
-}
+bool BmpFileIsComplete(const std::string& fileName) { return CompleteLayout(fileName).has_value(); }
 
 bool FileModificationStamp(const std::string& fileName, FileStamp& stamp)
 {
-    struct stat info {};
+    struct stat info { };
     if (::stat(fileName.c_str(), &info) != 0)
         return false;
-    std::tm local{};
+    std::tm local {};
     if (::localtime_r(&info.st_mtim.tv_sec, &local) == nullptr)
         return false;
     stamp.year = local.tm_year + 1900;
@@ -192,18 +189,18 @@ bool FileModificationStamp(const std::string& fileName, FileStamp& stamp)
 
 double StampJD(const FileStamp& stamp)
 {
-    const long double hours = static_cast<long double>(stamp.hour) +
-                              static_cast<long double>(stamp.minute) * (1.0L / 60.0L) +
-                              static_cast<long double>(stamp.second) * (1.0L / 3600.0L) +
-                              static_cast<long double>(stamp.millisecond) * (1.0L / 3600000.0L);
+    const long double hours = static_cast<long double>(stamp.hour)
+            + static_cast<long double>(stamp.minute) * (1.0L / 60.0L)
+            + static_cast<long double>(stamp.second) * (1.0L / 3600.0L)
+            + static_cast<long double>(stamp.millisecond) * (1.0L / 3600000.0L);
     return CalcJD(stamp.day, stamp.month, stamp.year, static_cast<double>(hours));
 }
 
 std::string StampText(const FileStamp& stamp)
 {
-    return std::to_string(stamp.year) + "-" + std::to_string(stamp.month) + "-" + std::to_string(stamp.day) +
-           " " + std::to_string(stamp.hour) + ":" + std::to_string(stamp.minute) + ":" +
-           std::to_string(stamp.second);
+    return std::to_string(stamp.year) + "-" + std::to_string(stamp.month) + "-" + std::to_string(stamp.day)
+            + " " + std::to_string(stamp.hour) + ":" + std::to_string(stamp.minute) + ":"
+            + std::to_string(stamp.second);
 }
 
 // The picture is decoded and checked completely before the buffer is touched, so a

@@ -6,7 +6,8 @@ namespace {
 
 // 1-based position of the "/" that starts the comment, or 80 when there is none. A "/"
 // inside the quoted string (first quote to the next quote) does not count.
-std::size_t CommentSeparator(std::string_view card) {
+std::size_t CommentSeparator(std::string_view card)
+{
     std::size_t searchFrom = 0;
     if (const std::size_t firstQuote = card.find('\''); firstQuote != std::string_view::npos) {
         const std::size_t secondQuote = card.find('\'', firstQuote + 1);
@@ -16,11 +17,13 @@ std::size_t CommentSeparator(std::string_view card) {
     return slash == std::string_view::npos ? kCardLength : slash + 1;
 }
 
-HeaderRow SplitCard(std::string_view card) {
+HeaderRow SplitCard(std::string_view card)
+{
     const std::size_t separator = CommentSeparator(card);
     HeaderRow row;
     row.keyword = card.substr(0, 8);
-    if (separator > 11) row.value = card.substr(10, separator - 11);
+    if (separator > 11)
+        row.value = card.substr(10, separator - 11);
     if (separator < static_cast<std::size_t>(kCardLength)) {
         row.comment = card.substr(separator);
         row.hasComment = true;
@@ -30,14 +33,17 @@ HeaderRow SplitCard(std::string_view card) {
 
 }  // namespace
 
-std::vector<HeaderRow> HeaderRows(const HeaderCardArea& area) {
+std::vector<HeaderRow> HeaderRows(const HeaderCardArea& area)
+{
     std::vector<HeaderRow> rows;
     for (int card = 0; card < kCardCount; ++card) {
         const std::string_view text(area.data() + card * kCardLength, kCardLength);
         const std::string_view keyword = text.substr(0, 8);
-        if (keyword == "        ") continue;
+        if (keyword == "        ")
+            continue;
         rows.push_back(SplitCard(text));
-        if (keyword.substr(0, 3) == "END") break;
+        if (keyword.substr(0, 3) == "END")
+            break;
     }
     return rows;
 }

@@ -7,9 +7,9 @@
 #include "core/imgbuffer.h"
 
 struct HeaderRow {
-    std::string keyword;  // columns 1 to 8, trailing blanks kept
-    std::string value;    // columns 11 to s - 1, blanks and quotes kept
-    std::string comment;  // columns s + 1 to 80; empty when hasComment is false
+    std::string keyword;      // columns 1 to 8, trailing blanks kept
+    std::string value;        // columns 11 to s - 1, blanks and quotes kept
+    std::string comment;      // columns s + 1 to 80; empty when hasComment is false
     bool hasComment = false;  // a "/" was found (s < 80), so the comment column is written
 };
 

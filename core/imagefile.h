@@ -13,7 +13,7 @@ bool IsBmpFileName(const std::string& name);
 
 struct ImageLoadResult {
     bool ok = false;
-    bool isBmp = false;           // the name went to LoadBmp (no FITS header to list)
+    bool isBmp = false;                    // the name went to LoadBmp (no FITS header to list)
     const char* failureMessage = nullptr;  // the viewer's message when !ok, else null
 };
 

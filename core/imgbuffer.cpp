@@ -18,7 +18,8 @@ const std::string kEndKeyword = "END     ";
 // Range rule of 1-byte and unsigned pixels: maximum from 0 up, minimum from 65535 down.
 template <typename T>
 void UnsignedRange(const std::uint8_t* data, std::int64_t count, std::int32_t& maxValue,
-                   std::int32_t& minValue) {
+                   std::int32_t& minValue)
+{
     maxValue = 0;
     minValue = 65535;
     pixelpasses::WidenRange<T>(data, 0, count, maxValue, minValue);
@@ -28,8 +29,8 @@ void UnsignedRange(const std::uint8_t* data, std::int64_t count, std::int32_t& m
 // empty result of the unsigned rule (0, 65535) is stored, so that every empty image
 // reports the same range whatever its pixel type.
 template <typename T>
-void SignedRange(const std::uint8_t* data, std::int64_t count, std::int32_t& maxValue,
-                 std::int32_t& minValue) {
+void SignedRange(const std::uint8_t* data, std::int64_t count, std::int32_t& maxValue, std::int32_t& minValue)
+{
     if (count <= 0) {
         maxValue = 0;
         minValue = 65535;
@@ -43,53 +44,61 @@ void SignedRange(const std::uint8_t* data, std::int64_t count, std::int32_t& max
 // than copying the page. Asking for transparent huge pages before the memory is first
 // touched (by the reader's one read) makes that 512 times fewer faults. Only whole 2 MiB
 // ranges inside the block qualify; smaller images are left as they are.
-void AdviseHugePages(void* memory, std::size_t bytes) {
+void AdviseHugePages(void* memory, std::size_t bytes)
+{
 #ifdef MADV_HUGEPAGE
-    constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+    constexpr std::uintptr_t kHugePage = std::uintptr_t {2} << 20;
     const auto start = (reinterpret_cast<std::uintptr_t>(memory) + kHugePage - 1) & ~(kHugePage - 1);
     const auto end = (reinterpret_cast<std::uintptr_t>(memory) + bytes) & ~(kHugePage - 1);
-    if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+    if (end > start)
+        madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
 #else
     (void)memory;
     (void)bytes;
 #endif
 }
 
-std::string PaddedKeyword(const std::string& keyword) {
+std::string PaddedKeyword(const std::string& keyword)
+{
     return keyword.size() < 8 ? keyword + std::string(8 - keyword.size(), ' ') : keyword;
 }
 
 char* CardAt(HeaderCardArea& area, int card) { return area.data() + (card - 1) * kCardLength; }
 
 // A keyword longer than 8 characters never equals a card's 8-character field.
-bool KeywordIs(const char* card, const std::string& padded) {
+bool KeywordIs(const char* card, const std::string& padded)
+{
     return padded.size() == 8 && std::memcmp(card, padded.data(), 8) == 0;
 }
 
 // Columns 9 to 80: "=", blanks, and the value from column 11 (at most 70 characters).
-void WriteValue(char* card, const std::string& value) {
+void WriteValue(char* card, const std::string& value)
+{
     card[8] = '=';
     std::memset(card + 9, ' ', kCardLength - 9);
     std::memcpy(card + 10, value.data(), std::min<std::size_t>(value.size(), kCardLength - 10));
 }
 
-void WriteCard(char* card, const std::string& padded, const std::string& value) {
+void WriteCard(char* card, const std::string& padded, const std::string& value)
+{
     std::memcpy(card, padded.data(), 8);
     WriteValue(card, value);
 }
 
-void WriteEndCard(char* card) {
+void WriteEndCard(char* card)
+{
     std::memset(card, ' ', kCardLength);
     std::memcpy(card, "END", 3);
 }
 
 }  // namespace
 
-bool SetHeaderCard(HeaderCardArea& area, const std::string& keyword, const std::string& value) {
+bool SetHeaderCard(HeaderCardArea& area, const std::string& keyword, const std::string& value)
+{
     const std::string padded = PaddedKeyword(keyword);
     int card = 1;
-    while (card < kCardCount && !KeywordIs(CardAt(area, card), padded) &&
-           !KeywordIs(CardAt(area, card), kEndKeyword))
+    while (card < kCardCount && !KeywordIs(CardAt(area, card), padded)
+           && !KeywordIs(CardAt(area, card), kEndKeyword))
         ++card;
     char* stop = CardAt(area, card);
     if (KeywordIs(stop, padded)) {
@@ -105,7 +114,8 @@ bool SetHeaderCard(HeaderCardArea& area, const std::string& keyword, const std::
     return true;
 }
 
-Timgbuffer::Timgbuffer() {
+Timgbuffer::Timgbuffer()
+{
     SetHeaderCard(Header, "SIMPLE", "T");
     SetHeaderCard(Header, "BITPIX", "16");
     SetHeaderCard(Header, "NAXIS", "2");
@@ -115,18 +125,22 @@ Timgbuffer::Timgbuffer() {
 
 Timgbuffer::~Timgbuffer() = default;
 
-std::int32_t Timgbuffer::Allocate(std::int32_t width, std::int32_t height, std::int32_t bytesPerPixel) {
+std::int32_t Timgbuffer::Allocate(std::int32_t width, std::int32_t height, std::int32_t bytesPerPixel)
+{
     const std::int64_t size = bytesPerPixel == 0 ? 2 : bytesPerPixel;
     Data.reset();
     heldData_ = nullptr;
     heldBytes_ = 0;
     // Negative sizes and byte counts beyond the 32-bit range are refused like an empty
     // request, so the memory is never smaller than the sizes it is stored with.
-    if (width < 0 || height < 0 || size < 0) return -1;
-    const std::int64_t pixels = std::int64_t{width} * height;
-    if (pixels > kMaxByteCount) return -1;
+    if (width < 0 || height < 0 || size < 0)
+        return -1;
+    const std::int64_t pixels = std::int64_t {width} * height;
+    if (pixels > kMaxByteCount)
+        return -1;
     const std::int64_t bytes = pixels * size;
-    if (bytes == 0 || bytes > kMaxByteCount) return -1;
+    if (bytes == 0 || bytes > kMaxByteCount)
+        return -1;
 
     // calloc hands out fresh zeroed pages without writing them first.
     void* memory = std::calloc(static_cast<std::size_t>(bytes), 1);
@@ -146,34 +160,53 @@ std::int32_t Timgbuffer::Allocate(std::int32_t width, std::int32_t height, std::
     return 0;
 }
 
-std::int64_t Timgbuffer::PixelCount(std::int32_t pixelSize) const {
-    if (Width <= 0 || Height <= 0 || pixelSize <= 0) return 0;
+std::int64_t Timgbuffer::PixelCount(std::int32_t pixelSize) const
+{
+    if (Width <= 0 || Height <= 0 || pixelSize <= 0)
+        return 0;
     const std::int64_t held = static_cast<std::int64_t>(HeldBytes() / static_cast<std::size_t>(pixelSize));
-    return std::min(std::int64_t{Width} * Height, held);
+    return std::min(std::int64_t {Width} * Height, held);
 }
 
-std::uint8_t* Timgbuffer::RowAddress(std::int32_t row) const {
-    const std::int64_t rowBytes = std::int64_t{Width} * PixelSize();
-    if (Width <= 0 || rowBytes <= 0 || row < 1) return nullptr;
-    if (row > static_cast<std::int64_t>(HeldBytes()) / rowBytes) return nullptr;
+std::uint8_t* Timgbuffer::RowAddress(std::int32_t row) const
+{
+    const std::int64_t rowBytes = std::int64_t {Width} * PixelSize();
+    if (Width <= 0 || rowBytes <= 0 || row < 1)
+        return nullptr;
+    if (row > static_cast<std::int64_t>(HeldBytes()) / rowBytes)
+        return nullptr;
     return Data.get() + (row - 1) * rowBytes;
 }
 
-void Timgbuffer::SetPixel(std::int32_t column, std::int32_t row, std::int32_t value) {
-    if (Width == 0) return;
+void Timgbuffer::SetPixel(std::int32_t column, std::int32_t row, std::int32_t value)
+{
+    if (Width == 0)
+        return;
     const std::int32_t size = PixelSize();
-    const std::int64_t index = (std::int64_t{row} - 1) * Width + column - 1;
-    if (size <= 0 || index < 0 || index >= static_cast<std::int64_t>(HeldBytes() / size)) return;
+    const std::int64_t index = (std::int64_t {row} - 1) * Width + column - 1;
+    if (size <= 0 || index < 0 || index >= static_cast<std::int64_t>(HeldBytes() / size))
+        return;
     switch (size) {
-        case 1: pixelpasses::StoreAt<std::uint8_t>(Data.get(), index, static_cast<std::uint8_t>(IntMin(value, 255))); break;
-        case 2: pixelpasses::StoreAt<std::uint16_t>(Data.get(), index, static_cast<std::uint16_t>(IntMin(value, 65535))); break;
-        case 4: pixelpasses::StoreAt<std::int32_t>(Data.get(), index, value); break;
-        default: break;
+        case 1:
+            pixelpasses::StoreAt<std::uint8_t>(Data.get(), index,
+                                               static_cast<std::uint8_t>(IntMin(value, 255)));
+            break;
+        case 2:
+            pixelpasses::StoreAt<std::uint16_t>(Data.get(), index,
+                                                static_cast<std::uint16_t>(IntMin(value, 65535)));
+            break;
+        case 4:
+            pixelpasses::StoreAt<std::int32_t>(Data.get(), index, value);
+            break;
+        default:
+            break;
     }
 }
 
-void Timgbuffer::ComputeRange() {
-    if (Width == 0) return;
+void Timgbuffer::ComputeRange()
+{
+    if (Width == 0)
+        return;
     const std::int32_t size = PixelSize();
     const std::int64_t count = PixelCount(size);
     const std::uint8_t* data = Data.get();
@@ -194,26 +227,34 @@ void Timgbuffer::ComputeRange() {
     }
 }
 
-void Timgbuffer::GetRow(std::int32_t row, void* destination) const {
+void Timgbuffer::GetRow(std::int32_t row, void* destination) const
+{
     if (const std::uint8_t* source = RowAddress(row))
-        std::memcpy(destination, source, static_cast<std::size_t>(std::int64_t{Width} * PixelSize()));
+        std::memcpy(destination, source, static_cast<std::size_t>(std::int64_t {Width} * PixelSize()));
 }
 
-void Timgbuffer::PutRow(const void* source, std::int32_t row) {
+void Timgbuffer::PutRow(const void* source, std::int32_t row)
+{
     if (std::uint8_t* destination = RowAddress(row))
-        std::memcpy(destination, source, static_cast<std::size_t>(std::int64_t{Width} * PixelSize()));
+        std::memcpy(destination, source, static_cast<std::size_t>(std::int64_t {Width} * PixelSize()));
 }
 
-void Timgbuffer::SwapByteOrder() {
-    if (BytesPerPixel == 0) BytesPerPixel = 2;
+void Timgbuffer::SwapByteOrder()
+{
+    if (BytesPerPixel == 0)
+        BytesPerPixel = 2;
     const std::int64_t count = PixelCount(BytesPerPixel);
-    if (BytesPerPixel == 2) MaxValue = pixelpasses::SwapBytes16(Data.get(), 0, count);
-    if (BytesPerPixel == 4) MaxValue = pixelpasses::SwapBytes32(Data.get(), 0, count);
+    if (BytesPerPixel == 2)
+        MaxValue = pixelpasses::SwapBytes16(Data.get(), 0, count);
+    if (BytesPerPixel == 4)
+        MaxValue = pixelpasses::SwapBytes32(Data.get(), 0, count);
 }
 
-void Timgbuffer::FlipVertical() {
-    if (BytesPerPixel == 0) BytesPerPixel = 2;
-    const std::int64_t rowBytes = std::int64_t{Width} * BytesPerPixel;
+void Timgbuffer::FlipVertical()
+{
+    if (BytesPerPixel == 0)
+        BytesPerPixel = 2;
+    const std::int64_t rowBytes = std::int64_t {Width} * BytesPerPixel;
     if (Width <= 0 || rowBytes <= 0 || Height < 2 || rowBytes > static_cast<std::int64_t>(HeldBytes()))
         return;
     // One row-sized buffer is enough: each pair is exchanged with three copies.
@@ -222,18 +263,22 @@ void Timgbuffer::FlipVertical() {
     for (std::int32_t i = 1; i <= Height / 2; ++i) {
         std::uint8_t* upper = RowAddress(i);
         std::uint8_t* lower = RowAddress(Height - i + 1);
-        if (upper == nullptr || lower == nullptr) continue;
+        if (upper == nullptr || lower == nullptr)
+            continue;
         std::memcpy(spare.get(), upper, length);
         std::memcpy(upper, lower, length);
         std::memcpy(lower, spare.get(), length);
     }
 }
 
-void Timgbuffer::AddOffset16(std::int32_t offset) {
+void Timgbuffer::AddOffset16(std::int32_t offset)
+{
     pixelpasses::AddClamped16(Data.get(), 0, PixelCount(2), offset);
 }
 
-void Timgbuffer::AddOffset32(double bzero) {
+void Timgbuffer::AddOffset32(double bzero)
+{
     const std::optional<std::uint32_t> amount = pixelpasses::Offset32Amount(bzero);
-    if (amount && BytesPerPixel == 4) pixelpasses::AddWrapped32(Data.get(), 0, PixelCount(4), *amount);
+    if (amount && BytesPerPixel == 4)
+        pixelpasses::AddWrapped32(Data.get(), 0, PixelCount(4), *amount);
 }

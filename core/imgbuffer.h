@@ -8,7 +8,7 @@
 #include <string>
 
 inline constexpr int kCardLength = 80;
-inline constexpr int kCardCount = 144;                     // four 2880-byte FITS blocks
+inline constexpr int kCardCount = 144;  // four 2880-byte FITS blocks
 inline constexpr int kCardsPerBlock = 36;
 inline constexpr int kFitsBlockSize = kCardLength * kCardsPerBlock;  // 2880
 inline constexpr int kHeaderSize = kCardLength * kCardCount;         // 11520
@@ -53,7 +53,7 @@ public:
     std::int32_t PixelSize() const { return BytesPerPixel == 0 ? 2 : BytesPerPixel; }
 
     PixelMemory Data;
-    HeaderCardArea Header{};
+    HeaderCardArea Header {};
     std::int32_t CardIndex = 0;
     double ObsJD = 0.0;
     std::string ObsText;
@@ -73,7 +73,7 @@ private:
     // public size fields say; memory put into Data by other means counts as empty.
     std::size_t HeldBytes() const { return Data.get() == heldData_ ? heldBytes_ : 0; }
     std::int64_t PixelCount(std::int32_t pixelSize) const;  // Width × Height, limited to the memory held
-    std::uint8_t* RowAddress(std::int32_t row) const;  // null when the row is not all held
+    std::uint8_t* RowAddress(std::int32_t row) const;       // null when the row is not all held
 
     const std::uint8_t* heldData_ = nullptr;
     std::size_t heldBytes_ = 0;

@@ -24,11 +24,11 @@ PixelMemory AllocateRows(std::int64_t bytes)
 // past the end of a 128-entry palette stay black: no index refers to them.
 std::array<RGBQUAD, 256> ColoursOf(PaletteHandle palette)
 {
-    std::array<PALETTEENTRY, kMaxPaletteEntries> entries{};
+    std::array<PALETTEENTRY, kMaxPaletteEntries> entries {};
     GetPaletteEntries(palette, 0, kMaxPaletteEntries, entries.data());
-    std::array<RGBQUAD, 256> colours{};
+    std::array<RGBQUAD, 256> colours {};
     for (std::size_t i = 0; i < colours.size(); ++i)
-        colours[i] = RGBQUAD{entries[i].peBlue, entries[i].peGreen, entries[i].peRed, 0};
+        colours[i] = RGBQUAD {entries[i].peBlue, entries[i].peGreen, entries[i].peRed, 0};
     return colours;
 }
 }  // namespace

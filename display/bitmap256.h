@@ -27,8 +27,7 @@ public:
     // picture is IndexRowStride(Width) pixels wide, padding columns index 0, buffer row 1
     // at the top. An image without pixels (Width or Height not positive) leaves the
     // bitmap without a picture, silently.
-    void Render(const Timgbuffer& image, std::int32_t lower, std::int32_t upper,
-                PaletteHandle palette);
+    void Render(const Timgbuffer& image, std::int32_t lower, std::int32_t upper, PaletteHandle palette);
 
     // Makes the picture from 8-bit rows (width bytes each, |height| rows, top row first
     // when height is negative) coloured by palette. On failure shows "createDIbitmap

@@ -35,7 +35,7 @@ TextFile OpenRegularFile(const std::string& path)
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return nullptr;
-    struct stat info{};
+    struct stat info { };
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
         return nullptr;
@@ -50,11 +50,10 @@ TextFile OpenRegularFile(const std::string& path)
 // ending still counts.
 class LineReader {
 public:
-    explicit LineReader(std::FILE* file) : file_(file) {}
+    explicit LineReader(std::FILE* file) : file_(file) { }
 
     // Hands each character of the next line to take; false when no line is left.
-    template <typename Take>
-    bool Next(Take&& take)
+    template <typename Take> bool Next(Take&& take)
     {
         int c = Get();
         if (c == EOF)
@@ -91,30 +90,30 @@ public:
     void Take(char c)
     {
         switch (state_) {
-        case State::Blanks:
-            if (c == ' ')
+            case State::Blanks:
+                if (c == ' ')
+                    return;
+                if (c == '+' || c == '-') {
+                    negative_ = c == '-';
+                    state_ = State::Sign;
+                    return;
+                }
+                [[fallthrough]];
+            case State::Sign:
+                if (c == '$')
+                    state_ = State::Dollar;
+                else
+                    TakeDigit(c, 10, State::Decimal);
                 return;
-            if (c == '+' || c == '-') {
-                negative_ = c == '-';
-                state_ = State::Sign;
+            case State::Dollar:
+            case State::Hex:
+                TakeDigit(c, 16, State::Hex);
                 return;
-            }
-            [[fallthrough]];
-        case State::Sign:
-            if (c == '$')
-                state_ = State::Dollar;
-            else
+            case State::Decimal:
                 TakeDigit(c, 10, State::Decimal);
-            return;
-        case State::Dollar:
-        case State::Hex:
-            TakeDigit(c, 16, State::Hex);
-            return;
-        case State::Decimal:
-            TakeDigit(c, 10, State::Decimal);
-            return;
-        case State::Invalid:
-            return;
+                return;
+            case State::Invalid:
+                return;
         }
     }
 
@@ -173,7 +172,7 @@ public:
 
     std::optional<Colour> Result() const
     {
-        Colour colour{};
+        Colour colour {};
         for (std::size_t i = 0; i < fields_.size(); ++i) {
             const std::optional<std::uint8_t> value = fields_[i].ColourValue();
             if (!value)
@@ -190,10 +189,10 @@ private:
 
 Colours GreyRamp()
 {
-    Colours colours{};
+    Colours colours {};
     for (std::size_t i = 0; i < colours.size(); ++i)
-        colours[i] = Colour{static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i),
-                            static_cast<std::uint8_t>(i)};
+        colours[i] = Colour {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i),
+                             static_cast<std::uint8_t>(i)};
     return colours;
 }
 
@@ -213,7 +212,7 @@ std::optional<Colours> ReadColourFile(const std::string& path)
         return std::nullopt;
     if (!lines.Next([](char) {}))
         return std::nullopt;
-    Colours colours{};
+    Colours colours {};
     for (Colour& colour : colours) {
         ColourLine line;
         if (!lines.Next([&line](char c) { line.Take(c); }))
@@ -232,7 +231,7 @@ void WriteTable(const Colours& colours, bool reversed, LOGPALETTE& destination)
     destination.palNumEntries = kMaxPaletteEntries;
     for (std::size_t i = 0; i < colours.size(); ++i) {
         const Colour& c = colours[reversed ? colours.size() - 1 - i : i];
-        destination.palPalEntry[i] = PALETTEENTRY{c[0], c[1], c[2], PC_NOCOLLAPSE};
+        destination.palPalEntry[i] = PALETTEENTRY {c[0], c[1], c[2], PC_NOCOLLAPSE};
     }
 }
 }  // namespace

@@ -46,12 +46,12 @@ IntegerMapping MakeIntegerMapping(const LevelMapping& mapping)
     constexpr int kMantissaBits = 24;
     int exponent = 0;
     const float fraction = std::frexp(mapping.scale, &exponent);  // scale = fraction × 2^exponent
-    IntegerMapping m{};
+    IntegerMapping m {};
     m.lower = mapping.lower;
     m.cap = mapping.divisor;
     m.mantissa = static_cast<std::uint32_t>(std::ldexp(fraction, kMantissaBits));
     m.shift = kMantissaBits - exponent;
-    m.roundingBias = (std::uint64_t{1} << (m.shift - 1)) - 1;
+    m.roundingBias = (std::uint64_t {1} << (m.shift - 1)) - 1;
     return m;
 }
 
@@ -61,7 +61,7 @@ inline std::uint8_t IndexOf(const IntegerMapping& m, std::int32_t value)
     // As 32-bit unsigned numbers the difference is exact whenever value exceeds lower.
     const std::uint32_t difference = static_cast<std::uint32_t>(value) - static_cast<std::uint32_t>(m.lower);
     const std::uint32_t d = value > m.lower ? std::min(difference, m.cap) : 0;
-    const std::uint64_t product = std::uint64_t{d} * m.mantissa;
+    const std::uint64_t product = std::uint64_t {d} * m.mantissa;
     // Adding half - 1 carries into the integer part exactly when the rest exceeds a half;
     // the integer part's lowest bit adds the carry at exactly a half.
     const std::uint64_t oddBit = (product >> m.shift) & 1;
@@ -77,7 +77,7 @@ template <typename Pixel>
 void MapRowsThroughTable(const Timgbuffer& image, const IntegerMapping& mapping, std::uint8_t* rows,
                          std::int64_t stride)
 {
-    static constexpr std::size_t kValues = std::size_t{1} << (8 * sizeof(Pixel));
+    static constexpr std::size_t kValues = std::size_t {1} << (8 * sizeof(Pixel));
     std::array<std::uint8_t, kValues> table;
     for (std::size_t v = 0; v < kValues; ++v)
         table[v] = IndexOf(mapping, static_cast<std::int32_t>(v));
@@ -103,7 +103,8 @@ void MapRowsThroughTable(const Timgbuffer& image, const IntegerMapping& mapping,
 // The arithmetic pass over one pixel type, inlined into each processor form below.
 template <typename Pixel>
 [[gnu::always_inline]] inline void MapRowsOf(const Pixel* pixels, std::int64_t width, std::int64_t height,
-                                             const IntegerMapping& mapping, std::uint8_t* rows, std::int64_t stride)
+                                             const IntegerMapping& mapping, std::uint8_t* rows,
+                                             std::int64_t stride)
 {
     for (std::int64_t r = 0; r < height; ++r) {
         const Pixel* in = pixels + r * width;
@@ -115,20 +116,22 @@ template <typename Pixel>
 
 // Every pixel mapped by arithmetic. Compiled also for AVX2 and for AVX-512 (the x86-64-v4
 // level), the widest form the processor has being picked at run time.
-__attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
-void MapRowsByArithmetic(const Timgbuffer& image, IntegerMapping mapping, std::uint8_t* rows, std::int64_t stride)
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) void
+MapRowsByArithmetic(const Timgbuffer& image, IntegerMapping mapping, std::uint8_t* rows, std::int64_t stride)
 {
     const std::uint8_t* data = image.Data.get();
     switch (image.PixelSize()) {
-    case 1:
-        MapRowsOf(data, image.Width, image.Height, mapping, rows, stride);
-        break;
-    case 2:
-        MapRowsOf(reinterpret_cast<const AliasedUint16*>(data), image.Width, image.Height, mapping, rows, stride);
-        break;
-    default:
-        MapRowsOf(reinterpret_cast<const AliasedInt32*>(data), image.Width, image.Height, mapping, rows, stride);
-        break;
+        case 1:
+            MapRowsOf(data, image.Width, image.Height, mapping, rows, stride);
+            break;
+        case 2:
+            MapRowsOf(reinterpret_cast<const AliasedUint16*>(data), image.Width, image.Height, mapping, rows,
+                      stride);
+            break;
+        default:
+            MapRowsOf(reinterpret_cast<const AliasedInt32*>(data), image.Width, image.Height, mapping, rows,
+                      stride);
+            break;
     }
 }
 
@@ -137,16 +140,16 @@ void MapRowsByArithmetic(const Timgbuffer& image, IntegerMapping mapping, std::u
 // features are those of the x86-64-v4 level, which picks that form.
 bool ArithmeticOutrunsTable()
 {
-    static const bool wide = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                             __builtin_cpu_supports("avx512cd") && __builtin_cpu_supports("avx512dq") &&
-                             __builtin_cpu_supports("avx512vl");
+    static const bool wide = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
+            && __builtin_cpu_supports("avx512cd") && __builtin_cpu_supports("avx512dq")
+            && __builtin_cpu_supports("avx512vl");
     return wide;
 }
 }  // namespace
 
 std::int32_t TopIndex(std::int32_t paletteSize) { return paletteSize == kPalettisedEntries ? 127 : 255; }
 
-std::int64_t IndexRowStride(std::int32_t width) { return (std::int64_t{width} + 3) / 4 * 4; }
+std::int64_t IndexRowStride(std::int32_t width) { return (std::int64_t {width} + 3) / 4 * 4; }
 
 LevelMapping MakeLevelMapping(const Timgbuffer& image, std::int32_t lower, std::int32_t upper,
                               std::int32_t top)
@@ -158,18 +161,20 @@ LevelMapping MakeLevelMapping(const Timgbuffer& image, std::int32_t lower, std::
     // Upper at or below lower counts as lower + 1: the divisor is at least 1. Differences
     // are taken in 64 bits, so no pair of levels wraps around.
     mapping.divisor = mapping.upper > mapping.lower
-                          ? static_cast<std::uint32_t>(std::int64_t{mapping.upper} - mapping.lower)
-                          : 1;
-    if (std::int64_t{image.MaxValue} - mapping.lower >= 2)
-        mapping.scale = static_cast<float>(static_cast<long double>(top) / static_cast<long double>(mapping.divisor));
+            ? static_cast<std::uint32_t>(std::int64_t {mapping.upper} - mapping.lower)
+            : 1;
+    if (std::int64_t {image.MaxValue} - mapping.lower >= 2)
+        mapping.scale = static_cast<float>(static_cast<long double>(top)
+                                           / static_cast<long double>(mapping.divisor));
     return mapping;
 }
 
-void MapIndexRows(const Timgbuffer& image, const LevelMapping& mapping, std::uint8_t* rows, std::int64_t stride,
-                  MappingMethod method)
+void MapIndexRows(const Timgbuffer& image, const LevelMapping& mapping, std::uint8_t* rows,
+                  std::int64_t stride, MappingMethod method)
 {
     const std::int32_t size = image.PixelSize();
-    if (image.Data == nullptr || image.Width <= 0 || image.Height <= 0 || (size != 1 && size != 2 && size != 4))
+    if (image.Data == nullptr || image.Width <= 0 || image.Height <= 0
+        || (size != 1 && size != 2 && size != 4))
         return;  // nothing to read: the picture stays index 0
     const IntegerMapping integers = MakeIntegerMapping(mapping);
     if (method == MappingMethod::Fastest)

@@ -6,11 +6,11 @@
 
 // The mapping fixed for one rendering.
 struct LevelMapping {
-    std::int32_t lower = 0;  // after the percentage rule
-    std::int32_t upper = 0;  // after the percentage rule
+    std::int32_t lower = 0;     // after the percentage rule
+    std::int32_t upper = 0;     // after the percentage rule
     std::uint32_t divisor = 1;  // upper - lower, or 1 when upper is not above lower
-    float scale = 0.0f;      // top / divisor as a float; 0 makes every index 0
-    std::int32_t top = 255;  // the highest index
+    float scale = 0.0f;         // top / divisor as a float; 0 makes every index 0
+    std::int32_t top = 255;     // the highest index
 };
 
 // 127 for a screen with a 256-entry palette (128 grey levels), otherwise 255.
@@ -39,5 +39,5 @@ enum class MappingMethod { Fastest, Arithmetic, Table };
 // buffer row r at rows + r × stride, Width bytes each; padding bytes are not touched.
 // Pixels of 1, 2 (or 0) and 4 bytes are read as unsigned 8-bit, unsigned 16-bit and
 // signed 32-bit; any other pixel size, or an image without pixel memory, writes nothing.
-void MapIndexRows(const Timgbuffer& image, const LevelMapping& mapping, std::uint8_t* rows, std::int64_t stride,
-                  MappingMethod method = MappingMethod::Fastest);
+void MapIndexRows(const Timgbuffer& image, const LevelMapping& mapping, std::uint8_t* rows,
+                  std::int64_t stride, MappingMethod method = MappingMethod::Fastest);

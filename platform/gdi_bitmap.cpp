@@ -11,16 +11,13 @@
 #include "platform/memory_pages.h"
 
 namespace {
-bool HaveGuiApplication()
-{
-    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
-}
+bool HaveGuiApplication() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
 
 bool IsSupported(const BITMAPINFOHEADER& header)
 {
-    return header.biSize == sizeof(BITMAPINFOHEADER) && header.biPlanes == 1
-        && header.biBitCount == 8 && header.biCompression == 0 && header.biWidth > 0
-        && header.biHeight != 0 && header.biHeight != std::numeric_limits<std::int32_t>::min();
+    return header.biSize == sizeof(BITMAPINFOHEADER) && header.biPlanes == 1 && header.biBitCount == 8
+            && header.biCompression == 0 && header.biWidth > 0 && header.biHeight != 0
+            && header.biHeight != std::numeric_limits<std::int32_t>::min();
 }
 
 QList<QRgb> ColourTable(const BITMAPINFO& info)
@@ -36,7 +33,7 @@ QList<QRgb> ColourTable(const BITMAPINFO& info)
 using GreyTable = std::array<uchar, 256>;
 std::optional<GreyTable> GreyLevels(const QList<QRgb>& colours)
 {
-    GreyTable grey{};
+    GreyTable grey {};
     for (qsizetype i = 0; i < colours.size() && i < static_cast<qsizetype>(grey.size()); ++i) {
         const QRgb c = colours[i];
         if (qRed(c) != qGreen(c) || qGreen(c) != qBlue(c))
@@ -63,8 +60,9 @@ QImage GreyImage(const QImage& indexed, const GreyTable& grey)
         // Each index is its own grey: the indexed rows are the grey picture already. The
         // view keeps a shared copy of the indexed image, so the memory outlives it.
         auto* owner = new QImage(indexed);
-        QImage view(owner->constBits(), owner->width(), owner->height(), owner->bytesPerLine(),
-                    QImage::Format_Grayscale8, [](void* image) { delete static_cast<QImage*>(image); }, owner);
+        QImage view(
+                owner->constBits(), owner->width(), owner->height(), owner->bytesPerLine(),
+                QImage::Format_Grayscale8, [](void* image) { delete static_cast<QImage*>(image); }, owner);
         if (view.isNull())
             delete owner;
         return view;
@@ -117,12 +115,11 @@ std::optional<QPixmap> DevicePixmap(const QImage& indexed)
 }
 }  // namespace
 
-std::int64_t DibRowBytes(std::int32_t width) { return (std::int64_t{width} + 3) / 4 * 4; }
+std::int64_t DibRowBytes(std::int32_t width) { return (std::int64_t {width} + 3) / 4 * 4; }
 
 DeviceBitmap::DeviceBitmap(QImage indexed, std::optional<QPixmap> pixmap)
     : image_(std::move(indexed)), pixmap_(std::move(pixmap))
-{
-}
+{ }
 
 void DeviceBitmap::Draw(QPainter& painter, QPoint topLeft) const
 {
@@ -132,8 +129,8 @@ void DeviceBitmap::Draw(QPainter& painter, QPoint topLeft) const
         painter.drawImage(topLeft, image_);
 }
 
-std::unique_ptr<DeviceBitmap> CreateDIBitmap(const BITMAPINFOHEADER& header,
-                                             const std::uint8_t* bits, const BITMAPINFO& info)
+std::unique_ptr<DeviceBitmap> CreateDIBitmap(const BITMAPINFOHEADER& header, const std::uint8_t* bits,
+                                             const BITMAPINFO& info)
 {
     if (bits == nullptr || !IsSupported(header))
         return nullptr;

@@ -39,7 +39,7 @@ struct RGBQUAD {
 
 struct BITMAPINFO {
     BITMAPINFOHEADER bmiHeader;
-    std::array<RGBQUAD, 256> bmiColors{};
+    std::array<RGBQUAD, 256> bmiColors {};
 };
 
 // Bytes per stored row of an 8-bit device-independent bitmap: width rounded up to 4.
@@ -70,5 +70,5 @@ private:
 // DibRowBytes(biWidth) bytes, |biHeight| of them, top row first when biHeight is
 // negative) with the colours of info.bmiColors. Null when no bitmap can be made: an
 // unsupported description, a zero or oversized dimension, or no memory for it.
-std::unique_ptr<DeviceBitmap> CreateDIBitmap(const BITMAPINFOHEADER& header,
-                                             const std::uint8_t* bits, const BITMAPINFO& info);
+std::unique_ptr<DeviceBitmap> CreateDIBitmap(const BITMAPINFOHEADER& header, const std::uint8_t* bits,
+                                             const BITMAPINFO& info);

@@ -24,7 +24,7 @@ struct PALETTEENTRY {
 struct LOGPALETTE {
     std::uint16_t palVersion = 0;
     std::uint16_t palNumEntries = 0;
-    std::array<PALETTEENTRY, kMaxPaletteEntries> palPalEntry{};
+    std::array<PALETTEENTRY, kMaxPaletteEntries> palPalEntry {};
     bool operator==(const LOGPALETTE&) const = default;
 };
 
@@ -36,7 +36,7 @@ public:
     const PALETTEENTRY& Entry(int index) const { return entries_[index]; }
 
 private:
-    std::array<PALETTEENTRY, kMaxPaletteEntries> entries_{};
+    std::array<PALETTEENTRY, kMaxPaletteEntries> entries_ {};
     int count_ = 0;
 };
 

@@ -30,7 +30,7 @@ std::optional<std::string> ReadWholeFile(const std::string& fileName)
     const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return std::nullopt;
-    struct stat info {};
+    struct stat info { };
     std::optional<std::string> content;
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
         content.emplace();
@@ -55,7 +55,8 @@ IniText SplitLines(std::string content)
     std::size_t start = 0;
     while (start < content.size()) {
         const std::size_t newline = content.find('\n', start);
-        Line line{content.substr(start, newline == std::string::npos ? std::string::npos : newline - start), ""};
+        Line line {content.substr(start, newline == std::string::npos ? std::string::npos : newline - start),
+                   ""};
         if (newline != std::string::npos)
             line.end = "\n";
         if (!line.text.empty() && line.text.back() == '\r') {
@@ -156,7 +157,8 @@ void InsertLine(IniText& ini, std::size_t at, std::string text)
     // the end of the file) gets a full one; otherwise the added line would join it.
     if (at > 0 && ini.lines[at - 1].end.find('\n') == std::string::npos)
         ini.lines[at - 1].end = ini.newLineEnd;
-    ini.lines.insert(ini.lines.begin() + static_cast<std::ptrdiff_t>(at), Line{std::move(text), ini.newLineEnd});
+    ini.lines.insert(ini.lines.begin() + static_cast<std::ptrdiff_t>(at),
+                     Line {std::move(text), ini.newLineEnd});
 }
 
 // A new key goes after the last non-blank line of its section, before blank lines
@@ -183,7 +185,7 @@ bool WriteWholeFile(const std::string& fileName, const std::string& content)
     const int fd = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0)
         return false;
-    struct stat info {};
+    struct stat info { };
     bool written = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
     std::size_t done = 0;
     while (written && done < content.size()) {
@@ -198,7 +200,7 @@ bool WriteWholeFile(const std::string& fileName, const std::string& content)
 
 }  // namespace
 
-TIniFile::TIniFile(std::string fileName) : fileName_(std::move(fileName)) {}
+TIniFile::TIniFile(std::string fileName) : fileName_(std::move(fileName)) { }
 
 std::string TIniFile::ReadString(const std::string& section, const std::string& key,
                                  const std::string& defaultValue) const

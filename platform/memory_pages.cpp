@@ -7,7 +7,7 @@
 #include <limits>
 
 namespace {
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
+constexpr std::size_t kHugePage = std::size_t {2} << 20;
 }  // namespace
 
 void* AllocatePageAligned(std::size_t bytes)
@@ -35,14 +35,15 @@ QImage PageAlignedImage(int width, int height, QImage::Format format)
     // Qt counts a row's bits in an int; it would refuse longer rows after the allocation.
     if (width <= 0 || height <= 0 || depth <= 0 || width > (std::numeric_limits<int>::max() - 31) / depth)
         return {};
-    const auto bytesPerLine = static_cast<std::size_t>((std::int64_t{width} * depth + 31) / 32 * 4);
+    const auto bytesPerLine = static_cast<std::size_t>((std::int64_t {width} * depth + 31) / 32 * 4);
     if (bytesPerLine > std::numeric_limits<std::size_t>::max() / static_cast<std::size_t>(height))
         return {};
     void* pixels = AllocatePageAligned(bytesPerLine * static_cast<std::size_t>(height));
     if (pixels == nullptr)
         return {};
-    QImage image(static_cast<uchar*>(pixels), width, height, static_cast<qsizetype>(bytesPerLine), format,
-                 [](void* memory) { std::free(memory); }, pixels);
+    QImage image(
+            static_cast<uchar*>(pixels), width, height, static_cast<qsizetype>(bytesPerLine), format,
+            [](void* memory) { std::free(memory); }, pixels);
     if (image.isNull())
         std::free(pixels);  // Qt refused the size and took no charge of the memory
     return image;

@@ -8,7 +8,7 @@ void PrintLine(const std::string& text) { std::fprintf(stderr, "%s\n", text.c_st
 
 MessageBoxes& Messages()
 {
-    static MessageBoxes boxes{PrintLine, PrintLine};
+    static MessageBoxes boxes {PrintLine, PrintLine};
     return boxes;
 }
 

@@ -29,7 +29,7 @@ std::vector<FileFilterEntry> ParseFileFilter(const std::string& filter)
         return entries;
     const std::vector<std::string> fields = Split(filter, '|');
     for (std::size_t i = 0; i < fields.size(); i += 2) {
-        FileFilterEntry entry{fields[i], {}};
+        FileFilterEntry entry {fields[i], {}};
         if (i + 1 < fields.size())
             entry.patterns = Split(fields[i + 1], ';');
         entries.push_back(std::move(entry));

@@ -9,16 +9,15 @@
 namespace {
 void ShowBox(QMessageBox::Icon icon, const std::string& text)
 {
-    QMessageBox box(icon, QCoreApplication::applicationName(), QString::fromStdString(text),
-                    QMessageBox::Ok, QApplication::activeWindow());
+    QMessageBox box(icon, QCoreApplication::applicationName(), QString::fromStdString(text), QMessageBox::Ok,
+                    QApplication::activeWindow());
     box.exec();
 }
 
 std::optional<std::string> RunFileDialog(const OpenFileRequest& request)
 {
     const QStringList filters = QtNameFilters(request.filter);
-    QFileDialog dialog(QApplication::activeWindow(), QString(),
-                       QString::fromStdString(request.initialDir));
+    QFileDialog dialog(QApplication::activeWindow(), QString(), QString::fromStdString(request.initialDir));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     // The descriptions already name their patterns; do not show them twice.
@@ -40,7 +39,7 @@ QStringList QtNameFilters(const std::string& filter)
         for (const std::string& pattern : entry.patterns)
             patterns << (pattern == "*.*" ? QStringLiteral("*") : QString::fromStdString(pattern));
         filters << QStringLiteral("%1 (%2)").arg(QString::fromStdString(entry.description),
-                                                  patterns.join(QLatin1Char(' ')));
+                                                 patterns.join(QLatin1Char(' ')));
     }
     return filters;
 }

@@ -110,7 +110,7 @@ std::int64_t MagnitudeExponent(const std::string& integerDigits, const std::stri
 
 std::int64_t ExponentValue(const std::string& digits, bool negative)
 {
-    constexpr std::int64_t kSaturation = std::int64_t{1} << 40;
+    constexpr std::int64_t kSaturation = std::int64_t {1} << 40;
     std::int64_t value = 0;
     for (const char digit : digits)
         value = value >= kSaturation ? kSaturation : value * 10 + (digit - '0');
@@ -139,13 +139,12 @@ bool FieldToReal(std::string_view field, float& value)
     }
     const std::string mantissa = integerDigits + fractionDigits;
     if (!hasMantissaText || !exponentComplete || !rest.empty()) {
-        value = DecimalToFloat(mantissa.empty() ? "0" : mantissa, false,
-                               MagnitudeExponent(mantissa, "", 0));
+        value = DecimalToFloat(mantissa.empty() ? "0" : mantissa, false, MagnitudeExponent(mantissa, "", 0));
         return false;
     }
     const std::int64_t exponent = ExponentValue(exponentDigits, exponentNegative);
-    const std::string decimal = (integerDigits.empty() ? "0" : integerDigits) + "." + fractionDigits + "e" +
-                                std::to_string(exponent);
+    const std::string decimal = (integerDigits.empty() ? "0" : integerDigits) + "." + fractionDigits + "e"
+            + std::to_string(exponent);
     value = DecimalToFloat(decimal, negative, MagnitudeExponent(integerDigits, fractionDigits, exponent));
     return true;
 }

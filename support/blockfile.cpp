@@ -33,47 +33,47 @@ constexpr std::int64_t kMaxSeekOffset = 2147483647;  // byte offsets are 32-bit 
 int IoResultOfErrno(int error)
 {
     switch (error) {
-    case ENOENT:
-        return kFileNotFound;
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP:
-        return kPathNotFound;
-    case EMFILE:
-    case ENFILE:
-        return kTooManyOpenFiles;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-    case EROFS:
-    case ENXIO:   // a FIFO without a reader or a device without its unit: a special file
-    case ENODEV:
-        return kAccessDenied;
-    case ETXTBSY:
-        return kSharingViolation;
-    case EBADF:
-        return kInvalidHandle;
-    case ENOMEM:
-        return kNotEnoughMemory;
-    case EINVAL:
-        return kInvalidParameter;
-    case ENOSYS:
-    case EOPNOTSUPP:
-        return kInvalidFunction;
-    default:
-        return kGeneralFailure;
+        case ENOENT:
+            return kFileNotFound;
+        case ENOTDIR:
+        case ENAMETOOLONG:
+        case ELOOP:
+            return kPathNotFound;
+        case EMFILE:
+        case ENFILE:
+            return kTooManyOpenFiles;
+        case EACCES:
+        case EPERM:
+        case EISDIR:
+        case EROFS:
+        case ENXIO:  // a FIFO without a reader or a device without its unit: a special file
+        case ENODEV:
+            return kAccessDenied;
+        case ETXTBSY:
+            return kSharingViolation;
+        case EBADF:
+            return kInvalidHandle;
+        case ENOMEM:
+            return kNotEnoughMemory;
+        case EINVAL:
+            return kInvalidParameter;
+        case ENOSYS:
+        case EOPNOTSUPP:
+            return kInvalidFunction;
+        default:
+            return kGeneralFailure;
     }
 }
 
 int OpenFlags(BlockFileState access)
 {
     switch (access) {
-    case BlockFileState::OpenWrite:
-        return O_WRONLY;
-    case BlockFileState::OpenReadWrite:
-        return O_RDWR;
-    default:
-        return O_RDONLY;
+        case BlockFileState::OpenWrite:
+            return O_WRONLY;
+        case BlockFileState::OpenReadWrite:
+            return O_RDWR;
+        default:
+            return O_RDONLY;
     }
 }
 
@@ -96,9 +96,9 @@ int OpenBlockFile(BlockFile& file, BlockFileState access, std::int32_t recordSiz
     const int fd = ::open(file.name.c_str(), OpenFlags(access) | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return IoResultOfErrno(errno);
-    struct stat info {};
+    struct stat info { };
     const int result = ::fstat(fd, &info) != 0 ? IoResultOfErrno(errno)
-                       : S_ISREG(info.st_mode) ? kOk
+            : S_ISREG(info.st_mode)            ? kOk
                                                : kAccessDenied;
     if (result != kOk) {
         ::close(fd);
@@ -157,33 +157,26 @@ int ReadBytes(const BlockFile& file, void* buffer, std::size_t length, std::int6
 int OpeningResult(int ioResult)
 {
     switch (ioResult) {
-    case kOk:
-        return 0;
-    case kInvalidFunction:
-        return -2;
-    case kAccessDenied:
-        return -5;
-    default:
-        return -1;
+        case kOk:
+            return 0;
+        case kInvalidFunction:
+            return -2;
+        case kAccessDenied:
+            return -5;
+        default:
+            return -1;
     }
 }
 
-int ReadingResult(int ioResult)
-{
-    return ioResult >= 1 && ioResult <= 99 ? -ioResult : -2;
-}
+int ReadingResult(int ioResult) { return ioResult >= 1 && ioResult <= 99 ? -ioResult : -2; }
 
 }  // namespace
 
 BlockFileIoError::BlockFileIoError(int ioResult)
     : std::runtime_error("I/O error " + std::to_string(ioResult)), code(ioResult)
-{
-}
+{ }
 
-BlockFile::~BlockFile()
-{
-    ReleaseHandle(*this);
-}
+BlockFile::~BlockFile() { ReleaseHandle(*this); }
 
 int ProbeFile(BlockFile& file, const std::string& name)
 {
@@ -207,9 +200,9 @@ int OpenForRead(BlockFile& file, int mode)
         std::int32_t recordSize;
     };
     static constexpr Mode kModes[] = {
-        {0, BlockFileState::OpenRead, 512},   {1, BlockFileState::OpenWrite, 512},
-        {2, BlockFileState::OpenReadWrite, 512}, {100, BlockFileState::OpenRead, 1},
-        {101, BlockFileState::OpenWrite, 1},  {102, BlockFileState::OpenReadWrite, 1},
+            {0, BlockFileState::OpenRead, 512},      {1, BlockFileState::OpenWrite, 512},
+            {2, BlockFileState::OpenReadWrite, 512}, {100, BlockFileState::OpenRead, 1},
+            {101, BlockFileState::OpenWrite, 1},     {102, BlockFileState::OpenReadWrite, 1},
     };
     for (const Mode& m : kModes)
         if (m.number == mode)

@@ -17,8 +17,8 @@ struct BlockFile {
     BlockFile& operator=(const BlockFile&) = delete;
     ~BlockFile();  // releases a handle its owner forgot to close
 
-    std::string name;       // at most 259 characters
-    bool named = false;     // a BlockFile that was never named has no valid state
+    std::string name;    // at most 259 characters
+    bool named = false;  // a BlockFile that was never named has no valid state
     BlockFileState state = BlockFileState::Closed;
     std::int32_t recordSize = 0;
     int handle = -1;

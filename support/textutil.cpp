@@ -29,7 +29,4 @@ std::string UpperShortString(const std::string& text)
     return upper;
 }
 
-void RemoveBlanks(std::string& text)
-{
-    text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
-}
+void RemoveBlanks(std::string& text) { text.erase(std::remove(text.begin(), text.end(), ' '), text.end()); }

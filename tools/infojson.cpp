@@ -6,7 +6,8 @@
 
 #include "core/headerrows.h"
 
-std::string JsonString(const std::string& text) {
+std::string JsonString(const std::string& text)
+{
     std::string json = "\"";
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
@@ -31,23 +32,30 @@ std::string JsonString(const std::string& text) {
     return json + "\"";
 }
 
-std::string JsonReal(double value) {
-    if (!std::isfinite(value)) return "null";
+std::string JsonReal(double value)
+{
+    if (!std::isfinite(value))
+        return "null";
     char text[32];
     const auto end = std::to_chars(text, text + sizeof text, value).ptr;
     std::string json(text, end);
-    if (json.find_first_of(".e") == std::string::npos) json += ".0";
+    if (json.find_first_of(".e") == std::string::npos)
+        json += ".0";
     return json;
 }
 
 namespace {
 
-std::string HeaderJson(const Timgbuffer& buffer, bool isBmp) {
-    if (isBmp) return "[]";
+std::string HeaderJson(const Timgbuffer& buffer, bool isBmp)
+{
+    if (isBmp)
+        return "[]";
     std::string json = "[";
     for (const HeaderRow& row : HeaderRows(buffer.Header)) {
-        if (json.size() > 1) json += ", ";
-        json += "[" + JsonString(row.keyword) + ", " + JsonString(row.value) + ", " + JsonString(row.comment) + "]";
+        if (json.size() > 1)
+            json += ", ";
+        json += "[" + JsonString(row.keyword) + ", " + JsonString(row.value) + ", " + JsonString(row.comment)
+                + "]";
     }
     return json + "]";
 }
@@ -56,25 +64,27 @@ std::string Field(const char* name, const std::string& json) { return JsonString
 
 }  // namespace
 
-std::string InfoJson(const Timgbuffer& buffer, bool ok, bool isBmp) {
+std::string InfoJson(const Timgbuffer& buffer, bool ok, bool isBmp)
+{
     const std::string fields[] = {
-        Field("ok", ok ? "true" : "false"),
-        Field("FileName", JsonString(buffer.FileName)),
-        Field("Width", std::to_string(buffer.Width)),
-        Field("Height", std::to_string(buffer.Height)),
-        Field("BytesPerPixel", std::to_string(buffer.BytesPerPixel)),
-        Field("MaxValue", std::to_string(buffer.MaxValue)),
-        Field("MinValue", std::to_string(buffer.MinValue)),
-        Field("BZero", JsonReal(buffer.BZero)),
-        Field("BScale", JsonReal(buffer.BScale)),
-        Field("IsUnsigned", buffer.IsUnsigned ? "true" : "false"),
-        Field("DataOffset", std::to_string(buffer.DataOffset)),
-        Field("CardIndex", std::to_string(buffer.CardIndex)),
-        Field("ObsJD", JsonReal(buffer.ObsJD)),
-        Field("ObsText", JsonString(buffer.ObsText)),
-        Field("header", HeaderJson(buffer, isBmp)),
+            Field("ok", ok ? "true" : "false"),
+            Field("FileName", JsonString(buffer.FileName)),
+            Field("Width", std::to_string(buffer.Width)),
+            Field("Height", std::to_string(buffer.Height)),
+            Field("BytesPerPixel", std::to_string(buffer.BytesPerPixel)),
+            Field("MaxValue", std::to_string(buffer.MaxValue)),
+            Field("MinValue", std::to_string(buffer.MinValue)),
+            Field("BZero", JsonReal(buffer.BZero)),
+            Field("BScale", JsonReal(buffer.BScale)),
+            Field("IsUnsigned", buffer.IsUnsigned ? "true" : "false"),
+            Field("DataOffset", std::to_string(buffer.DataOffset)),
+            Field("CardIndex", std::to_string(buffer.CardIndex)),
+            Field("ObsJD", JsonReal(buffer.ObsJD)),
+            Field("ObsText", JsonString(buffer.ObsText)),
+            Field("header", HeaderJson(buffer, isBmp)),
     };
     std::string json = "{";
-    for (const std::string& field : fields) json += (json.size() > 1 ? ", " : "") + field;
+    for (const std::string& field : fields)
+        json += (json.size() > 1 ? ", " : "") + field;
     return json + "}";
 }

@@ -11,12 +11,12 @@
 #include <vector>
 
 namespace {
-constexpr std::array<std::uint8_t, 8> kSignature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+constexpr std::array<std::uint8_t, 8> kSignature {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 constexpr std::uint8_t kBitDepth = 8;
 constexpr std::uint8_t kGreyscale = 0;  // colour type
 // Deflated data goes out in IDAT chunks of this size; small enough to keep the output
 // buffer in cache, large enough that chunk headers cost nothing.
-constexpr std::size_t kChunkBytes = std::size_t{1} << 18;
+constexpr std::size_t kChunkBytes = std::size_t {1} << 18;
 // About this many rows are looked at to choose the filter.
 constexpr std::int32_t kSampleRows = 256;
 
@@ -57,7 +57,7 @@ double Concentration(const std::array<std::uint64_t, 256>& histogram)
 // The output file; closed when it goes out of scope.
 class OutputFile {
 public:
-    explicit OutputFile(const std::string& name) : file_(std::fopen(name.c_str(), "wb")) {}
+    explicit OutputFile(const std::string& name) : file_(std::fopen(name.c_str(), "wb")) { }
     ~OutputFile()
     {
         if (file_ != nullptr)
@@ -124,7 +124,7 @@ public:
     z_stream& Stream() { return stream_; }
 
 private:
-    z_stream stream_{};
+    z_stream stream_ {};
     bool ready_ = false;
 };
 
@@ -166,13 +166,14 @@ std::string WriteImageData(OutputFile& file, const GreyRows& rows, PngRowFilter 
 
 std::string WritePng(OutputFile& file, const GreyRows& rows)
 {
-    std::array<std::uint8_t, 13> header{};
+    std::array<std::uint8_t, 13> header {};
     PutBigEndian32(header.data(), static_cast<std::uint32_t>(rows.width));
     PutBigEndian32(header.data() + 4, static_cast<std::uint32_t>(rows.height));
     header[8] = kBitDepth;
     header[9] = kGreyscale;
     // Compression method, filter method and interlace method are all 0.
-    if (!file.Write(kSignature.data(), kSignature.size()) || !file.WriteChunk("IHDR", header.data(), header.size()))
+    if (!file.Write(kSignature.data(), kSignature.size())
+        || !file.WriteChunk("IHDR", header.data(), header.size()))
         return std::strerror(errno);
     std::string error = WriteImageData(file, rows, ChooseRowFilter(rows));
     if (!error.empty())
@@ -185,8 +186,8 @@ std::string WritePng(OutputFile& file, const GreyRows& rows)
 
 PngRowFilter ChooseRowFilter(const GreyRows& rows)
 {
-    std::array<std::uint64_t, 256> plain{};
-    std::array<std::uint64_t, 256> differences{};
+    std::array<std::uint64_t, 256> plain {};
+    std::array<std::uint64_t, 256> differences {};
     const std::int32_t step = std::max(1, rows.height / kSampleRows);
     for (std::int32_t y = 0; y < rows.height; y += step) {
         const std::uint8_t* row = RowAt(rows, y);

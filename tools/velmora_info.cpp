@@ -5,7 +5,8 @@
 #include "core/imagefile.h"
 #include "tools/infojson.h"
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc != 2) {
         std::fprintf(stderr, "usage: velmora-info FILE\n");
         return 2;

@@ -31,10 +31,10 @@
 namespace {
 constexpr int kUsageError = 2;
 constexpr int kFailure = 1;
-constexpr const char* kUsage =
-    "usage: velmora-render FILE OUT [--lower N --upper N | --lower-pos P --upper-pos P]\n"
-    "                      [--no-flip] [--palette-size N]\n"
-    "OUT ends in .png or .pgm; N is a 32-bit integer level, P a scroll-bar position 0-100.\n";
+constexpr const char* kUsage
+        = "usage: velmora-render FILE OUT [--lower N --upper N | --lower-pos P --upper-pos P]\n"
+          "                      [--no-flip] [--palette-size N]\n"
+          "OUT ends in .png or .pgm; N is a 32-bit integer level, P a scroll-bar position 0-100.\n";
 
 enum class OutputFormat { Png, Pgm };
 
@@ -59,8 +59,8 @@ std::int32_t ParseInt(std::string_view option, std::string_view text, std::int64
     std::int64_t value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size() || value < low || value > high)
-        throw UsageError{std::string(option) + " needs an integer from " + std::to_string(low) + " to " +
-                         std::to_string(high) + ", not \"" + std::string(text) + "\""};
+        throw UsageError {std::string(option) + " needs an integer from " + std::to_string(low) + " to "
+                          + std::to_string(high) + ", not \"" + std::string(text) + "\""};
     return static_cast<std::int32_t>(value);
 }
 
@@ -89,7 +89,7 @@ Options ParseOptions(int argc, char** argv)
         const std::string_view arg = argv[i];
         const auto value = [&]() -> std::string_view {
             if (i + 1 >= argc)
-                throw UsageError{std::string(arg) + " needs a value"};
+                throw UsageError {std::string(arg) + " needs a value"};
             return argv[++i];
         };
         if (arg == "--lower")
@@ -105,24 +105,24 @@ Options ParseOptions(int argc, char** argv)
         else if (arg == "--no-flip")
             options.flip = false;
         else if (arg.size() > 1 && arg.front() == '-')
-            throw UsageError{"unknown option " + std::string(arg)};
+            throw UsageError {"unknown option " + std::string(arg)};
         else if (files == 0)
             options.input = arg;
         else if (files == 1)
             options.output = arg;
         else
-            throw UsageError{"one input and one output file only"};
+            throw UsageError {"one input and one output file only"};
         files += arg.front() != '-' || arg.size() == 1 ? 1 : 0;
     }
     if (files != 2)
-        throw UsageError{"an input and an output file are needed"};
+        throw UsageError {"an input and an output file are needed"};
     if (options.lower.has_value() != options.upper.has_value())
-        throw UsageError{"--lower and --upper go together"};
+        throw UsageError {"--lower and --upper go together"};
     if (options.lower && (options.lowerPosition || options.upperPosition))
-        throw UsageError{"levels and scroll-bar positions exclude each other"};
+        throw UsageError {"levels and scroll-bar positions exclude each other"};
     const std::optional<OutputFormat> format = FormatOf(options.output);
     if (!format)
-        throw UsageError{"the output name must end in .png or .pgm"};
+        throw UsageError {"the output name must end in .png or .pgm"};
     options.format = *format;
     return options;
 }
@@ -131,13 +131,14 @@ DisplayLevels LevelsFor(const Options& options, const Timgbuffer& image)
 {
     if (options.lower)
         return {*options.lower, *options.upper};
-    return LevelsFromPositions(image.MaxValue, options.lowerPosition.value_or(0), options.upperPosition.value_or(100));
+    return LevelsFromPositions(image.MaxValue, options.lowerPosition.value_or(0),
+                               options.upperPosition.value_or(100));
 }
 
 // The picture without its padding columns, each index replaced by its palette grey.
 QImage GreyPicture(const QImage& indexed, int width)
 {
-    std::array<uchar, 256> grey{};
+    std::array<uchar, 256> grey {};
     const QList<QRgb> colours = indexed.colorTable();
     for (qsizetype i = 0; i < colours.size() && i < 256; ++i)
         grey[static_cast<std::size_t>(i)] = static_cast<uchar>(qGray(colours[i]));
@@ -156,7 +157,8 @@ QImage GreyPicture(const QImage& indexed, int width)
 // Each writer gives an empty text when the file is written, else why not.
 std::string WritePng(const QImage& picture, const std::string& name)
 {
-    return WriteGreyPng(name, GreyRows{picture.constBits(), picture.width(), picture.height(), picture.bytesPerLine()});
+    return WriteGreyPng(
+            name, GreyRows {picture.constBits(), picture.width(), picture.height(), picture.bytesPerLine()});
 }
 
 std::string WritePgm(const QImage& picture, const std::string& name)
@@ -166,8 +168,8 @@ std::string WritePgm(const QImage& picture, const std::string& name)
         return std::strerror(errno);
     bool ok = std::fprintf(file, "P5\n%d %d\n255\n", picture.width(), picture.height()) > 0;
     for (int y = 0; ok && y < picture.height(); ++y)
-        ok = std::fwrite(picture.constScanLine(y), 1, static_cast<std::size_t>(picture.width()), file) ==
-             static_cast<std::size_t>(picture.width());
+        ok = std::fwrite(picture.constScanLine(y), 1, static_cast<std::size_t>(picture.width()), file)
+                == static_cast<std::size_t>(picture.width());
     const int error = ok ? 0 : errno;
     if (std::fclose(file) != 0 && ok)
         return std::strerror(errno);

@@ -38,15 +38,9 @@ std::string SettingsFilePath()
     return folder + "/" + kSettingsFileName;
 }
 
-TConfigOptions::TConfigOptions()
-{
-    SetDefaults();
-}
+TConfigOptions::TConfigOptions() { SetDefaults(); }
 
-void TConfigOptions::SetDefaults()
-{
-    StartupDir.clear();
-}
+void TConfigOptions::SetDefaults() { StartupDir.clear(); }
 
 TIniFile& TConfigOptions::Ini()
 {

@@ -18,8 +18,7 @@ constexpr int kRowGripWidth = 10;
 }  // namespace
 
 TFitsinfoform::TFitsinfoform(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint),
-      StringGrid1(new QTableWidget(this))
+    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), StringGrid1(new QTableWidget(this))
 {
     setWindowTitle(QStringLiteral("FITS Info"));
     UseFormFont(*this);
@@ -61,7 +60,7 @@ TFitsinfoform::TFitsinfoform(QWidget* parent)
 void TFitsinfoform::FormCreate()
 {
     StringGrid1->setHorizontalHeaderLabels(
-        {QStringLiteral("Keyword"), QStringLiteral("Parameter"), QStringLiteral("Kommentar")});
+            {QStringLiteral("Keyword"), QStringLiteral("Parameter"), QStringLiteral("Kommentar")});
 }
 
 int TFitsinfoform::RowCount() const { return StringGrid1->rowCount() + 1; }

@@ -31,8 +31,7 @@ constexpr int kPanelHeight = 57;
 constexpr int kStatusBarHeight = 19;
 
 // A tool button with a two-state picture (normal, disabled), a hint and no focus.
-QToolButton* MakePictureButton(QWidget* parent, QRect geometry, const QString& picture,
-                               const QString& hint)
+QToolButton* MakePictureButton(QWidget* parent, QRect geometry, const QString& picture, const QString& hint)
 {
     QIcon icon;
     icon.addPixmap(QPixmap(QStringLiteral(":/ui/%1.xpm").arg(picture)), QIcon::Normal);
@@ -203,7 +202,7 @@ void TMainform::LoadImage(const std::string& name)
     if (Flipcheck->isChecked())
         ImageBuffer->FlipVertical();
 
-    delete ImageWindow;  // the old window goes before its successor is made
+    delete ImageWindow;     // the old window goes before its successor is made
     ImageWindow = nullptr;  // not left dangling should making the new one fail
     ImageWindow = new Timgform1(ClientArea);
     ShowCurrentImage();
@@ -212,8 +211,8 @@ void TMainform::LoadImage(const std::string& name)
 
 DisplayLevels TMainform::Getlevels()
 {
-    const DisplayLevels levels =
-        LevelsFromPositions(ImageBuffer->MaxValue, LowerScrollBar->value(), Upperscrollbar->value());
+    const DisplayLevels levels
+            = LevelsFromPositions(ImageBuffer->MaxValue, LowerScrollBar->value(), Upperscrollbar->value());
     ShowLevel(LblLower, levels.lower);
     ShowLevel(LblUpper, levels.upper);
     return levels;

@@ -22,8 +22,8 @@ class QScrollBar;
 class QStatusBar;
 class QToolButton;
 
-inline constexpr const char* kOpenDialogFilter =
-    "Fits Dateien (*.fit,*.fits,*.fts)|*.fit;*.fits;*.fts|BMP Dateien (*.bmp)|*.bmp|Alle Dateien|*.*";
+inline constexpr const char* kOpenDialogFilter
+        = "Fits Dateien (*.fit,*.fits,*.fts)|*.fit;*.fits;*.fts|BMP Dateien (*.bmp)|*.bmp|Alle Dateien|*.*";
 
 class TMainform : public QMainWindow {
     Q_OBJECT

@@ -29,10 +29,11 @@ void TPaintBox::mouseReleaseEvent(QMouseEvent* event)
 }
 
 Timgform1::Timgform1(QMdiArea* area)
-    : QMdiSubWindow(nullptr, Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                                 Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint |
-                                 // a single border the user cannot drag
-                                 Qt::MSWindowsFixedSizeDialogHint),
+    : QMdiSubWindow(nullptr,
+                    Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                            | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint |
+                            // a single border the user cannot drag
+                            Qt::MSWindowsFixedSizeDialogHint),
       PaintBox1(new TPaintBox)
 {
     UseFormFont(*this);

@@ -22,10 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Fixture(const std::string& name)
-{
-    return std::string(VELMORA_TEST_DATA_DIR) + "/bmp/" + name;
-}
+std::string Fixture(const std::string& name) { return std::string(VELMORA_TEST_DATA_DIR) + "/bmp/" + name; }
 
 std::vector<std::uint16_t> BufferRow(const Timgbuffer& buffer, std::int32_t row)
 {
@@ -43,12 +40,9 @@ struct PictureCase {
     std::int32_t maxValue, minValue;
 };
 
-void PrintTo(const PictureCase& c, std::ostream* out)
-{
-    *out << c.file;
-}
+void PrintTo(const PictureCase& c, std::ostream* out) { *out << c.file; }
 
-class BmpLoad : public ::testing::TestWithParam<PictureCase> {};
+class BmpLoad : public ::testing::TestWithParam<PictureCase> { };
 
 TEST_P(BmpLoad, BlueOfEachPixelWithTheBottomRowFirst)
 {
@@ -60,33 +54,37 @@ TEST_P(BmpLoad, BlueOfEachPixelWithTheBottomRowFirst)
     ASSERT_EQ(buffer.Width, static_cast<std::int32_t>(c.bufferRows[0].size()));
     EXPECT_EQ(buffer.BytesPerPixel, 2);
     for (std::size_t row = 0; row < c.bufferRows.size(); ++row)
-        EXPECT_EQ(BufferRow(buffer, static_cast<std::int32_t>(row + 1)), c.bufferRows[row]) << "row " << row + 1;
+        EXPECT_EQ(BufferRow(buffer, static_cast<std::int32_t>(row + 1)), c.bufferRows[row])
+                << "row " << row + 1;
     EXPECT_EQ(buffer.MaxValue, c.maxValue);
     EXPECT_EQ(buffer.MinValue, c.minValue);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Fixtures, BmpLoad,
-    ::testing::Values(
-        // Blue 10 green 20 red 30, white, black.
-        PictureCase{"bgr_10_20_30.bmp", {{10, 255, 0}}, 255, 0},
-        // Top row blue 1, 2 and bottom row 3, 4, whatever the row order or header of the file.
-        PictureCase{"rows_2x2.bmp", {{3, 4}, {1, 2}}, 4, 1},
-        PictureCase{"rows_2x2_topdown.bmp", {{3, 4}, {1, 2}}, 4, 1},
-        PictureCase{"rows_2x2_v5.bmp", {{3, 4}, {1, 2}}, 4, 1},
-        // Rows of 15 bytes padded to 16: the padding is never taken as a pixel.
-        PictureCase{"padded_5x3.bmp", {{20, 21, 22, 23, 24}, {10, 11, 12, 13, 14}, {0, 1, 2, 3, 4}}, 24, 0},
-        // Other depths: the blue of each pixel's colour.
-        PictureCase{"palette8_4x2.bmp", {{160, 200, 240, 255}, {0, 40, 80, 120}}, 255, 0},
-        // Qt widens a 5-bit channel by shifting it: full blue 31 becomes 248.
-        PictureCase{"rgb555_2x2.bmp", {{0, 248}, {248, 0}}, 248, 0}),
-    [](const auto& info) {
-        std::string name = info.param.file.substr(0, info.param.file.find('.'));
-        for (char& ch : name)
-            if (!std::isalnum(static_cast<unsigned char>(ch)))
-                ch = '_';
-        return name;
-    });
+        Fixtures, BmpLoad,
+        ::testing::Values(
+                // Blue 10 green 20 red 30, white, black.
+                PictureCase {"bgr_10_20_30.bmp", {{10, 255, 0}}, 255, 0},
+                // Top row blue 1, 2 and bottom row 3, 4, whatever the row order or header of the file.
+                PictureCase {"rows_2x2.bmp", {{3, 4}, {1, 2}}, 4, 1},
+                PictureCase {"rows_2x2_topdown.bmp", {{3, 4}, {1, 2}}, 4, 1},
+                PictureCase {"rows_2x2_v5.bmp", {{3, 4}, {1, 2}}, 4, 1},
+                // Rows of 15 bytes padded to 16: the padding is never taken as a pixel.
+                PictureCase {"padded_5x3.bmp",
+                             {{20, 21, 22, 23, 24}, {10, 11, 12, 13, 14}, {0, 1, 2, 3, 4}},
+                             24,
+                             0},
+                // Other depths: the blue of each pixel's colour.
+                PictureCase {"palette8_4x2.bmp", {{160, 200, 240, 255}, {0, 40, 80, 120}}, 255, 0},
+                // Qt widens a 5-bit channel by shifting it: full blue 31 becomes 248.
+                PictureCase {"rgb555_2x2.bmp", {{0, 248}, {248, 0}}, 248, 0}),
+        [](const auto& info) {
+            std::string name = info.param.file.substr(0, info.param.file.find('.'));
+            for (char& ch : name)
+                if (!std::isalnum(static_cast<unsigned char>(ch)))
+                    ch = '_';
+            return name;
+        });
 
 // A buffer holding an earlier picture, to see that a refused file leaves it alone.
 void FillEarlierPicture(Timgbuffer& buffer)
@@ -103,12 +101,12 @@ void FillEarlierPicture(Timgbuffer& buffer)
 TEST(BmpLoadRefused, LeavesTheBufferAsItWas)
 {
     const std::string refused[] = {
-        Fixture("missing.bmp"),
-        Fixture("png_named.bmp"),      // a PNG is not decoded as one
-        Fixture("text_named.bmp"),
-        Fixture("truncated_5x3.bmp"),  // cut off inside its pixels
-        Fixture("zero_width.bmp"),     // no pixels
-        Fixture(""),                   // a directory
+            Fixture("missing.bmp"),
+            Fixture("png_named.bmp"),  // a PNG is not decoded as one
+            Fixture("text_named.bmp"),
+            Fixture("truncated_5x3.bmp"),  // cut off inside its pixels
+            Fixture("zero_width.bmp"),     // no pixels
+            Fixture(""),                   // a directory
     };
     for (const std::string& name : refused) {
         Timgbuffer buffer;
@@ -118,7 +116,7 @@ TEST(BmpLoadRefused, LeavesTheBufferAsItWas)
         EXPECT_EQ(buffer.Data.get(), pixels) << name;
         EXPECT_EQ(buffer.Width, 2) << name;
         EXPECT_EQ(buffer.Height, 1) << name;
-        EXPECT_EQ(BufferRow(buffer, 1), (std::vector<std::uint16_t>{77, 99})) << name;
+        EXPECT_EQ(BufferRow(buffer, 1), (std::vector<std::uint16_t> {77, 99})) << name;
         EXPECT_EQ(buffer.MaxValue, 99) << name;
         EXPECT_EQ(buffer.MinValue, 77) << name;
         EXPECT_EQ(buffer.FileName, "/images/earlier.fit") << name;
@@ -182,7 +180,7 @@ protected:
     // Sets the copy's modification time to a local date and time.
     void Touch(int year, int month, int day, int hour, int minute, int second, long nanoseconds)
     {
-        std::tm local{};
+        std::tm local {};
         local.tm_year = year - 1900;
         local.tm_mon = month - 1;
         local.tm_mday = day;
@@ -207,10 +205,11 @@ TEST_F(BmpObservationTime, ComesFromTheModificationTimeInTwoSecondSteps)
         double jd;  // from exact rational arithmetic with the same roundings
     };
     const Case cases[] = {
-        {2001, 3, 7, 9, 5, 4, 0, "2001-3-7 9:5:4", 0x1.2b503f0734b79p+21},
-        {2001, 3, 7, 9, 5, 5, 700000000, "2001-3-7 9:5:4", 0x1.2b503f0734b79p+21},  // odd second truncated
-        {2023, 12, 31, 23, 59, 59, 999999999, "2023-12-31 23:59:58", 0x1.2c54b3fff3dd2p+21},
-        {1999, 12, 31, 0, 0, 1, 0, "1999-12-31 0:0:0", 2451543.5},
+            {2001, 3, 7, 9, 5, 4, 0, "2001-3-7 9:5:4", 0x1.2b503f0734b79p+21},
+            {2001, 3, 7, 9, 5, 5, 700000000, "2001-3-7 9:5:4",
+             0x1.2b503f0734b79p+21},  // odd second truncated
+            {2023, 12, 31, 23, 59, 59, 999999999, "2023-12-31 23:59:58", 0x1.2c54b3fff3dd2p+21},
+            {1999, 12, 31, 0, 0, 1, 0, "1999-12-31 0:0:0", 2451543.5},
     };
     for (const Case& c : cases) {
         Touch(c.year, c.month, c.day, c.hour, c.minute, c.second, c.nanoseconds);

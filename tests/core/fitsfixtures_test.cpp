@@ -17,30 +17,36 @@ namespace {
 
 const std::string kFitsDir = std::string(VELMORA_TEST_DATA_DIR) + "/fits/";
 
-QJsonObject Fixtures() {
+QJsonObject Fixtures()
+{
     QFile file(QString::fromStdString(kFitsDir + "fixtures.json"));
-    if (!file.open(QIODevice::ReadOnly)) return {};
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
     return QJsonDocument::fromJson(file.readAll()).object();
 }
 
 // The rows of a JSON array of arrays, file row 1 first, flattened.
-std::vector<std::int64_t> Flatten(const QJsonArray& rows) {
+std::vector<std::int64_t> Flatten(const QJsonArray& rows)
+{
     std::vector<std::int64_t> values;
     for (const QJsonValue& row : rows)
-        for (const QJsonValue& value : row.toArray()) values.push_back(value.toInteger());
+        for (const QJsonValue& value : row.toArray())
+            values.push_back(value.toInteger());
     return values;
 }
 
 // The reader's result from astropy's reading: BZERO 32768 of 16-bit data and any BZERO of
 // 32-bit data are applied (32-bit values wrap to signed), every other BZERO is not; and
 // the rows are mirrored, the first file row becoming the last buffer row.
-std::vector<std::int64_t> ExpectedPixels(const QJsonObject& entry) {
+std::vector<std::int64_t> ExpectedPixels(const QJsonObject& entry)
+{
     const int bitpix = entry["bitpix"].toInt();
     const double bzero = entry["bzero"].toDouble(0.0);
     const bool applied = (bitpix == 16 && bzero == 32768.0) || (bitpix == 32 && bzero != 0.0);
     std::vector<std::int64_t> values = Flatten(entry[applied ? "physical" : "stored"].toArray());
     if (bitpix == 32)
-        for (std::int64_t& value : values) value = static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+        for (std::int64_t& value : values)
+            value = static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
     const std::size_t width = static_cast<std::size_t>(entry["width"].toInt());
     std::vector<std::int64_t> mirrored;
     for (std::size_t row = values.size() / width; row-- > 0;)
@@ -48,19 +54,22 @@ std::vector<std::int64_t> ExpectedPixels(const QJsonObject& entry) {
     return mirrored;
 }
 
-TEST(FitsFixtures, TheTableIsThere) {
+TEST(FitsFixtures, TheTableIsThere)
+{
     const QJsonObject table = Fixtures();
     EXPECT_GE(table.size(), 15);
     EXPECT_TRUE(table.contains("real/sip-wcs.fits"));
 }
 
 // Every integer fixture whose header fits in the card area loads as astropy reads it.
-TEST(FitsFixtures, IntegerImagesMatchAstropy) {
+TEST(FitsFixtures, IntegerImagesMatchAstropy)
+{
     const QJsonObject table = Fixtures();
     int compared = 0;
     for (auto it = table.begin(); it != table.end(); ++it) {
         const QJsonObject entry = it->toObject();
-        if (entry["bitpix"].toInt() < 0 || entry["end_card"].toInt() > kCardCount) continue;
+        if (entry["bitpix"].toInt() < 0 || entry["end_card"].toInt() > kCardCount)
+            continue;
         const std::string name = it.key().toStdString();
         SCOPED_TRACE(name);
         Timgbuffer buffer;
@@ -84,7 +93,8 @@ TEST(FitsFixtures, IntegerImagesMatchAstropy) {
     EXPECT_EQ(compared, 12);
 }
 
-TEST(FitsFixtures, FloatingPointImagesAreRefused) {
+TEST(FitsFixtures, FloatingPointImagesAreRefused)
+{
     for (const char* name : {"float32.fits", "float64.fits"}) {
         Timgbuffer buffer;
         EXPECT_FALSE(buffer.LoadFits(kFitsDir + name)) << name;
@@ -92,7 +102,8 @@ TEST(FitsFixtures, FloatingPointImagesAreRefused) {
     }
 }
 
-TEST(FitsFixtures, ObservationTimeFromDateObsWithTimeObsOrUtStart) {
+TEST(FitsFixtures, ObservationTimeFromDateObsWithTimeObsOrUtStart)
+{
     for (const char* name : {"uint16_bzero32768.fits", "int16.fits"}) {
         Timgbuffer buffer;
         ASSERT_TRUE(buffer.LoadFits(kFitsDir + name));
@@ -107,7 +118,8 @@ TEST(FitsFixtures, ObservationTimeFromDateObsWithTimeObsOrUtStart) {
 
 // END as card 145 is beyond the card area: the data unit is taken to start at 11520,
 // which is the fifth header block ("END" and blanks), not astropy's data.
-TEST(FitsFixtures, HeaderLongerThanFourBlocks) {
+TEST(FitsFixtures, HeaderLongerThanFourBlocks)
+{
     Timgbuffer buffer;
     ASSERT_TRUE(buffer.LoadFits(kFitsDir + "header145.fits"));
     EXPECT_EQ(buffer.DataOffset, 11520);
@@ -118,23 +130,30 @@ TEST(FitsFixtures, HeaderLongerThanFourBlocks) {
     EXPECT_EQ(PixelValues(buffer), expected);
 }
 
-TEST(FitsFixtures, ThreeDimensionalFileGivesItsFirstPlane) {
+TEST(FitsFixtures, ThreeDimensionalFileGivesItsFirstPlane)
+{
     Timgbuffer buffer;
     ASSERT_TRUE(buffer.LoadFits(kFitsDir + "cube_int16.fits"));
     EXPECT_EQ(PixelValues(buffer).front(), -4);   // plane 1, file row 5, column 1
     EXPECT_EQ(PixelValues(buffer).back(), -158);  // plane 1, file row 1, column 7
 }
 
-TEST(FitsFixtures, HeaderCardsAreStoredAsTheFileHasThem) {
+TEST(FitsFixtures, HeaderCardsAreStoredAsTheFileHasThem)
+{
     const std::string file = ReadWholeFile(kFitsDir + "real/sip-wcs.fits");
     Timgbuffer buffer;
     ASSERT_TRUE(buffer.LoadFits(kFitsDir + "real/sip-wcs.fits"));
     EXPECT_EQ(std::string(buffer.Header.begin(), buffer.Header.end()), file.substr(0, kHeaderSize));
 }
 
-TEST(FitsFixtures, RealHeadersListedAsTheHeaderWindowShowsThem) {
-    struct Case { const char* name; std::size_t rows; };
-    for (const Case c : {Case{"real/sip-wcs.fits", 129}, Case{"real/scale.fits", 37}, Case{"real/checksum.fits", 29}}) {
+TEST(FitsFixtures, RealHeadersListedAsTheHeaderWindowShowsThem)
+{
+    struct Case {
+        const char* name;
+        std::size_t rows;
+    };
+    for (const Case c :
+         {Case {"real/sip-wcs.fits", 129}, Case {"real/scale.fits", 37}, Case {"real/checksum.fits", 29}}) {
         Timgbuffer buffer;
         ASSERT_TRUE(buffer.LoadFits(kFitsDir + c.name));
         const std::vector<HeaderRow> rows = HeaderRows(buffer.Header);

@@ -10,26 +10,30 @@ namespace {
 
 std::string Padded(const std::string& text) { return text + std::string(kCardLength - text.size(), ' '); }
 
-std::string CardText(const HeaderCardArea& area, int card) {
+std::string CardText(const HeaderCardArea& area, int card)
+{
     return std::string(area.data() + (card - 1) * kCardLength, kCardLength);
 }
 
-void PutCard(HeaderCardArea& area, int card, const std::string& text) {
+void PutCard(HeaderCardArea& area, int card, const std::string& text)
+{
     const std::string padded = Padded(text);
     std::copy(padded.begin(), padded.end(), area.begin() + (card - 1) * kCardLength);
 }
 
 const std::string kZeroCard(kCardLength, '\0');
 
-TEST(DefaultHeader, ByteForByte) {
+TEST(DefaultHeader, ByteForByte)
+{
     const Timgbuffer buffer;
-    std::string expected = Padded("SIMPLE  = T") + Padded("BITPIX  = 16") + Padded("NAXIS   = 2") +
-                           Padded("BSCALE  = 1") + Padded("BZERO   = 0") + Padded("END");
+    std::string expected = Padded("SIMPLE  = T") + Padded("BITPIX  = 16") + Padded("NAXIS   = 2")
+            + Padded("BSCALE  = 1") + Padded("BZERO   = 0") + Padded("END");
     expected.resize(kHeaderSize, '\0');
     EXPECT_EQ(std::string(buffer.Header.begin(), buffer.Header.end()), expected);
 }
 
-TEST(DefaultHeader, FieldsOfANewBuffer) {
+TEST(DefaultHeader, FieldsOfANewBuffer)
+{
     const Timgbuffer buffer;
     EXPECT_EQ(buffer.Data, nullptr);
     EXPECT_EQ(buffer.CardIndex, 0);
@@ -47,7 +51,8 @@ TEST(DefaultHeader, FieldsOfANewBuffer) {
     EXPECT_EQ(buffer.FileName, "");
 }
 
-TEST(SetHeaderCard, ReplacingRewritesOnlyThatCardAndDropsItsComment) {
+TEST(SetHeaderCard, ReplacingRewritesOnlyThatCardAndDropsItsComment)
+{
     Timgbuffer buffer;
     PutCard(buffer.Header, 3, "NAXIS   =                    2 / number of axes");
     const HeaderCardArea before = buffer.Header;
@@ -60,8 +65,9 @@ TEST(SetHeaderCard, ReplacingRewritesOnlyThatCardAndDropsItsComment) {
     }
 }
 
-TEST(SetHeaderCard, ReplacingKeepsTheCardsOwnKeywordColumns) {
-    HeaderCardArea area{};
+TEST(SetHeaderCard, ReplacingKeepsTheCardsOwnKeywordColumns)
+{
+    HeaderCardArea area {};
     PutCard(area, 1, "DATE-OBS= '2003-10-05'");
     PutCard(area, 2, "END");
     SetHeaderCard(area, "DATE-OBS", "'2004-01-01'");
@@ -69,7 +75,8 @@ TEST(SetHeaderCard, ReplacingKeepsTheCardsOwnKeywordColumns) {
     EXPECT_EQ(CardText(area, 2), Padded("END"));
 }
 
-TEST(SetHeaderCard, InsertingPutsTheCardBeforeEnd) {
+TEST(SetHeaderCard, InsertingPutsTheCardBeforeEnd)
+{
     Timgbuffer buffer;
     EXPECT_TRUE(SetHeaderCard(buffer.Header, "OBJECT", "'M31'"));
     EXPECT_EQ(CardText(buffer.Header, 5), Padded("BZERO   = 0"));
@@ -78,8 +85,9 @@ TEST(SetHeaderCard, InsertingPutsTheCardBeforeEnd) {
     EXPECT_EQ(CardText(buffer.Header, 8), kZeroCard);
 }
 
-TEST(SetHeaderCard, InsertingOverwritesTheCardAfterEnd) {
-    HeaderCardArea area{};
+TEST(SetHeaderCard, InsertingOverwritesTheCardAfterEnd)
+{
+    HeaderCardArea area {};
     PutCard(area, 1, "SIMPLE  = T");
     PutCard(area, 2, "END     this END card has text after it");
     PutCard(area, 3, "HISTORY after the end");
@@ -90,17 +98,20 @@ TEST(SetHeaderCard, InsertingOverwritesTheCardAfterEnd) {
     EXPECT_EQ(CardText(area, 4), Padded("HISTORY further"));
 }
 
-TEST(SetHeaderCard, StartsAfreshWithoutEndOrKeyword) {
+TEST(SetHeaderCard, StartsAfreshWithoutEndOrKeyword)
+{
     HeaderCardArea area;
     area.fill('A');
     EXPECT_TRUE(SetHeaderCard(area, "SIMPLE", "T"));
     EXPECT_EQ(CardText(area, 1), Padded("SIMPLE  = T"));
     EXPECT_EQ(CardText(area, 2), Padded("END"));
-    for (int card = 3; card <= kCardCount; ++card) EXPECT_EQ(CardText(area, card), std::string(80, 'A')) << card;
+    for (int card = 3; card <= kCardCount; ++card)
+        EXPECT_EQ(CardText(area, card), std::string(80, 'A')) << card;
 }
 
-TEST(SetHeaderCard, AllZeroAreaGetsItsFirstCard) {
-    HeaderCardArea area{};
+TEST(SetHeaderCard, AllZeroAreaGetsItsFirstCard)
+{
+    HeaderCardArea area {};
     SetHeaderCard(area, "BITPIX", "8");
     EXPECT_EQ(CardText(area, 1), Padded("BITPIX  = 8"));
     EXPECT_EQ(CardText(area, 2), Padded("END"));
@@ -108,7 +119,8 @@ TEST(SetHeaderCard, AllZeroAreaGetsItsFirstCard) {
 }
 
 // Card 144 is where the scan stops: an END there cannot move down, a keyword there is found.
-TEST(SetHeaderCard, TheLastCard) {
+TEST(SetHeaderCard, TheLastCard)
+{
     HeaderCardArea withEnd;
     withEnd.fill('B');
     PutCard(withEnd, kCardCount, "END");
@@ -125,14 +137,16 @@ TEST(SetHeaderCard, TheLastCard) {
     EXPECT_EQ(CardText(withKeyword, 1), std::string(80, 'B'));
 }
 
-TEST(SetHeaderCard, KeywordComparisonIsExactAndCaseSensitive) {
+TEST(SetHeaderCard, KeywordComparisonIsExactAndCaseSensitive)
+{
     Timgbuffer buffer;
     SetHeaderCard(buffer.Header, "bitpix", "8");  // not BITPIX: inserted as a new card
     EXPECT_EQ(CardText(buffer.Header, 2), Padded("BITPIX  = 16"));
     EXPECT_EQ(CardText(buffer.Header, 6), Padded("bitpix  = 8"));
 }
 
-TEST(SetHeaderCard, LongKeywordIsNeverFoundAndWrittenCutToEight) {
+TEST(SetHeaderCard, LongKeywordIsNeverFoundAndWrittenCutToEight)
+{
     Timgbuffer buffer;
     SetHeaderCard(buffer.Header, "BITPIXEL", "1");
     SetHeaderCard(buffer.Header, "BITPIXELS", "2");  // its first 8 characters equal BITPIXEL
@@ -141,7 +155,8 @@ TEST(SetHeaderCard, LongKeywordIsNeverFoundAndWrittenCutToEight) {
     EXPECT_EQ(CardText(buffer.Header, 8), Padded("END"));
 }
 
-TEST(SetHeaderCard, ValueNeverLeavesItsCard) {
+TEST(SetHeaderCard, ValueNeverLeavesItsCard)
+{
     Timgbuffer buffer;
     SetHeaderCard(buffer.Header, "COMMENT", std::string(100, 'x'));
     EXPECT_EQ(CardText(buffer.Header, 6), "COMMENT = " + std::string(70, 'x'));

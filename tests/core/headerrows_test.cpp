@@ -11,9 +11,13 @@ namespace {
 std::string Padded(const std::string& text) { return text + std::string(kCardLength - text.size(), ' '); }
 
 // Characters first to last (1-based, inclusive) of a padded card.
-std::string Columns(const std::string& card, int first, int last) { return card.substr(first - 1, last - first + 1); }
+std::string Columns(const std::string& card, int first, int last)
+{
+    return card.substr(first - 1, last - first + 1);
+}
 
-void PutCard(HeaderCardArea& area, int card, const std::string& text) {
+void PutCard(HeaderCardArea& area, int card, const std::string& text)
+{
     const std::string padded = Padded(text);
     std::copy(padded.begin(), padded.end(), area.begin() + (card - 1) * kCardLength);
 }
@@ -25,25 +29,27 @@ struct SplitCase {
     int commentFirst;  // comment = columns commentFirst to 80; 0 when not written
 };
 
-TEST(HeaderRows, SplitsCardsIntoColumns) {
+TEST(HeaderRows, SplitsCardsIntoColumns)
+{
     const SplitCase cases[] = {
-        {"logical value in column 30, slash in 32",
-         Padded("SIMPLE  =" + std::string(20, ' ') + "T / file does conform to FITS standard"), 31, 33},
-        {"string padded to eight characters, no comment", Padded("OBJECT  = 'M31     '"), 79, 0},
-        {"slash inside the quotes, comment after them", Padded("FILENAME= 'data/m31.fit' / the source file"), 25, 27},
-        {"END card", Padded("END"), 79, 0},
-        {"comment card without =, slash in its text", Padded("COMMENT this text has a / inside"), 24, 26},
-        {"comment card without slash", Padded("HISTORY made by hand"), 79, 0},
-        {"slash before column 11", Padded("A/B     = 5"), 10, 3},
-        {"slash in column 80 counts as none", std::string(79, 'K') + "/", 79, 0},
-        {"one quote only, slash before it", Padded("KEY     = 5 / it's"), 79, 0},
-        {"one quote only, slash after it", Padded("KEY     = 'open / rest"), 16, 18},
-        {"slash right at column 11", Padded("KEY     = /x"), 10, 12},
+            {"logical value in column 30, slash in 32",
+             Padded("SIMPLE  =" + std::string(20, ' ') + "T / file does conform to FITS standard"), 31, 33},
+            {"string padded to eight characters, no comment", Padded("OBJECT  = 'M31     '"), 79, 0},
+            {"slash inside the quotes, comment after them",
+             Padded("FILENAME= 'data/m31.fit' / the source file"), 25, 27},
+            {"END card", Padded("END"), 79, 0},
+            {"comment card without =, slash in its text", Padded("COMMENT this text has a / inside"), 24, 26},
+            {"comment card without slash", Padded("HISTORY made by hand"), 79, 0},
+            {"slash before column 11", Padded("A/B     = 5"), 10, 3},
+            {"slash in column 80 counts as none", std::string(79, 'K') + "/", 79, 0},
+            {"one quote only, slash before it", Padded("KEY     = 5 / it's"), 79, 0},
+            {"one quote only, slash after it", Padded("KEY     = 'open / rest"), 16, 18},
+            {"slash right at column 11", Padded("KEY     = /x"), 10, 12},
     };
     for (const SplitCase& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(c.card.size(), 80u);
-        HeaderCardArea area{};
+        HeaderCardArea area {};
         std::copy(c.card.begin(), c.card.end(), area.begin());
         PutCard(area, 2, "END");
         const std::vector<HeaderRow> rows = HeaderRows(area);
@@ -56,8 +62,9 @@ TEST(HeaderRows, SplitsCardsIntoColumns) {
     }
 }
 
-TEST(HeaderRows, BlankKeywordsAreSkippedAndEndIsListedLast) {
-    HeaderCardArea area{};
+TEST(HeaderRows, BlankKeywordsAreSkippedAndEndIsListedLast)
+{
+    HeaderCardArea area {};
     PutCard(area, 1, "SIMPLE  = T");
     PutCard(area, 2, "");
     PutCard(area, 3, "        = 'no keyword'");
@@ -71,8 +78,9 @@ TEST(HeaderRows, BlankKeywordsAreSkippedAndEndIsListedLast) {
     EXPECT_EQ(rows[2].keyword, "END     ");
 }
 
-TEST(HeaderRows, KeywordBeginningWithEndEndsTheListingAfterItself) {
-    HeaderCardArea area{};
+TEST(HeaderRows, KeywordBeginningWithEndEndsTheListingAfterItself)
+{
+    HeaderCardArea area {};
     PutCard(area, 1, "SIMPLE  = T");
     PutCard(area, 2, "ENDTIME = '21:07'");
     PutCard(area, 3, "BITPIX  = 16");
@@ -82,26 +90,33 @@ TEST(HeaderRows, KeywordBeginningWithEndEndsTheListingAfterItself) {
     EXPECT_EQ(rows[1].value, Columns(Padded("ENDTIME = '21:07'"), 11, 79));
 }
 
-TEST(HeaderRows, WithoutEndEveryNonBlankCardIsListed) {
+TEST(HeaderRows, WithoutEndEveryNonBlankCardIsListed)
+{
     HeaderCardArea area;
     for (int card = 1; card <= kCardCount; ++card)
-        PutCard(area, card, card % 3 == 0 ? "" : "KEY" + std::to_string(card) + std::string(5 - std::to_string(card).size(), ' ') + "= 1");
+        PutCard(area, card,
+                card % 3 == 0 ? ""
+                              : "KEY" + std::to_string(card)
+                                + std::string(5 - std::to_string(card).size(), ' ') + "= 1");
     const std::vector<HeaderRow> rows = HeaderRows(area);
     EXPECT_EQ(rows.size(), 96u);
     EXPECT_EQ(rows.back().keyword, "KEY143  ");
 }
 
-TEST(HeaderRows, FullBlockEndingInEndGivesThirtySixRows) {
-    HeaderCardArea area{};
-    for (int card = 1; card < 36; ++card) PutCard(area, card, "HISTORY " + std::to_string(card));
+TEST(HeaderRows, FullBlockEndingInEndGivesThirtySixRows)
+{
+    HeaderCardArea area {};
+    for (int card = 1; card < 36; ++card)
+        PutCard(area, card, "HISTORY " + std::to_string(card));
     PutCard(area, 36, "END");
     PutCard(area, 37, "AFTER   = 1");
     EXPECT_EQ(HeaderRows(area).size(), 36u);
 }
 
 // Zero bytes are not blanks: a card of zero bytes is listed like any other.
-TEST(HeaderRows, ZeroByteCardsAreListed) {
-    HeaderCardArea area{};
+TEST(HeaderRows, ZeroByteCardsAreListed)
+{
+    HeaderCardArea area {};
     PutCard(area, 1, "SIMPLE  = T");
     const std::vector<HeaderRow> rows = HeaderRows(area);
     ASSERT_EQ(rows.size(), 144u);
@@ -110,7 +125,8 @@ TEST(HeaderRows, ZeroByteCardsAreListed) {
     EXPECT_FALSE(rows[1].hasComment);
 }
 
-TEST(HeaderRows, DefaultHeaderOfANewBuffer) {
+TEST(HeaderRows, DefaultHeaderOfANewBuffer)
+{
     const Timgbuffer buffer;
     const std::vector<HeaderRow> rows = HeaderRows(buffer.Header);
     ASSERT_EQ(rows.size(), 6u);

@@ -6,31 +6,51 @@
 
 namespace {
 
-TEST(IsBmpFileName, ExtensionAfterTheLastSeparator) {
-    struct Case { const char* name; bool bmp; };
-    const Case cases[] = {
-        {"m31.bmp", true},        {"M31.BMP", true},          {"dir/x.BMP", true},
-        {"a.fits.bmp", true},     {".bmp", true},             {"/data/moon.bmp", true},
-        {"m31.Bmp", false},       {"m31.bMP", false},         {"a.bmp.fits", false},
-        {"dir.bmp/m31", false},   {"noextension", false},     {"m31.bmp ", false},
-        {"m31.fits", false},      {"m31bmp", false},          {"C:\\dir.bmp\\m31", false},
-        {"", false},
+TEST(IsBmpFileName, ExtensionAfterTheLastSeparator)
+{
+    struct Case {
+        const char* name;
+        bool bmp;
     };
-    for (const Case& c : cases) EXPECT_EQ(IsBmpFileName(c.name), c.bmp) << '"' << c.name << '"';
+    const Case cases[] = {
+            {"m31.bmp", true},
+            {"M31.BMP", true},
+            {"dir/x.BMP", true},
+            {"a.fits.bmp", true},
+            {".bmp", true},
+            {"/data/moon.bmp", true},
+            {"m31.Bmp", false},
+            {"m31.bMP", false},
+            {"a.bmp.fits", false},
+            {"dir.bmp/m31", false},
+            {"noextension", false},
+            {"m31.bmp ", false},
+            {"m31.fits", false},
+            {"m31bmp", false},
+            {"C:\\dir.bmp\\m31", false},
+            {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsBmpFileName(c.name), c.bmp) << '"' << c.name << '"';
 }
 
-TEST(LoadImageFile, DispatchAndFailureMessage) {
+TEST(LoadImageFile, DispatchAndFailureMessage)
+{
     const std::string data = VELMORA_TEST_DATA_DIR;
     TempFolder folder;
     const std::string mixedCase = folder.Write("rows.Bmp", ReadWholeFile(data + "/bmp/rows_2x2.bmp"));
-    struct Case { std::string name; bool ok, isBmp; const char* message; };
+    struct Case {
+        std::string name;
+        bool ok, isBmp;
+        const char* message;
+    };
     const Case cases[] = {
-        {data + "/bmp/rows_2x2.bmp", true, true, nullptr},
-        {data + "/fits/uint8.fits", true, false, nullptr},
-        {data + "/bmp/text_named.bmp", false, true, kBmpLoadFailedMessage},
-        {data + "/fits/missing.BMP", false, true, kBmpLoadFailedMessage},
-        {data + "/fits/float32.fits", false, false, kFitsLoadFailedMessage},
-        {mixedCase, false, false, kFitsLoadFailedMessage},  // a BMP named .Bmp goes to the FITS reader
+            {data + "/bmp/rows_2x2.bmp", true, true, nullptr},
+            {data + "/fits/uint8.fits", true, false, nullptr},
+            {data + "/bmp/text_named.bmp", false, true, kBmpLoadFailedMessage},
+            {data + "/fits/missing.BMP", false, true, kBmpLoadFailedMessage},
+            {data + "/fits/float32.fits", false, false, kFitsLoadFailedMessage},
+            {mixedCase, false, false, kFitsLoadFailedMessage},  // a BMP named .Bmp goes to the FITS reader
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

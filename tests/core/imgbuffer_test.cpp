@@ -16,20 +16,22 @@ constexpr std::int32_t kInt32Max = std::numeric_limits<std::int32_t>::max();
 // Fills a freshly allocated buffer with the given pixel values (host order, row 1 first).
 template <typename T>
 void Fill(Timgbuffer& buffer, std::int32_t width, std::int32_t height, std::int32_t bytesPerPixel,
-          const std::vector<T>& values) {
+          const std::vector<T>& values)
+{
     ASSERT_EQ(buffer.Allocate(width, height, bytesPerPixel), 0);
     ASSERT_EQ(values.size() * sizeof(T), static_cast<std::size_t>(width) * height * buffer.PixelSize());
     std::memcpy(buffer.Data.get(), values.data(), values.size() * sizeof(T));
 }
 
-template <typename T>
-std::vector<T> Pixels(const Timgbuffer& buffer) {
+template <typename T> std::vector<T> Pixels(const Timgbuffer& buffer)
+{
     std::vector<T> values(static_cast<std::size_t>(buffer.Width) * buffer.Height);
     std::memcpy(values.data(), buffer.Data.get(), values.size() * sizeof(T));
     return values;
 }
 
-TEST(Allocate, ZeroSizeKeepsSizesAndLeavesNoMemory) {
+TEST(Allocate, ZeroSizeKeepsSizesAndLeavesNoMemory)
+{
     Timgbuffer buffer;
     ASSERT_EQ(buffer.Allocate(5, 7, 4), 0);
     EXPECT_EQ(buffer.Allocate(0, 10, 2), -1);
@@ -39,7 +41,8 @@ TEST(Allocate, ZeroSizeKeepsSizesAndLeavesNoMemory) {
     EXPECT_EQ(buffer.BytesPerPixel, 4);
 }
 
-TEST(Allocate, SizeZeroObtainsTwoBytesPerPixelAndKeepsZero) {
+TEST(Allocate, SizeZeroObtainsTwoBytesPerPixelAndKeepsZero)
+{
     Timgbuffer buffer;
     ASSERT_EQ(buffer.Allocate(4, 3, 0), 0);
     EXPECT_EQ(buffer.BytesPerPixel, 0);
@@ -51,7 +54,8 @@ TEST(Allocate, SizeZeroObtainsTwoBytesPerPixelAndKeepsZero) {
     EXPECT_EQ(Pixels<std::uint16_t>(buffer)[11], 513);
 }
 
-TEST(Allocate, NewMemoryIsZeroedAfterEarlierImage) {
+TEST(Allocate, NewMemoryIsZeroedAfterEarlierImage)
+{
     Timgbuffer buffer;
     Fill<std::uint8_t>(buffer, 3, 2, 1, {9, 9, 9, 9, 9, 9});
     ASSERT_EQ(buffer.Allocate(7, 5, 1), 0);
@@ -59,13 +63,21 @@ TEST(Allocate, NewMemoryIsZeroedAfterEarlierImage) {
 }
 
 // Requests whose memory could not be sized for them are refused like an empty one.
-TEST(Allocate, RefusesNegativeAndOversizedRequests) {
-    struct Case { std::int32_t width, height, size; };
+TEST(Allocate, RefusesNegativeAndOversizedRequests)
+{
+    struct Case {
+        std::int32_t width, height, size;
+    };
     const Case cases[] = {
-        {-3, 4, 2},        {4, -3, 1},         {-3, -4, 2},  // negative dimensions, even a positive product
-        {4, 3, -2},        {40000, 40000, 2},  // 3.2e9 bytes
-        {65536, 32768, 1}, {1073741824, 1, 2}, {kInt32Max, kInt32Max, 4},
-        {46341, 46341, 1},  // the pixel count itself leaves the 32-bit range
+            {-3, 4, 2},
+            {4, -3, 1},
+            {-3, -4, 2},  // negative dimensions, even a positive product
+            {4, 3, -2},
+            {40000, 40000, 2},  // 3.2e9 bytes
+            {65536, 32768, 1},
+            {1073741824, 1, 2},
+            {kInt32Max, kInt32Max, 4},
+            {46341, 46341, 1},  // the pixel count itself leaves the 32-bit range
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " x " << c.size);
@@ -79,12 +91,16 @@ TEST(Allocate, RefusesNegativeAndOversizedRequests) {
     }
 }
 
-TEST(SetPixel, StoresLowBitsOfValueLimitedFromAbove) {
-    struct Case { std::int32_t size, value; std::uint32_t stored; };
+TEST(SetPixel, StoresLowBitsOfValueLimitedFromAbove)
+{
+    struct Case {
+        std::int32_t size, value;
+        std::uint32_t stored;
+    };
     const Case cases[] = {
-        {1, 300, 255},     {1, -1, 255},     {1, 17, 17},         {1, -256, 0},
-        {2, 65536, 65535}, {2, -1, 65535},   {2, 1234, 1234},     {2, -65536, 0},
-        {0, 70000, 65535}, {0, -2, 65534},   {4, -7, 0xFFFFFFF9u}, {4, kInt32Max, 0x7FFFFFFFu},
+            {1, 300, 255},     {1, -1, 255},   {1, 17, 17},          {1, -256, 0},
+            {2, 65536, 65535}, {2, -1, 65535}, {2, 1234, 1234},      {2, -65536, 0},
+            {0, 70000, 65535}, {0, -2, 65534}, {4, -7, 0xFFFFFFF9u}, {4, kInt32Max, 0x7FFFFFFFu},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "size " << c.size << " value " << c.value);
@@ -103,18 +119,20 @@ TEST(SetPixel, StoresLowBitsOfValueLimitedFromAbove) {
     }
 }
 
-TEST(SetPixel, ColumnBeyondWidthLandsInNextRowButNeverOutsideMemory) {
+TEST(SetPixel, ColumnBeyondWidthLandsInNextRowButNeverOutsideMemory)
+{
     Timgbuffer buffer;
     ASSERT_EQ(buffer.Allocate(3, 2, 2), 0);
     buffer.SetPixel(4, 1, 11);  // not checked against the width: element 3, row 2 column 1
-    EXPECT_EQ(Pixels<std::uint16_t>(buffer), (std::vector<std::uint16_t>{0, 0, 0, 11, 0, 0}));
-    buffer.SetPixel(1, 3, 5);   // element 6: past the memory, ignored
-    buffer.SetPixel(0, 1, 5);   // element -1
+    EXPECT_EQ(Pixels<std::uint16_t>(buffer), (std::vector<std::uint16_t> {0, 0, 0, 11, 0, 0}));
+    buffer.SetPixel(1, 3, 5);  // element 6: past the memory, ignored
+    buffer.SetPixel(0, 1, 5);  // element -1
     buffer.SetPixel(1, kInt32Min, 5);
-    EXPECT_EQ(Pixels<std::uint16_t>(buffer), (std::vector<std::uint16_t>{0, 0, 0, 11, 0, 0}));
+    EXPECT_EQ(Pixels<std::uint16_t>(buffer), (std::vector<std::uint16_t> {0, 0, 0, 11, 0, 0}));
 }
 
-TEST(SetPixel, NothingHappensWithWidthZero) {
+TEST(SetPixel, NothingHappensWithWidthZero)
+{
     Timgbuffer buffer;
     ASSERT_EQ(buffer.Allocate(2, 1, 1), 0);
     buffer.Width = 0;
@@ -130,26 +148,28 @@ struct RangeCase {
     std::int32_t maxValue, minValue;
 };
 
-void StoreValues(Timgbuffer& buffer, const RangeCase& c) {
+void StoreValues(Timgbuffer& buffer, const RangeCase& c)
+{
     ASSERT_EQ(buffer.Allocate(static_cast<std::int32_t>(c.values.size()), 1, c.size), 0);
     for (std::size_t i = 0; i < c.values.size(); ++i)
         std::memcpy(buffer.Data.get() + i * buffer.PixelSize(), &c.values[i], buffer.PixelSize());
 }
 
-TEST(ComputeRange, RulesByPixelSizeAndSign) {
+TEST(ComputeRange, RulesByPixelSizeAndSign)
+{
     const RangeCase cases[] = {
-        {"unsigned 16", 2, true, {0, 65535}, 65535, 0},
-        {"unsigned 16 as bits of -1", 2, true, {-1, 3}, 65535, 3},
-        {"signed 16", 2, false, {-5, 7}, 7, -5},
-        {"signed 16 all negative", 2, false, {-5, -7, -6}, -5, -7},
-        {"signed 16 extremes", 2, false, {32767, -32768}, 32767, -32768},
-        {"size 0 counts as 2", 0, false, {-5, 7}, 7, -5},
-        {"bytes unsigned", 1, true, {3, 200}, 200, 3},
-        {"bytes with the signed flag", 1, false, {3, 200}, 200, 3},
-        {"bytes 255 and 0", 1, false, {255, 0, 128}, 255, 0},
-        {"4-byte unsigned scans nothing", 4, true, {-9, 100000}, 0, 65535},
-        {"signed 32", 4, false, {-100000, 5, 70000}, 70000, -100000},
-        {"signed 32 extremes", 4, false, {kInt32Max, kInt32Min}, kInt32Max, kInt32Min},
+            {"unsigned 16", 2, true, {0, 65535}, 65535, 0},
+            {"unsigned 16 as bits of -1", 2, true, {-1, 3}, 65535, 3},
+            {"signed 16", 2, false, {-5, 7}, 7, -5},
+            {"signed 16 all negative", 2, false, {-5, -7, -6}, -5, -7},
+            {"signed 16 extremes", 2, false, {32767, -32768}, 32767, -32768},
+            {"size 0 counts as 2", 0, false, {-5, 7}, 7, -5},
+            {"bytes unsigned", 1, true, {3, 200}, 200, 3},
+            {"bytes with the signed flag", 1, false, {3, 200}, 200, 3},
+            {"bytes 255 and 0", 1, false, {255, 0, 128}, 255, 0},
+            {"4-byte unsigned scans nothing", 4, true, {-9, 100000}, 0, 65535},
+            {"signed 32", 4, false, {-100000, 5, 70000}, 70000, -100000},
+            {"signed 32 extremes", 4, false, {kInt32Max, kInt32Min}, kInt32Max, kInt32Min},
     };
     for (const RangeCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -163,7 +183,8 @@ TEST(ComputeRange, RulesByPixelSizeAndSign) {
 }
 
 // Without pixels every rule, the signed ones included, stores maximum 0 and minimum 65535.
-TEST(ComputeRange, NoPixelsGivesZeroAnd65535ForEveryType) {
+TEST(ComputeRange, NoPixelsGivesZeroAnd65535ForEveryType)
+{
     for (const std::int32_t size : {1, 2, 0, 4}) {
         for (const bool isUnsigned : {true, false}) {
             for (const std::int32_t height : {0, -2}) {
@@ -181,7 +202,8 @@ TEST(ComputeRange, NoPixelsGivesZeroAnd65535ForEveryType) {
     }
 }
 
-TEST(ComputeRange, WidthZeroChangesNothing) {
+TEST(ComputeRange, WidthZeroChangesNothing)
+{
     Timgbuffer buffer;
     Fill<std::uint16_t>(buffer, 2, 1, 2, {4, 5});
     buffer.Width = 0;
@@ -191,7 +213,8 @@ TEST(ComputeRange, WidthZeroChangesNothing) {
 }
 
 // Size fields that claim more pixels than the memory holds: only the held pixels count.
-TEST(ComputeRange, ReadsOnlyTheMemoryHeld) {
+TEST(ComputeRange, ReadsOnlyTheMemoryHeld)
+{
     Timgbuffer buffer;
     Fill<std::uint16_t>(buffer, 2, 2, 2, {4, 9, 6, 5});
     buffer.Width = 1000;
@@ -201,18 +224,20 @@ TEST(ComputeRange, ReadsOnlyTheMemoryHeld) {
     EXPECT_EQ(buffer.MinValue, 4);
 }
 
-TEST(Rows, GetRowAndPutRowCopyOneRow) {
+TEST(Rows, GetRowAndPutRowCopyOneRow)
+{
     Timgbuffer buffer;
     Fill<std::int32_t>(buffer, 3, 2, 4, {1, 2, 3, 4, 5, 6});
     std::int32_t row[3] = {};
     buffer.GetRow(2, row);
-    EXPECT_EQ(std::vector<std::int32_t>(row, row + 3), (std::vector<std::int32_t>{4, 5, 6}));
+    EXPECT_EQ(std::vector<std::int32_t>(row, row + 3), (std::vector<std::int32_t> {4, 5, 6}));
     const std::int32_t source[3] = {-7, -8, -9};
     buffer.PutRow(source, 1);
-    EXPECT_EQ(Pixels<std::int32_t>(buffer), (std::vector<std::int32_t>{-7, -8, -9, 4, 5, 6}));
+    EXPECT_EQ(Pixels<std::int32_t>(buffer), (std::vector<std::int32_t> {-7, -8, -9, 4, 5, 6}));
 }
 
-TEST(Rows, RowsOutsideTheMemoryAndWidthNotPositiveAreLeftAlone) {
+TEST(Rows, RowsOutsideTheMemoryAndWidthNotPositiveAreLeftAlone)
+{
     Timgbuffer buffer;
     Fill<std::uint8_t>(buffer, 3, 2, 1, {1, 2, 3, 4, 5, 6});
     std::uint8_t row[3] = {77, 77, 77};
@@ -224,12 +249,13 @@ TEST(Rows, RowsOutsideTheMemoryAndWidthNotPositiveAreLeftAlone) {
     buffer.Width = 0;
     buffer.GetRow(1, row);
     buffer.PutRow(source, 1);
-    EXPECT_EQ(std::vector<std::uint8_t>(row, row + 3), (std::vector<std::uint8_t>{77, 77, 77}));
+    EXPECT_EQ(std::vector<std::uint8_t>(row, row + 3), (std::vector<std::uint8_t> {77, 77, 77}));
     buffer.Width = 3;
-    EXPECT_EQ(Pixels<std::uint8_t>(buffer), (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(Pixels<std::uint8_t>(buffer), (std::vector<std::uint8_t> {1, 2, 3, 4, 5, 6}));
 }
 
-TEST(SwapByteOrder, TwoBytePixels) {
+TEST(SwapByteOrder, TwoBytePixels)
+{
     Timgbuffer buffer;
     ASSERT_EQ(buffer.Allocate(3, 1, 2), 0);
     const std::uint8_t bytes[] = {0x01, 0x02, 0xFF, 0x00, 0x00, 0x80};
@@ -242,7 +268,8 @@ TEST(SwapByteOrder, TwoBytePixels) {
     EXPECT_EQ(buffer.MinValue, 42);
 }
 
-TEST(SwapByteOrder, FourBytePixels) {
+TEST(SwapByteOrder, FourBytePixels)
+{
     Timgbuffer buffer;
     ASSERT_EQ(buffer.Allocate(3, 1, 4), 0);
     const std::uint8_t bytes[] = {0x01, 0x02, 0x03, 0x04, 0x80, 0, 0, 0, 0x00, 0x00, 0x01, 0x00};
@@ -253,7 +280,8 @@ TEST(SwapByteOrder, FourBytePixels) {
     EXPECT_EQ(buffer.MaxValue, 0x01020304);  // the negative 0x80000000 does not count
 }
 
-TEST(SwapByteOrder, MaximumIsZeroWhenAllNegativeOrNoPixels) {
+TEST(SwapByteOrder, MaximumIsZeroWhenAllNegativeOrNoPixels)
+{
     Timgbuffer negative;
     Fill<std::uint32_t>(negative, 2, 1, 4, {0x000000F0u, 0x000000FFu});  // big-endian: negative
     negative.SwapByteOrder();
@@ -268,11 +296,12 @@ TEST(SwapByteOrder, MaximumIsZeroWhenAllNegativeOrNoPixels) {
     }
 }
 
-TEST(SwapByteOrder, OneBytePixelsUnchangedAndSizeZeroBecomesTwo) {
+TEST(SwapByteOrder, OneBytePixelsUnchangedAndSizeZeroBecomesTwo)
+{
     Timgbuffer bytes;
     Fill<std::uint8_t>(bytes, 2, 1, 1, {1, 2});
     bytes.SwapByteOrder();
-    EXPECT_EQ(Pixels<std::uint8_t>(bytes), (std::vector<std::uint8_t>{1, 2}));
+    EXPECT_EQ(Pixels<std::uint8_t>(bytes), (std::vector<std::uint8_t> {1, 2}));
     EXPECT_EQ(bytes.MaxValue, -1);
 
     Timgbuffer unset;
@@ -285,7 +314,8 @@ TEST(SwapByteOrder, OneBytePixelsUnchangedAndSizeZeroBecomesTwo) {
 }
 
 // A long odd-sized image exercises the vectorised body and its remainder.
-TEST(SwapByteOrder, LongImagesMatchPerPixelSwap) {
+TEST(SwapByteOrder, LongImagesMatchPerPixelSwap)
+{
     Timgbuffer two, four;
     ASSERT_EQ(two.Allocate(37, 11, 2), 0);
     ASSERT_EQ(four.Allocate(37, 11, 4), 0);
@@ -297,8 +327,8 @@ TEST(SwapByteOrder, LongImagesMatchPerPixelSwap) {
         std::memcpy(two.Data.get() + 2 * i, &pattern, 2);
         std::memcpy(four.Data.get() + 4 * i, &pattern, 4);
         twoExpected[i] = static_cast<std::uint16_t>(((pattern & 0xFF) << 8) | ((pattern >> 8) & 0xFF));
-        fourExpected[i] = ((pattern & 0xFF) << 24) | ((pattern & 0xFF00) << 8) | ((pattern >> 8) & 0xFF00) |
-                          (pattern >> 24);
+        fourExpected[i] = ((pattern & 0xFF) << 24) | ((pattern & 0xFF00) << 8) | ((pattern >> 8) & 0xFF00)
+                | (pattern >> 24);
         twoMax = std::max<std::int32_t>(twoMax, twoExpected[i]);
         fourMax = std::max(fourMax, static_cast<std::int32_t>(fourExpected[i]));
     }
@@ -310,39 +340,44 @@ TEST(SwapByteOrder, LongImagesMatchPerPixelSwap) {
     EXPECT_EQ(four.MaxValue, fourMax);
 }
 
-TEST(FlipVertical, ExchangesRowsForEveryPixelSize) {
+TEST(FlipVertical, ExchangesRowsForEveryPixelSize)
+{
     for (const std::int32_t size : {1, 2, 4}) {
         SCOPED_TRACE(size);
         Timgbuffer buffer;
         ASSERT_EQ(buffer.Allocate(7, 5, size), 0);
         for (std::int32_t row = 1; row <= 5; ++row)
-            for (std::int32_t column = 1; column <= 7; ++column) buffer.SetPixel(column, row, row * 10 + column);
+            for (std::int32_t column = 1; column <= 7; ++column)
+                buffer.SetPixel(column, row, row * 10 + column);
         std::vector<std::uint8_t> before(buffer.Data.get(), buffer.Data.get() + 35 * size);
         buffer.FlipVertical();
         for (std::int32_t row = 1; row <= 5; ++row) {
             const std::int32_t from = 5 - row + 1;
-            EXPECT_EQ(0, std::memcmp(buffer.Data.get() + (row - 1) * 7 * size, before.data() + (from - 1) * 7 * size,
-                                     7 * size))
-                << "row " << row;
+            EXPECT_EQ(0,
+                      std::memcmp(buffer.Data.get() + (row - 1) * 7 * size,
+                                  before.data() + (from - 1) * 7 * size, 7 * size))
+                    << "row " << row;
         }
         buffer.FlipVertical();
         EXPECT_EQ(0, std::memcmp(buffer.Data.get(), before.data(), before.size()));
     }
 }
 
-TEST(FlipVertical, ThreeRowsAndOneRow) {
+TEST(FlipVertical, ThreeRowsAndOneRow)
+{
     Timgbuffer three;
     Fill<std::uint16_t>(three, 2, 3, 2, {1, 2, 3, 4, 5, 6});
     three.FlipVertical();
-    EXPECT_EQ(Pixels<std::uint16_t>(three), (std::vector<std::uint16_t>{5, 6, 3, 4, 1, 2}));
+    EXPECT_EQ(Pixels<std::uint16_t>(three), (std::vector<std::uint16_t> {5, 6, 3, 4, 1, 2}));
 
     Timgbuffer one;
     Fill<std::uint16_t>(one, 3, 1, 2, {1, 2, 3});
     one.FlipVertical();
-    EXPECT_EQ(Pixels<std::uint16_t>(one), (std::vector<std::uint16_t>{1, 2, 3}));
+    EXPECT_EQ(Pixels<std::uint16_t>(one), (std::vector<std::uint16_t> {1, 2, 3}));
 }
 
-TEST(FlipVertical, SizeZeroBecomesTwo) {
+TEST(FlipVertical, SizeZeroBecomesTwo)
+{
     Timgbuffer buffer;
     ASSERT_EQ(buffer.Allocate(4, 3, 0), 0);
     buffer.SetPixel(1, 1, 300);
@@ -351,22 +386,28 @@ TEST(FlipVertical, SizeZeroBecomesTwo) {
     EXPECT_EQ(Pixels<std::uint16_t>(buffer)[8], 300);
 }
 
-TEST(FlipVertical, HeightBeyondTheMemoryNeverTouchesOutside) {
+TEST(FlipVertical, HeightBeyondTheMemoryNeverTouchesOutside)
+{
     Timgbuffer buffer;
     Fill<std::uint8_t>(buffer, 2, 2, 1, {1, 2, 3, 4});
     buffer.Height = 1000;  // pairs whose lower row is not held are left alone
     buffer.FlipVertical();
     EXPECT_EQ(std::vector<std::uint8_t>(buffer.Data.get(), buffer.Data.get() + 4),
-              (std::vector<std::uint8_t>{1, 2, 3, 4}));
+              (std::vector<std::uint8_t> {1, 2, 3, 4}));
 }
 
-TEST(AddOffset16, LimitsTheSumToZeroThrough65535) {
-    struct Case { std::int32_t offset; std::int16_t value; std::uint16_t stored; };
+TEST(AddOffset16, LimitsTheSumToZeroThrough65535)
+{
+    struct Case {
+        std::int32_t offset;
+        std::int16_t value;
+        std::uint16_t stored;
+    };
     const Case cases[] = {
-        {32768, -32768, 0},   {32768, 0, 32768},   {32768, 32767, 65535}, {32768, -1, 32767},
-        {1000, -1000, 0},     {1000, -1001, 0},    {1000, 100, 1100},     {40000, 32767, 65535},
-        {-100, 50, 0},        {0, -1, 0},          {kInt32Max, 1, 0},     // the 32-bit sum wraps negative
-        {kInt32Min, -1, 65535},                                          // and wraps positive
+            {32768, -32768, 0},     {32768, 0, 32768}, {32768, 32767, 65535}, {32768, -1, 32767},
+            {1000, -1000, 0},       {1000, -1001, 0},  {1000, 100, 1100},     {40000, 32767, 65535},
+            {-100, 50, 0},          {0, -1, 0},        {kInt32Max, 1, 0},  // the 32-bit sum wraps negative
+            {kInt32Min, -1, 65535},                                        // and wraps positive
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.offset << " + " << c.value);
@@ -377,23 +418,36 @@ TEST(AddOffset16, LimitsTheSumToZeroThrough65535) {
     }
 }
 
-TEST(AddOffset32, AddsRoundedBzeroWithWrapAround) {
-    struct Case { double bzero; std::int32_t value; std::int32_t result; };
+TEST(AddOffset32, AddsRoundedBzeroWithWrapAround)
+{
+    struct Case {
+        double bzero;
+        std::int32_t value;
+        std::int32_t result;
+    };
     const Case cases[] = {
-        {2147483648.0, 0, kInt32Min},           {2147483648.0, kInt32Min, 0},
-        {2147483648.0, -1, kInt32Max},          {2147483649.0, 5, 5},  // above 2^31: nothing
-        {2.5, 10, 13},                          {3.5, 10, 13},         // halves of bzero - 1 to even
-        {1.5, 10, 11},                          {0.5, 10, 11},         {-0.5, 10, 9},
-        {1000.0, -3, 997},                      {1000.0, kInt32Max, kInt32Min + 999},
-        {-1000.0, kInt32Min, kInt32Max - 999},  {0.0, 7, 7},
-        {1e-300, 7, 7},                         {2147483647.4, 1, kInt32Min},
-        // bzero - 1 outside the 32-bit range: k + 1 is added modulo 2^32
-        {-3e9, 0, static_cast<std::int32_t>(std::uint32_t(std::int64_t{-3000000000}))},
-        {-1099511627781.0, 5, static_cast<std::int32_t>(std::uint32_t(std::int64_t{-1099511627776}))},
-        {-1e300, 5, 6},  // -1e300 is a multiple of 2^32, so k + 1 leaves 1
-        {-std::numeric_limits<double>::infinity(), 5, 5},
-        {std::numeric_limits<double>::infinity(), 5, 5},
-        {std::nan(""), 5, 5},
+            {2147483648.0, 0, kInt32Min},
+            {2147483648.0, kInt32Min, 0},
+            {2147483648.0, -1, kInt32Max},
+            {2147483649.0, 5, 5},  // above 2^31: nothing
+            {2.5, 10, 13},
+            {3.5, 10, 13},  // halves of bzero - 1 to even
+            {1.5, 10, 11},
+            {0.5, 10, 11},
+            {-0.5, 10, 9},
+            {1000.0, -3, 997},
+            {1000.0, kInt32Max, kInt32Min + 999},
+            {-1000.0, kInt32Min, kInt32Max - 999},
+            {0.0, 7, 7},
+            {1e-300, 7, 7},
+            {2147483647.4, 1, kInt32Min},
+            // bzero - 1 outside the 32-bit range: k + 1 is added modulo 2^32
+            {-3e9, 0, static_cast<std::int32_t>(std::uint32_t(std::int64_t {-3000000000}))},
+            {-1099511627781.0, 5, static_cast<std::int32_t>(std::uint32_t(std::int64_t {-1099511627776}))},
+            {-1e300, 5, 6},  // -1e300 is a multiple of 2^32, so k + 1 leaves 1
+            {-std::numeric_limits<double>::infinity(), 5, 5},
+            {std::numeric_limits<double>::infinity(), 5, 5},
+            {std::nan(""), 5, 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.bzero << " + " << c.value);
@@ -404,14 +458,16 @@ TEST(AddOffset32, AddsRoundedBzeroWithWrapAround) {
     }
 }
 
-TEST(AddOffset32, OnlyFourBytePixels) {
+TEST(AddOffset32, OnlyFourBytePixels)
+{
     Timgbuffer buffer;
     Fill<std::uint16_t>(buffer, 2, 1, 2, {1, 2});
     buffer.AddOffset32(1000.0);
-    EXPECT_EQ(Pixels<std::uint16_t>(buffer), (std::vector<std::uint16_t>{1, 2}));
+    EXPECT_EQ(Pixels<std::uint16_t>(buffer), (std::vector<std::uint16_t> {1, 2}));
 }
 
-TEST(AddOffset, EveryPixelOfALongImage) {
+TEST(AddOffset, EveryPixelOfALongImage)
+{
     Timgbuffer sixteen, thirtyTwo;
     ASSERT_EQ(sixteen.Allocate(13, 9, 2), 0);
     ASSERT_EQ(thirtyTwo.Allocate(13, 9, 4), 0);
@@ -434,7 +490,8 @@ TEST(AddOffset, EveryPixelOfALongImage) {
 
 // Memory put into Data other than through Allocate is not known to the buffer: the
 // pixel operations then treat it as holding nothing rather than trusting the sizes.
-TEST(HeldMemory, MemoryNotFromAllocateIsNotTouched) {
+TEST(HeldMemory, MemoryNotFromAllocateIsNotTouched)
+{
     Timgbuffer buffer;
     ASSERT_EQ(buffer.Allocate(2, 2, 2), 0);
     // Obtained while the old memory still exists, so it cannot come back at the same address.

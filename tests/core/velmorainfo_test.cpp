@@ -18,44 +18,64 @@
 
 namespace {
 
-TEST(JsonReal, ShortestRoundTripWithPointForIntegers) {
-    struct Case { double value; const char* json; };
-    const Case cases[] = {
-        {0.0, "0.0"},           {-0.0, "-0.0"},        {1.0, "1.0"},
-        {32768.0, "32768.0"},   {2147483648.0, "2147483648.0"},
-        {2452918.3802083335, "2452918.3802083335"},    {0.1, "0.1"},
-        {0.045777764213996, "0.045777764213996"},      {1e300, "1e+300"},
-        {-2.5e-8, "-2.5e-08"},  {std::numeric_limits<double>::infinity(), "null"},
-        {std::nan(""), "null"},
+TEST(JsonReal, ShortestRoundTripWithPointForIntegers)
+{
+    struct Case {
+        double value;
+        const char* json;
     };
-    for (const Case& c : cases) EXPECT_EQ(JsonReal(c.value), c.json) << c.json;
+    const Case cases[] = {
+            {0.0, "0.0"},
+            {-0.0, "-0.0"},
+            {1.0, "1.0"},
+            {32768.0, "32768.0"},
+            {2147483648.0, "2147483648.0"},
+            {2452918.3802083335, "2452918.3802083335"},
+            {0.1, "0.1"},
+            {0.045777764213996, "0.045777764213996"},
+            {1e300, "1e+300"},
+            {-2.5e-8, "-2.5e-08"},
+            {std::numeric_limits<double>::infinity(), "null"},
+            {std::nan(""), "null"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(JsonReal(c.value), c.json) << c.json;
 }
 
-TEST(JsonReal, ReadsBackToTheSameDouble) {
+TEST(JsonReal, ReadsBackToTheSameDouble)
+{
     std::uint64_t state = 88172645463325252ull;
     for (int i = 0; i < 1000; ++i) {
         state ^= state << 13, state ^= state >> 7, state ^= state << 17;
         double value;
         std::memcpy(&value, &state, sizeof value);
-        if (!std::isfinite(value)) continue;
+        if (!std::isfinite(value))
+            continue;
         EXPECT_EQ(std::strtod(JsonReal(value).c_str(), nullptr), value) << JsonReal(value);
     }
 }
 
-TEST(JsonString, EscapesAndLatin1) {
-    struct Case { std::string text, json; };
-    const Case cases[] = {
-        {"plain 'text' / 1", "\"plain 'text' / 1\""},
-        {"a\"b\\c", "\"a\\\"b\\\\c\""},
-        {std::string("\0\x01\x1f\x7f", 4), "\"\\u0000\\u0001\\u001f\\u007f\""},
-        {"tab\tnew\nline\r", "\"tab\\tnew\\nline\\u000d\""},
-        {"M\xFC" "nchen \xB0", "\"M\xC3\xBCnchen \xC2\xB0\""},
-        {"\x80\xFF", "\"\xC2\x80\xC3\xBF\""},
+TEST(JsonString, EscapesAndLatin1)
+{
+    struct Case {
+        std::string text, json;
     };
-    for (const Case& c : cases) EXPECT_EQ(JsonString(c.text), c.json);
+    const Case cases[] = {
+            {"plain 'text' / 1", "\"plain 'text' / 1\""},
+            {"a\"b\\c", "\"a\\\"b\\\\c\""},
+            {std::string("\0\x01\x1f\x7f", 4), "\"\\u0000\\u0001\\u001f\\u007f\""},
+            {"tab\tnew\nline\r", "\"tab\\tnew\\nline\\u000d\""},
+            {"M\xFC"
+             "nchen \xB0",
+             "\"M\xC3\xBCnchen \xC2\xB0\""},
+            {"\x80\xFF", "\"\xC2\x80\xC3\xBF\""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(JsonString(c.text), c.json);
 }
 
-TEST(InfoJson, NewBufferAsABmpLoadLeavesIt) {
+TEST(InfoJson, NewBufferAsABmpLoadLeavesIt)
+{
     const Timgbuffer buffer;
     EXPECT_EQ(InfoJson(buffer, false, true),
               "{\"ok\": false, \"FileName\": \"\", \"Width\": 0, \"Height\": 0, \"BytesPerPixel\": 0, "
@@ -63,11 +83,13 @@ TEST(InfoJson, NewBufferAsABmpLoadLeavesIt) {
               "\"DataOffset\": 0, \"CardIndex\": 0, \"ObsJD\": 0.0, \"ObsText\": \"\", \"header\": []}");
 }
 
-TEST(InfoJson, FitsHeaderRowsWithEmptyAbsentComments) {
+TEST(InfoJson, FitsHeaderRowsWithEmptyAbsentComments)
+{
     const Timgbuffer buffer;
     const std::string json = InfoJson(buffer, true, false);
     const std::string blanks68(68, ' ');
-    EXPECT_NE(json.find("\"header\": [[\"SIMPLE  \", \"T" + blanks68 + "\", \"\"], [\"BITPIX  \", \"16"), std::string::npos);
+    EXPECT_NE(json.find("\"header\": [[\"SIMPLE  \", \"T" + blanks68 + "\", \"\"], [\"BITPIX  \", \"16"),
+              std::string::npos);
     EXPECT_NE(json.find("[\"END     \", \"" + std::string(69, ' ') + "\", \"\"]]}"), std::string::npos);
 }
 
@@ -76,21 +98,26 @@ struct ProgramRun {
     std::string out, err;
 };
 
-ProgramRun RunInfo(const std::string& arguments) {
+ProgramRun RunInfo(const std::string& arguments)
+{
     TempFolder folder;
     const std::string errFile = folder.Path() + "/stderr";
     ProgramRun run;
-    FILE* pipe = popen((std::string("\"") + VELMORA_INFO_PROGRAM + "\" " + arguments + " 2>" + errFile).c_str(), "r");
-    if (pipe == nullptr) return run;
+    FILE* pipe = popen(
+            (std::string("\"") + VELMORA_INFO_PROGRAM + "\" " + arguments + " 2>" + errFile).c_str(), "r");
+    if (pipe == nullptr)
+        return run;
     char chunk[4096];
-    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) run.out.append(chunk, n);
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;)
+        run.out.append(chunk, n);
     const int waited = pclose(pipe);
     run.status = WIFEXITED(waited) ? WEXITSTATUS(waited) : -1;
     run.err = ReadWholeFile(errFile);
     return run;
 }
 
-QJsonObject Parsed(const std::string& json) {
+QJsonObject Parsed(const std::string& json)
+{
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(json), &error);
     EXPECT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
@@ -99,7 +126,8 @@ QJsonObject Parsed(const std::string& json) {
 
 const std::string kData = VELMORA_TEST_DATA_DIR;
 
-TEST(VelmoraInfo, RealFitsFile) {
+TEST(VelmoraInfo, RealFitsFile)
+{
     const ProgramRun run = RunInfo(kData + "/fits/real/sip-wcs.fits");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
@@ -120,8 +148,9 @@ TEST(VelmoraInfo, RealFitsFile) {
     EXPECT_EQ(header[128].toArray()[0].toString(), "END     ");
     // Keys in their fixed order.
     std::size_t last = 0;
-    for (const char* key : {"ok", "FileName", "Width", "Height", "BytesPerPixel", "MaxValue", "MinValue", "BZero",
-                            "BScale", "IsUnsigned", "DataOffset", "CardIndex", "ObsJD", "ObsText", "header"}) {
+    for (const char* key :
+         {"ok", "FileName", "Width", "Height", "BytesPerPixel", "MaxValue", "MinValue", "BZero", "BScale",
+          "IsUnsigned", "DataOffset", "CardIndex", "ObsJD", "ObsText", "header"}) {
         const std::size_t at = run.out.find(std::string("\"") + key + "\":");
         ASSERT_NE(at, std::string::npos) << key;
         EXPECT_GT(at, last) << key;
@@ -129,7 +158,8 @@ TEST(VelmoraInfo, RealFitsFile) {
     }
 }
 
-TEST(VelmoraInfo, BmpFileHasNoHeader) {
+TEST(VelmoraInfo, BmpFileHasNoHeader)
+{
     const ProgramRun run = RunInfo(kData + "/bmp/rows_2x2.bmp");
     EXPECT_EQ(run.status, 0);
     const QJsonObject info = Parsed(run.out);
@@ -138,12 +168,15 @@ TEST(VelmoraInfo, BmpFileHasNoHeader) {
     EXPECT_EQ(info["header"].toArray().size(), 0);
 }
 
-TEST(VelmoraInfo, FailedLoadsPrintTheObjectAndTheMessage) {
-    struct Case { std::string file, message; };
+TEST(VelmoraInfo, FailedLoadsPrintTheObjectAndTheMessage)
+{
+    struct Case {
+        std::string file, message;
+    };
     const Case cases[] = {
-        {kData + "/fits/float32.fits", "Kann FITS Datei nicht laden\n"},
-        {kData + "/fits/missing.fits", "Kann FITS Datei nicht laden\n"},
-        {kData + "/bmp/text_named.bmp", "Kann BMP Datei nicht laden\n"},
+            {kData + "/fits/float32.fits", "Kann FITS Datei nicht laden\n"},
+            {kData + "/fits/missing.fits", "Kann FITS Datei nicht laden\n"},
+            {kData + "/bmp/text_named.bmp", "Kann BMP Datei nicht laden\n"},
     };
     for (const Case& c : cases) {
         const ProgramRun run = RunInfo(c.file);
@@ -153,7 +186,8 @@ TEST(VelmoraInfo, FailedLoadsPrintTheObjectAndTheMessage) {
     }
 }
 
-TEST(VelmoraInfo, UsageError) {
+TEST(VelmoraInfo, UsageError)
+{
     for (const std::string& arguments : {std::string(), std::string("a b")}) {
         const ProgramRun run = RunInfo(arguments);
         EXPECT_EQ(run.status, 2);

@@ -32,7 +32,7 @@ TEST(TBitmap256InApplication, PaintsThroughItsPixmap)
         std::int32_t screenPalette;
         QRgb brightest;
     };
-    for (const ScreenCase c : {ScreenCase{0, qRgb(255, 255, 255)}, ScreenCase{256, qRgb(254, 254, 254)}}) {
+    for (const ScreenCase c : {ScreenCase {0, qRgb(255, 255, 255)}, ScreenCase {256, qRgb(254, 254, 254)}}) {
         const ScreenPaletteScope screen(c.screenPalette);
         InitDisplayPalette();
         Timgbuffer image;
@@ -72,13 +72,13 @@ TEST(TBitmap256InApplication, DeviceFormFollowsThePalette)
         int depth;
     };
     const PaletteCase cases[] = {
-        {"grey k", {{0, 0, 0, 0}, {1, 1, 1, 0}, {2, 2, 2, 0}, {3, 3, 3, 0}}, 8},
-        {"grey 2k", {{0, 0, 0, 0}, {2, 2, 2, 0}, {4, 4, 4, 0}, {6, 6, 6, 0}}, 8},
-        {"colours", {{0, 0, 0, 0}, {200, 10, 30, 0}, {5, 6, 7, 0}, {9, 9, 9, 0}}, 32},
+            {"grey k", {{0, 0, 0, 0}, {1, 1, 1, 0}, {2, 2, 2, 0}, {3, 3, 3, 0}}, 8},
+            {"grey 2k", {{0, 0, 0, 0}, {2, 2, 2, 0}, {4, 4, 4, 0}, {6, 6, 6, 0}}, 8},
+            {"colours", {{0, 0, 0, 0}, {200, 10, 30, 0}, {5, 6, 7, 0}, {9, 9, 9, 0}}, 32},
     };
     for (const PaletteCase& c : cases) {
         SCOPED_TRACE(c.what);
-        LOGPALETTE record{kPaletteVersion, static_cast<std::uint16_t>(c.entries.size()), {}};
+        LOGPALETTE record {kPaletteVersion, static_cast<std::uint16_t>(c.entries.size()), {}};
         std::copy(c.entries.begin(), c.entries.end(), record.palPalEntry.begin());
         const std::unique_ptr<GdiPalette> palette = CreatePalette(record);
         const std::uint8_t rows[] = {0, 1, 2, 3, 3, 2, 1, 0};

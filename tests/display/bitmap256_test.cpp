@@ -87,7 +87,8 @@ TEST(TBitmap256, TakesItsColoursFromThePalette)
         int brightestIndex;
         QRgb brightest;
     };
-    for (const ScreenCase c : {ScreenCase{0, 255, qRgb(255, 255, 255)}, ScreenCase{256, 127, qRgb(254, 254, 254)}}) {
+    for (const ScreenCase c :
+         {ScreenCase {0, 255, qRgb(255, 255, 255)}, ScreenCase {256, 127, qRgb(254, 254, 254)}}) {
         const std::unique_ptr<GdiPalette> palette = GreyPalette(c.screenPalette);
         const ScreenPaletteScope screen(c.screenPalette);
         Timgbuffer image;
@@ -136,7 +137,7 @@ TEST(TBitmap256, ImageWithoutPixelsGivesNoPictureAndNoMessage)
         std::int32_t width;
         std::int32_t height;
     };
-    for (const Size s : {Size{0, 0}, Size{0, 5}, Size{5, 0}, Size{-2, 3}, Size{3, -2}}) {
+    for (const Size s : {Size {0, 0}, Size {0, 5}, Size {5, 0}, Size {-2, 3}, Size {3, -2}}) {
         SCOPED_TRACE(testing::Message() << s.width << " x " << s.height);
         MessageRecorder messages;
         Timgbuffer earlier;
@@ -201,11 +202,11 @@ struct BuildFailure {
 };
 
 const BuildFailure kBuildFailures[] = {
-    {"no rows", false, 4, -1},
-    {"zero width", true, 0, -1},
-    {"zero height", true, 4, 0},
-    {"negative width", true, -4, -1},
-    {"wider than any picture", true, 1 << 29, -1},
+        {"no rows", false, 4, -1},
+        {"zero width", true, 0, -1},
+        {"zero height", true, 4, 0},
+        {"negative width", true, -4, -1},
+        {"wider than any picture", true, 1 << 29, -1},
 };
 
 TEST(TBitmap256BuildFromBits, ShowsTheErrorAndLeavesNoPictureWhenNoBitmapCanBeMade)
@@ -248,6 +249,6 @@ TEST(TBitmap256, DestroyingTheBitmapLeavesTheBorrowedPaletteIntact)
     }
     PALETTEENTRY entry;
     ASSERT_EQ(GetPaletteEntries(palette.get(), 200, 1, &entry), 1);
-    EXPECT_EQ(entry, (PALETTEENTRY{200, 200, 200, PC_NOCOLLAPSE}));
+    EXPECT_EQ(entry, (PALETTEENTRY {200, 200, 200, PC_NOCOLLAPSE}));
 }
 }  // namespace

@@ -23,7 +23,7 @@ LOGPALETTE Untouched()
     record.palVersion = 0x1234;
     record.palNumEntries = 7;
     for (std::size_t i = 0; i < record.palPalEntry.size(); ++i)
-        record.palPalEntry[i] = PALETTEENTRY{9, 8, 7, 6};
+        record.palPalEntry[i] = PALETTEENTRY {9, 8, 7, 6};
     return record;
 }
 
@@ -36,7 +36,7 @@ TEST(GreyColorTable, IsTheGreyRamp)
         EXPECT_EQ(table.palNumEntries, 256);
         for (int i = 0; i < 256; ++i) {
             const auto grey = static_cast<std::uint8_t>(reversed ? 255 - i : i);
-            ASSERT_EQ(table.palPalEntry[i], (PALETTEENTRY{grey, grey, grey, PC_NOCOLLAPSE})) << i;
+            ASSERT_EQ(table.palPalEntry[i], (PALETTEENTRY {grey, grey, grey, PC_NOCOLLAPSE})) << i;
         }
         LOGPALETTE viaReader = Untouched();
         EXPECT_TRUE(ReadColorTable("", viaReader, reversed));
@@ -87,8 +87,8 @@ void ExpectColourLines(const LOGPALETTE& table)
     EXPECT_EQ(table.palVersion, 0x300);
     EXPECT_EQ(table.palNumEntries, 256);
     for (int k = 0; k < 256; ++k) {
-        const PALETTEENTRY expected{static_cast<std::uint8_t>(k), static_cast<std::uint8_t>(255 - k),
-                                    static_cast<std::uint8_t>(k / 2), PC_NOCOLLAPSE};
+        const PALETTEENTRY expected {static_cast<std::uint8_t>(k), static_cast<std::uint8_t>(255 - k),
+                                     static_cast<std::uint8_t>(k / 2), PC_NOCOLLAPSE};
         ASSERT_EQ(table.palPalEntry[k], expected) << "entry " << k;
     }
 }
@@ -104,9 +104,9 @@ TEST_F(ColourTableFiles, ReversedTakesEntryIFromColour255MinusI)
 {
     LOGPALETTE table = Untouched();
     ASSERT_TRUE(ReadColorTable(Write("ok.pal", kHeader + ColourLines()), table, true));
-    EXPECT_EQ(table.palPalEntry[0], (PALETTEENTRY{255, 0, 127, PC_NOCOLLAPSE}));
-    EXPECT_EQ(table.palPalEntry[255], (PALETTEENTRY{0, 255, 0, PC_NOCOLLAPSE}));
-    EXPECT_EQ(table.palPalEntry[10], (PALETTEENTRY{245, 10, 122, PC_NOCOLLAPSE}));
+    EXPECT_EQ(table.palPalEntry[0], (PALETTEENTRY {255, 0, 127, PC_NOCOLLAPSE}));
+    EXPECT_EQ(table.palPalEntry[255], (PALETTEENTRY {0, 255, 0, PC_NOCOLLAPSE}));
+    EXPECT_EQ(table.palPalEntry[10], (PALETTEENTRY {245, 10, 122, PC_NOCOLLAPSE}));
 }
 
 // Files that are tables: each gives the colours of ColourLines() except where its
@@ -120,18 +120,23 @@ struct AcceptedCase {
 const std::string kRest = ColourLines().substr(ColourLines().find('\n') + 1);  // lines 1 to 255
 
 const AcceptedCase kAccepted[] = {
-    {"first line in lower case", "kestrovan colortable\nx\n" + ColourLines(), 0, 255, 0},
-    {"anything after the 20th character", "Kestrovan ColorTable v2, 256 colours\nx\n" + ColourLines(), 0, 255, 0},
-    {"CR LF line endings", "KESTROVAN COLORTABLE\r\nx\r\n" + ColourLines("\r\n"), 0, 255, 0},
-    {"last line without an ending", kHeader + ColourLines().substr(0, ColourLines().size() - 1), 0, 255, 0},
-    {"blanks before each number", kHeader + "  1, 2,   3\n" + kRest, 1, 2, 3},
-    {"signs and hexadecimal", kHeader + "+1,$1F,-0\n" + kRest, 1, 31, 0},
-    {"signed hexadecimal and leading zeros", kHeader + "+$a,$0FF,000255\n" + kRest, 10, 255, 255},
-    {"lines after the 256th are not read", kHeader + ColourLines() + "not a colour\n\x01\x02,,,\n", 0, 255, 0},
-    {"a 10,000-character colour line", kHeader + std::string(9990, ' ') + "4,5,6\n" + kRest, 4, 5, 6},
-    {"10,000 leading zeros", kHeader + std::string(10000, '0') + "7,8,9\n" + kRest, 7, 8, 9},
-    {"a 10,000-character first and second line",
-     "KESTROVAN COLORTABLE" + std::string(9980, 'x') + "\n" + std::string(10000, ',') + "\n" + ColourLines(), 0, 255, 0},
+        {"first line in lower case", "kestrovan colortable\nx\n" + ColourLines(), 0, 255, 0},
+        {"anything after the 20th character", "Kestrovan ColorTable v2, 256 colours\nx\n" + ColourLines(), 0,
+         255, 0},
+        {"CR LF line endings", "KESTROVAN COLORTABLE\r\nx\r\n" + ColourLines("\r\n"), 0, 255, 0},
+        {"last line without an ending", kHeader + ColourLines().substr(0, ColourLines().size() - 1), 0, 255,
+         0},
+        {"blanks before each number", kHeader + "  1, 2,   3\n" + kRest, 1, 2, 3},
+        {"signs and hexadecimal", kHeader + "+1,$1F,-0\n" + kRest, 1, 31, 0},
+        {"signed hexadecimal and leading zeros", kHeader + "+$a,$0FF,000255\n" + kRest, 10, 255, 255},
+        {"lines after the 256th are not read", kHeader + ColourLines() + "not a colour\n\x01\x02,,,\n", 0,
+         255, 0},
+        {"a 10,000-character colour line", kHeader + std::string(9990, ' ') + "4,5,6\n" + kRest, 4, 5, 6},
+        {"10,000 leading zeros", kHeader + std::string(10000, '0') + "7,8,9\n" + kRest, 7, 8, 9},
+        {"a 10,000-character first and second line",
+         "KESTROVAN COLORTABLE" + std::string(9980, 'x') + "\n" + std::string(10000, ',') + "\n"
+                 + ColourLines(),
+         0, 255, 0},
 };
 
 TEST_F(ColourTableFiles, AcceptsTables)
@@ -140,8 +145,8 @@ TEST_F(ColourTableFiles, AcceptsTables)
         SCOPED_TRACE(c.what);
         LOGPALETTE table = Untouched();
         ASSERT_TRUE(ReadColorTable(Write("accepted.pal", c.content), table, false));
-        EXPECT_EQ(table.palPalEntry[0], (PALETTEENTRY{c.red, c.green, c.blue, PC_NOCOLLAPSE}));
-        EXPECT_EQ(table.palPalEntry[255], (PALETTEENTRY{255, 0, 127, PC_NOCOLLAPSE}));
+        EXPECT_EQ(table.palPalEntry[0], (PALETTEENTRY {c.red, c.green, c.blue, PC_NOCOLLAPSE}));
+        EXPECT_EQ(table.palPalEntry[255], (PALETTEENTRY {255, 0, 127, PC_NOCOLLAPSE}));
         EXPECT_EQ(table.palNumEntries, 256);
     }
 }
@@ -152,32 +157,32 @@ struct RejectedCase {
 };
 
 const RejectedCase kRejected[] = {
-    {"empty file", ""},
-    {"first line with a leading blank", " KESTROVAN COLORTABLE\nx\n" + ColourLines()},
-    {"first line with only 19 characters of the text", "KESTROVAN COLORTABL\nx\n" + ColourLines()},
-    {"another first line", "KESTROVAN COLOURTABLE\nx\n" + ColourLines()},
-    {"no second line", "KESTROVAN COLORTABLE\n"},
-    {"no colour line", kHeader},
-    {"255 colour lines", kHeader + ColourLines("\n", 255)},
-    {"a blank between a number and its comma", kHeader + "1 ,2,3\n" + kRest},
-    {"a blank after the last number", kHeader + "1,2,3 \n" + kRest},
-    {"four numbers", kHeader + "1,2,3,4\n" + kRest},
-    {"two numbers", kHeader + "1,2\n" + kRest},
-    {"one number", kHeader + "1\n" + kRest},
-    {"an empty field", kHeader + ",2,3\n" + kRest},
-    {"an empty line", kHeader + "\n" + kRest},
-    {"red 256", kHeader + "256,2,3\n" + kRest},
-    {"red -1", kHeader + "-1,2,3\n" + kRest},
-    {"blue $100", kHeader + "1,2,$100\n" + kRest},
-    {"a sign alone", kHeader + "1,+,3\n" + kRest},
-    {"a dollar alone", kHeader + "1,$,3\n" + kRest},
-    {"a blank after the sign", kHeader + "1,- 2,3\n" + kRest},
-    {"a tab before a number", kHeader + "1,\t2,3\n" + kRest},
-    {"a decimal point", kHeader + "1,2.0,3\n" + kRest},
-    {"hexadecimal without the dollar", kHeader + "1,0x2,3\n" + kRest},
-    {"a lone CR inside a colour line", kHeader + "1,2,3\r4\n" + kRest},
-    {"a number far beyond 32 bits", kHeader + "1,2," + std::string(40, '9') + "\n" + kRest},
-    {"the last colour line broken", kHeader + ColourLines().substr(0, ColourLines().size() - 8) + "x\n"},
+        {"empty file", ""},
+        {"first line with a leading blank", " KESTROVAN COLORTABLE\nx\n" + ColourLines()},
+        {"first line with only 19 characters of the text", "KESTROVAN COLORTABL\nx\n" + ColourLines()},
+        {"another first line", "KESTROVAN COLOURTABLE\nx\n" + ColourLines()},
+        {"no second line", "KESTROVAN COLORTABLE\n"},
+        {"no colour line", kHeader},
+        {"255 colour lines", kHeader + ColourLines("\n", 255)},
+        {"a blank between a number and its comma", kHeader + "1 ,2,3\n" + kRest},
+        {"a blank after the last number", kHeader + "1,2,3 \n" + kRest},
+        {"four numbers", kHeader + "1,2,3,4\n" + kRest},
+        {"two numbers", kHeader + "1,2\n" + kRest},
+        {"one number", kHeader + "1\n" + kRest},
+        {"an empty field", kHeader + ",2,3\n" + kRest},
+        {"an empty line", kHeader + "\n" + kRest},
+        {"red 256", kHeader + "256,2,3\n" + kRest},
+        {"red -1", kHeader + "-1,2,3\n" + kRest},
+        {"blue $100", kHeader + "1,2,$100\n" + kRest},
+        {"a sign alone", kHeader + "1,+,3\n" + kRest},
+        {"a dollar alone", kHeader + "1,$,3\n" + kRest},
+        {"a blank after the sign", kHeader + "1,- 2,3\n" + kRest},
+        {"a tab before a number", kHeader + "1,\t2,3\n" + kRest},
+        {"a decimal point", kHeader + "1,2.0,3\n" + kRest},
+        {"hexadecimal without the dollar", kHeader + "1,0x2,3\n" + kRest},
+        {"a lone CR inside a colour line", kHeader + "1,2,3\r4\n" + kRest},
+        {"a number far beyond 32 bits", kHeader + "1,2," + std::string(40, '9') + "\n" + kRest},
+        {"the last colour line broken", kHeader + ColourLines().substr(0, ColourLines().size() - 8) + "x\n"},
 };
 
 TEST_F(ColourTableFiles, RejectsOtherFilesAndLeavesTheDestination)

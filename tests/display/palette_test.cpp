@@ -14,8 +14,8 @@ LOGPALETTE DistinctTable()
     table.palVersion = kPaletteVersion;
     table.palNumEntries = 256;
     for (int i = 0; i < 256; ++i)
-        table.palPalEntry[i] = PALETTEENTRY{static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i),
-                                            static_cast<std::uint8_t>(i / 3), 0};
+        table.palPalEntry[i] = PALETTEENTRY {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i),
+                                             static_cast<std::uint8_t>(i / 3), 0};
     return table;
 }
 
@@ -29,9 +29,11 @@ TEST(MakeDisplayPalette, PalettisedScreenGetsEveryOtherColourIn128Entries)
     EXPECT_EQ(palette->EntryCount(), 128);
     for (int i = 0; i < 128; ++i) {
         const PALETTEENTRY& source = table.palPalEntry[2 * i];
-        ASSERT_EQ(palette->Entry(i), (PALETTEENTRY{source.peRed, source.peGreen, source.peBlue, PC_NOCOLLAPSE})) << i;
+        ASSERT_EQ(palette->Entry(i),
+                  (PALETTEENTRY {source.peRed, source.peGreen, source.peBlue, PC_NOCOLLAPSE}))
+                << i;
     }
-    EXPECT_EQ(palette->Entry(5), (PALETTEENTRY{10, 245, 3, PC_NOCOLLAPSE}));
+    EXPECT_EQ(palette->Entry(5), (PALETTEENTRY {10, 245, 3, PC_NOCOLLAPSE}));
 }
 
 TEST(MakeDisplayPalette, OtherScreensGetTheWholeTable)
@@ -82,7 +84,8 @@ TEST(InitDisplayPalette, MakesTheGreyTableAndItsPalette)
         const int entries = answer == 256 ? 128 : 256;
         EXPECT_EQ(DisplayPalette->EntryCount(), entries);
         const auto brightest = static_cast<std::uint8_t>(answer == 256 ? 254 : 255);
-        EXPECT_EQ(DisplayPalette->Entry(entries - 1), (PALETTEENTRY{brightest, brightest, brightest, PC_NOCOLLAPSE}));
+        EXPECT_EQ(DisplayPalette->Entry(entries - 1),
+                  (PALETTEENTRY {brightest, brightest, brightest, PC_NOCOLLAPSE}));
     }
     DisplayPalette.reset();
 }
@@ -95,7 +98,7 @@ TEST(GetPaletteEntries, CopiesOnlyTheEntriesThePaletteHas)
     PALETTEENTRY entries[256] = {};
     EXPECT_EQ(GetPaletteEntries(palette.get(), 0, 256, entries), 128);
     EXPECT_EQ(entries[127], record.palPalEntry[127]);
-    EXPECT_EQ(entries[128], PALETTEENTRY{});
+    EXPECT_EQ(entries[128], PALETTEENTRY {});
     EXPECT_EQ(GetPaletteEntries(palette.get(), 120, 4, entries), 4);
     EXPECT_EQ(entries[0], record.palPalEntry[120]);
     EXPECT_EQ(GetPaletteEntries(nullptr, 0, 256, entries), 0);

@@ -45,25 +45,25 @@ Picture MakePicture(std::int32_t width, std::int32_t height, std::ptrdiff_t byte
         for (std::int32_t x = 0; x < width; ++x) {
             int v = 0;
             switch (pattern) {
-            case Pattern::Noise:
-                v = static_cast<int>(rng() & 0xFF);
-                break;
-            case Pattern::Gradient:
-                v = (x + 2 * y) / 3;
-                break;
-            case Pattern::Sky:
-                v = std::clamp(static_cast<int>(sky(rng)), 0, 255);
-                break;
-            case Pattern::ClippedSky:
-                v = std::clamp(static_cast<int>(sky(rng)), 0, 255) > 50 ? 255 : 0;
-                break;
-            case Pattern::Constant:
-                v = 93;
-                break;
+                case Pattern::Noise:
+                    v = static_cast<int>(rng() & 0xFF);
+                    break;
+                case Pattern::Gradient:
+                    v = (x + 2 * y) / 3;
+                    break;
+                case Pattern::Sky:
+                    v = std::clamp(static_cast<int>(sky(rng)), 0, 255);
+                    break;
+                case Pattern::ClippedSky:
+                    v = std::clamp(static_cast<int>(sky(rng)), 0, 255) > 50 ? 255 : 0;
+                    break;
+                case Pattern::Constant:
+                    v = 93;
+                    break;
             }
             p.bytes[static_cast<std::size_t>(y * bytesPerLine + x)] = static_cast<std::uint8_t>(v);
         }
-    p.rows = GreyRows{p.bytes.data(), width, height, bytesPerLine};
+    p.rows = GreyRows {p.bytes.data(), width, height, bytesPerLine};
     return p;
 }
 
@@ -71,7 +71,7 @@ std::uint8_t PixelAt(const GreyRows& rows, int x, int y) { return rows.first[y *
 
 std::uint32_t BigEndian32(const std::uint8_t* p)
 {
-    return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+    return std::uint32_t {p[0]} << 24 | std::uint32_t {p[1]} << 16 | std::uint32_t {p[2]} << 8 | p[3];
 }
 
 std::vector<std::uint8_t> ReadFile(const std::string& name)
@@ -134,17 +134,17 @@ struct RoundTripCase {
 };
 
 const RoundTripCase kRoundTrips[] = {
-    {"one pixel", 1, 1, 1, Pattern::Constant},
-    {"one column", 1, 9, 4, Pattern::Gradient},
-    {"one row", 37, 1, 40, Pattern::Noise},
-    {"rows with padding", 5, 3, 8, Pattern::Gradient},
-    {"smooth", 300, 200, 300, Pattern::Gradient},
-    {"sky", 301, 77, 304, Pattern::Sky},
-    {"clipped sky", 301, 77, 304, Pattern::ClippedSky},
-    {"noise over several IDAT chunks", 700, 600, 700, Pattern::Noise},
+        {"one pixel", 1, 1, 1, Pattern::Constant},
+        {"one column", 1, 9, 4, Pattern::Gradient},
+        {"one row", 37, 1, 40, Pattern::Noise},
+        {"rows with padding", 5, 3, 8, Pattern::Gradient},
+        {"smooth", 300, 200, 300, Pattern::Gradient},
+        {"sky", 301, 77, 304, Pattern::Sky},
+        {"clipped sky", 301, 77, 304, Pattern::ClippedSky},
+        {"noise over several IDAT chunks", 700, 600, 700, Pattern::Noise},
 };
 
-class GreyPngRoundTrip : public GreyPng, public testing::WithParamInterface<RoundTripCase> {};
+class GreyPngRoundTrip : public GreyPng, public testing::WithParamInterface<RoundTripCase> { };
 
 TEST_P(GreyPngRoundTrip, ReadsBackAsTheSameGreyPixels)
 {
@@ -174,9 +174,9 @@ TEST(ChooseRowFilter, NoiseStaysAsItIsAndSmoothRowsBecomeDifferences)
         Pattern pattern;
         PngRowFilter expected;
     };
-    for (const FilterCase c : {FilterCase{Pattern::Sky, PngRowFilter::None},
-                               FilterCase{Pattern::ClippedSky, PngRowFilter::None},
-                               FilterCase{Pattern::Gradient, PngRowFilter::Sub}}) {
+    for (const FilterCase c :
+         {FilterCase {Pattern::Sky, PngRowFilter::None}, FilterCase {Pattern::ClippedSky, PngRowFilter::None},
+          FilterCase {Pattern::Gradient, PngRowFilter::Sub}}) {
         const Picture picture = MakePicture(512, 300, 520, c.pattern);
         EXPECT_EQ(ChooseRowFilter(picture.rows), c.expected) << static_cast<int>(c.pattern);
     }
@@ -214,8 +214,9 @@ TEST_F(GreyPng, ChunksHeaderAndFilteredRowsAreWellFormed)
             ASSERT_EQ(line[0], filter) << "row " << y;
             for (int x = 0; x < 700; ++x) {
                 const std::uint8_t left = x > 0 ? PixelAt(picture.rows, x - 1, y) : 0;
-                const std::uint8_t expected = filter == 0 ? PixelAt(picture.rows, x, y)
-                                                          : static_cast<std::uint8_t>(PixelAt(picture.rows, x, y) - left);
+                const std::uint8_t expected = filter == 0
+                        ? PixelAt(picture.rows, x, y)
+                        : static_cast<std::uint8_t>(PixelAt(picture.rows, x, y) - left);
                 ASSERT_EQ(line[x + 1], expected) << "at " << x << ", " << y;
             }
         }
@@ -226,8 +227,8 @@ TEST_F(GreyPng, FailuresAreToldAndLeaveNoFile)
 {
     const Picture picture = MakePicture(4, 2, 4, Pattern::Gradient);
     EXPECT_NE(WriteGreyPng(Out("no/such/folder/x.png"), picture.rows), "");
-    for (const GreyRows empty : {GreyRows{picture.bytes.data(), 0, 2, 4}, GreyRows{picture.bytes.data(), 4, 0, 4},
-                                 GreyRows{nullptr, 4, 2, 4}}) {
+    for (const GreyRows empty : {GreyRows {picture.bytes.data(), 0, 2, 4},
+                                 GreyRows {picture.bytes.data(), 4, 0, 4}, GreyRows {nullptr, 4, 2, 4}}) {
         EXPECT_NE(WriteGreyPng(Out("empty.png"), empty), "");
         EXPECT_FALSE(fs::exists(Out("empty.png")));
     }
@@ -235,10 +236,11 @@ TEST_F(GreyPng, FailuresAreToldAndLeaveNoFile)
 
 // Writes rows to name with the file-size limit at limitBytes, and ends the process with
 // 0 when the writer told of the failure and removed the file, else with 1.
-[[noreturn]] void WriteBeyondTheFileSizeLimit(const std::string& name, const GreyRows& rows, rlim_t limitBytes)
+[[noreturn]] void WriteBeyondTheFileSizeLimit(const std::string& name, const GreyRows& rows,
+                                              rlim_t limitBytes)
 {
     std::signal(SIGXFSZ, SIG_IGN);  // the write then fails with EFBIG instead
-    const rlimit limit{limitBytes, limitBytes};
+    const rlimit limit {limitBytes, limitBytes};
     setrlimit(RLIMIT_FSIZE, &limit);
     const bool told = !WriteGreyPng(name, rows).empty();
     std::_Exit(told && !fs::exists(name) ? 0 : 1);
@@ -248,6 +250,7 @@ TEST_F(GreyPng, FailuresAreToldAndLeaveNoFile)
 TEST_F(GreyPng, AWriteRefusedPartWayIsAFailureAndLeavesNoFile)
 {
     const Picture picture = MakePicture(700, 600, 700, Pattern::Noise);
-    EXPECT_EXIT(WriteBeyondTheFileSizeLimit(Out("cut.png"), picture.rows, 1000), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(WriteBeyondTheFileSizeLimit(Out("cut.png"), picture.rows, 1000), testing::ExitedWithCode(0),
+                "");
 }
 }  // namespace

@@ -34,30 +34,69 @@ struct MappingExample {
 };
 
 const MappingExample kExamples[] = {
-    {"scale 2.55 held as a float: 127.4999976 gives 127", 2, true, 1000, 0, 100, 200, {150}, {127}},
-    {"scale 25.5: 76.5 and 127.5 round to even", 2, true, 1000, 0, 0, 10, {3, 5}, {76, 128}},
-    {"top 127: scale 0.5, 0.5 rounds to 0", 2, true, 1000, 256, 0, 254, {1, 3, 254, 300}, {0, 2, 127, 127}},
-    {"upper equal to lower: divisor 1", 2, true, 1000, 0, 100, 100, {99, 100, 101, 5000}, {0, 0, 255, 255}},
-    {"upper below lower: divisor 1", 2, true, 1000, 0, 100, 50, {99, 100, 101, 5000}, {0, 0, 255, 255}},
-    {"upper below lower on a 256-entry screen", 1, true, 255, 256, 10, 5, {10, 11, 255}, {0, 127, 127}},
-    {"MaxValue - lower of 1: all 0", 2, true, 101, 0, 100, 200, {101, 200, 65535}, {0, 0, 0}},
-    {"MaxValue - lower of 0: all 0", 2, true, 100, 0, 100, 200, {150, 65535}, {0, 0}},
-    {"MaxValue - lower of 2: mapped", 2, true, 102, 0, 100, 200, {102, 200}, {5, 255}},
-    {"values at and below lower: 0", 2, true, 1000, 0, 100, 200, {0, 99, 100}, {0, 0, 0}},
-    {"unsigned: -50 and -100 are 500 and 1000", 2, true, 1000, 0, -50, -100, {500, 750, 1000}, {0, 127, 255}},
-    {"signed: -50 and -100 used as they are", 2, false, 1000, 0, -50, -100, {0, 500}, {255, 255}},
-    {"0xFFFF is 65535 for signed 16-bit data", 2, false, 65535, 0, 65000, 65535, {0xFFFF}, {255}},
-    {"pixel size 0 reads 16-bit values", 0, true, 65535, 0, 0, 65535, {65535, 257, 0}, {255, 1, 0}},
-    {"1-byte pixels", 1, true, 255, 0, 0, 255, {0, 1, 128, 255}, {0, 1, 128, 255}},
-    {"32-bit far above upper, divisor 1: top", 4, false, kMax32, 0, kMin32, kMin32,
-     {kMax32, kMin32, kMin32 + 1}, {255, 0, 255}},
-    {"32-bit below a negative lower: 0", 4, false, 5000, 0, -1000, 1000, {-1001, -1000, kMin32, 1000}, {0, 0, 0, 255}},
-    {"pixel size 3: nothing mapped", 3, false, 1000, 0, -10, 10, {0, 0}, {0, 0}},
+        {"scale 2.55 held as a float: 127.4999976 gives 127", 2, true, 1000, 0, 100, 200, {150}, {127}},
+        {"scale 25.5: 76.5 and 127.5 round to even", 2, true, 1000, 0, 0, 10, {3, 5}, {76, 128}},
+        {"top 127: scale 0.5, 0.5 rounds to 0",
+         2,
+         true,
+         1000,
+         256,
+         0,
+         254,
+         {1, 3, 254, 300},
+         {0, 2, 127, 127}},
+        {"upper equal to lower: divisor 1",
+         2,
+         true,
+         1000,
+         0,
+         100,
+         100,
+         {99, 100, 101, 5000},
+         {0, 0, 255, 255}},
+        {"upper below lower: divisor 1", 2, true, 1000, 0, 100, 50, {99, 100, 101, 5000}, {0, 0, 255, 255}},
+        {"upper below lower on a 256-entry screen", 1, true, 255, 256, 10, 5, {10, 11, 255}, {0, 127, 127}},
+        {"MaxValue - lower of 1: all 0", 2, true, 101, 0, 100, 200, {101, 200, 65535}, {0, 0, 0}},
+        {"MaxValue - lower of 0: all 0", 2, true, 100, 0, 100, 200, {150, 65535}, {0, 0}},
+        {"MaxValue - lower of 2: mapped", 2, true, 102, 0, 100, 200, {102, 200}, {5, 255}},
+        {"values at and below lower: 0", 2, true, 1000, 0, 100, 200, {0, 99, 100}, {0, 0, 0}},
+        {"unsigned: -50 and -100 are 500 and 1000",
+         2,
+         true,
+         1000,
+         0,
+         -50,
+         -100,
+         {500, 750, 1000},
+         {0, 127, 255}},
+        {"signed: -50 and -100 used as they are", 2, false, 1000, 0, -50, -100, {0, 500}, {255, 255}},
+        {"0xFFFF is 65535 for signed 16-bit data", 2, false, 65535, 0, 65000, 65535, {0xFFFF}, {255}},
+        {"pixel size 0 reads 16-bit values", 0, true, 65535, 0, 0, 65535, {65535, 257, 0}, {255, 1, 0}},
+        {"1-byte pixels", 1, true, 255, 0, 0, 255, {0, 1, 128, 255}, {0, 1, 128, 255}},
+        {"32-bit far above upper, divisor 1: top",
+         4,
+         false,
+         kMax32,
+         0,
+         kMin32,
+         kMin32,
+         {kMax32, kMin32, kMin32 + 1},
+         {255, 0, 255}},
+        {"32-bit below a negative lower: 0",
+         4,
+         false,
+         5000,
+         0,
+         -1000,
+         1000,
+         {-1001, -1000, kMin32, 1000},
+         {0, 0, 0, 255}},
+        {"pixel size 3: nothing mapped", 3, false, 1000, 0, -10, 10, {0, 0}, {0, 0}},
 };
 
 void PrintTo(const MappingExample& e, std::ostream* os) { *os << e.what; }
 
-class RenderExample : public testing::TestWithParam<MappingExample> {};
+class RenderExample : public testing::TestWithParam<MappingExample> { };
 
 TEST_P(RenderExample, GivesTheDocumentedIndices)
 {
@@ -136,7 +175,8 @@ void PrintTo(const RandomSetup& s, std::ostream* os)
 
 class RenderAgainstReference : public testing::TestWithParam<RandomSetup> {
 protected:
-    std::mt19937_64 rng{0x5eed0000u + static_cast<unsigned>(GetParam().bytesPerPixel * 1000 + GetParam().screenPalette)};
+    std::mt19937_64 rng {0x5eed0000u
+                         + static_cast<unsigned>(GetParam().bytesPerPixel * 1000 + GetParam().screenPalette)};
 
     std::int64_t Uniform(std::int64_t low, std::int64_t high)
     {
@@ -146,12 +186,13 @@ protected:
     std::int64_t PixelValue(std::int32_t size, std::int64_t near)
     {
         switch (Uniform(0, 3)) {
-        case 0:
-            return near + Uniform(-3, 3);
-        case 1:
-            return size == 4 ? (Uniform(0, 1) ? kMax32 - Uniform(0, 3) : kMin32 + Uniform(0, 3)) : Uniform(0, 3);
-        default:
-            return size == 1 ? Uniform(0, 255) : size == 4 ? Uniform(kMin32, kMax32) : Uniform(0, 65535);
+            case 0:
+                return near + Uniform(-3, 3);
+            case 1:
+                return size == 4 ? (Uniform(0, 1) ? kMax32 - Uniform(0, 3) : kMin32 + Uniform(0, 3))
+                                 : Uniform(0, 3);
+            default:
+                return size == 1 ? Uniform(0, 255) : size == 4 ? Uniform(kMin32, kMax32) : Uniform(0, 65535);
         }
     }
 
@@ -166,13 +207,13 @@ protected:
     std::int32_t Level(std::int64_t range)
     {
         switch (Uniform(0, 5)) {
-        case 0:
-            return static_cast<std::int32_t>(-Uniform(1, 250));  // percentages for unsigned data
-        case 1:
-            return Uniform(0, 1) ? kMax32 - static_cast<std::int32_t>(Uniform(0, 2))
-                                 : kMin32 + static_cast<std::int32_t>(Uniform(0, 2));
-        default:
-            return static_cast<std::int32_t>(Uniform(-range / 4, range));
+            case 0:
+                return static_cast<std::int32_t>(-Uniform(1, 250));  // percentages for unsigned data
+            case 1:
+                return Uniform(0, 1) ? kMax32 - static_cast<std::int32_t>(Uniform(0, 2))
+                                     : kMin32 + static_cast<std::int32_t>(Uniform(0, 2));
+            default:
+                return static_cast<std::int32_t>(Uniform(-range / 4, range));
         }
     }
 };
@@ -186,7 +227,8 @@ TEST_P(RenderAgainstReference, RandomImagesAndLevels)
         std::int32_t lower = Level(range);
         std::int32_t upper = Level(range);
         if (trial % 3 == 0)  // divisors that make many exact halves: the ties
-            upper = static_cast<std::int32_t>(std::min<std::int64_t>(kMax32, lower + TieDivisor(setup.screenPalette)));
+            upper = static_cast<std::int32_t>(
+                    std::min<std::int64_t>(kMax32, lower + TieDivisor(setup.screenPalette)));
         const auto width = static_cast<std::int32_t>(Uniform(1, 13));
         const auto height = static_cast<std::int32_t>(Uniform(1, 4));
         std::vector<std::int64_t> values;
@@ -200,18 +242,18 @@ TEST_P(RenderAgainstReference, RandomImagesAndLevels)
         TBitmap256 bitmap;
         bitmap.Render(image, lower, upper, nullptr);
         ASSERT_EQ(PictureIndices(bitmap), ReferenceRows(image, lower, upper, setup.screenPalette))
-            << "trial " << trial << " lower " << lower << " upper " << upper << " MaxValue "
-            << image.MaxValue << " unsigned " << image.IsUnsigned << " width " << width;
+                << "trial " << trial << " lower " << lower << " upper " << upper << " MaxValue "
+                << image.MaxValue << " unsigned " << image.IsUnsigned << " width " << width;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(PixelSizesAndScreens, RenderAgainstReference,
-                         testing::Values(RandomSetup{1, 0}, RandomSetup{1, 256}, RandomSetup{2, 0},
-                                         RandomSetup{2, 256}, RandomSetup{0, 0}, RandomSetup{4, 0},
-                                         RandomSetup{4, 256}),
+                         testing::Values(RandomSetup {1, 0}, RandomSetup {1, 256}, RandomSetup {2, 0},
+                                         RandomSetup {2, 256}, RandomSetup {0, 0}, RandomSetup {4, 0},
+                                         RandomSetup {4, 256}),
                          [](const testing::TestParamInfo<RandomSetup>& info) {
-                             return "Size" + std::to_string(info.param.bytesPerPixel) + "Screen" +
-                                    std::to_string(info.param.screenPalette);
+                             return "Size" + std::to_string(info.param.bytesPerPixel) + "Screen"
+                                     + std::to_string(info.param.screenPalette);
                          });
 
 // Every 16-bit value through the table, for levels across the whole value range.
@@ -235,7 +277,7 @@ TEST(RenderAgainstReferenceTables, EverySixteenBitValue)
         TBitmap256 bitmap;
         bitmap.Render(image, lower, upper, nullptr);
         ASSERT_EQ(PictureIndices(bitmap), ReferenceRows(image, lower, upper, screen))
-            << "lower " << lower << " upper " << upper;
+                << "lower " << lower << " upper " << upper;
     }
 }
 
@@ -244,12 +286,14 @@ TEST(RenderAgainstReferenceTables, ThirtyTwoBitValuesAtRoundingBoundaries)
 {
     std::mt19937_64 rng(11);
     for (int trial = 0; trial < 300; ++trial) {
-        const std::int64_t divisor = std::uniform_int_distribution<std::int64_t>(1, 0xFFFFFFFFLL)(rng) >> (trial % 32);
+        const std::int64_t divisor
+                = std::uniform_int_distribution<std::int64_t>(1, 0xFFFFFFFFLL)(rng) >> (trial % 32);
         const std::int32_t lower = kMin32;
-        const auto upper = static_cast<std::int32_t>(std::min<std::int64_t>(kMax32, lower + std::max<std::int64_t>(divisor, 1)));
+        const auto upper = static_cast<std::int32_t>(
+                std::min<std::int64_t>(kMax32, lower + std::max<std::int64_t>(divisor, 1)));
         const std::int32_t screen = trial % 2 ? 256 : 0;
         const long double top = screen == 256 ? 127 : 255;
-        const auto scale = static_cast<float>(top / static_cast<long double>(upper - std::int64_t{lower}));
+        const auto scale = static_cast<float>(top / static_cast<long double>(upper - std::int64_t {lower}));
         std::vector<std::int64_t> values;
         for (int i = 0; i < 8; ++i) {
             const long double index = std::uniform_int_distribution<int>(0, static_cast<int>(top))(rng);
@@ -279,7 +323,7 @@ TEST(MapIndexRowsMethods, EveryEightAndSixteenBitValueByEitherMethod)
         std::int64_t range;
     };
     std::mt19937 rng(23);
-    for (const Shape shape : {Shape{1, 259, 3, 256}, Shape{2, 263, 250, 65536}}) {
+    for (const Shape shape : {Shape {1, 259, 3, 256}, Shape {2, 263, 250, 65536}}) {
         std::vector<std::int64_t> values(static_cast<std::size_t>(shape.width) * shape.height);
         for (std::size_t k = 0; k < values.size(); ++k)
             values[k] = static_cast<std::int64_t>(k * 7 % shape.range);  // 7 is prime to both ranges
@@ -302,8 +346,9 @@ TEST(MapIndexRowsMethods, EveryEightAndSixteenBitValueByEitherMethod)
             for (const MappingMethod method : {MappingMethod::Arithmetic, MappingMethod::Table}) {
                 std::vector<std::uint8_t> rows(expected.size(), 0);
                 MapIndexRows(image, mapping, rows.data(), IndexRowStride(shape.width), method);
-                ASSERT_EQ(rows, expected) << "pixel size " << shape.bytesPerPixel << " method "
-                                          << static_cast<int>(method) << " lower " << lower << " upper " << upper;
+                ASSERT_EQ(rows, expected)
+                        << "pixel size " << shape.bytesPerPixel << " method " << static_cast<int>(method)
+                        << " lower " << lower << " upper " << upper;
             }
         }
     }

@@ -18,8 +18,8 @@ namespace display_test {
 // Fills image with width × height pixels of the given size (0 stores 2-byte pixels);
 // values are stored as their low 8, 16 or 32 bits. A size outside 0, 1, 2, 4 leaves the
 // memory zero.
-inline void FillImage(Timgbuffer& image, std::int32_t width, std::int32_t height,
-                      std::int32_t bytesPerPixel, const std::vector<std::int64_t>& values)
+inline void FillImage(Timgbuffer& image, std::int32_t width, std::int32_t height, std::int32_t bytesPerPixel,
+                      const std::vector<std::int64_t>& values)
 {
     if (image.Allocate(width, height, bytesPerPixel) != 0)
         throw std::runtime_error("test image not allocated");
@@ -63,9 +63,9 @@ inline std::vector<std::uint8_t> ReferenceRows(const Timgbuffer& image, std::int
     }
     if (high <= low)
         high = low + 1;
-    const float scale = std::int64_t{image.MaxValue} - low < 2
-                            ? 0.0f
-                            : static_cast<float>(static_cast<long double>(top) / static_cast<long double>(high - low));
+    const float scale = std::int64_t {image.MaxValue} - low < 2
+            ? 0.0f
+            : static_cast<float>(static_cast<long double>(top) / static_cast<long double>(high - low));
 
     const std::int32_t size = image.BytesPerPixel;
     if (size != 0 && size != 1 && size != 2 && size != 4)

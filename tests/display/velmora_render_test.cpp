@@ -42,7 +42,8 @@ protected:
     ProgramRun Run(const std::string& arguments) const
     {
         const std::string errFile = Out("stderr");
-        const std::string command = std::string("\"") + VELMORA_RENDER_PROGRAM + "\" " + arguments + " 2>\"" + errFile + "\"";
+        const std::string command
+                = std::string("\"") + VELMORA_RENDER_PROGRAM + "\" " + arguments + " 2>\"" + errFile + "\"";
         ProgramRun run;
         const int waited = std::system(command.c_str());
         run.status = WIFEXITED(waited) ? WEXITSTATUS(waited) : -1;
@@ -71,32 +72,33 @@ QImage ReadPgm(const std::string& name)
 }
 
 struct RenderCase {
-    const char* file;       // under the test data folder
-    const char* options;    // besides FILE and OUT
+    const char* file;     // under the test data folder
+    const char* options;  // besides FILE and OUT
     bool flip;
     std::int32_t screenPalette;
     bool byPositions;
-    std::int32_t lower;     // levels, or scroll-bar positions when byPositions
+    std::int32_t lower;  // levels, or scroll-bar positions when byPositions
     std::int32_t upper;
 };
 
 const RenderCase kRenderCases[] = {
-    {"fits/uint8.fits", "", true, 0, true, 0, 100},
-    {"fits/int16.fits", "--lower-pos 10 --upper-pos 60", true, 0, true, 10, 60},
-    {"fits/uint16_bzero32768.fits", "--lower 100 --upper 40000", true, 0, false, 100, 40000},
-    {"fits/uint16_bzero32768.fits", "--lower -20 --upper -80", true, 0, false, -20, -80},
-    {"fits/int32_bzero1000.fits", "--lower -5000 --upper 5000 --no-flip", false, 0, false, -5000, 5000},
-    {"fits/uint32_bzero2147483648.fits", "--lower 0 --upper 2147483647 --palette-size 256", true, 256, false, 0, 2147483647},
-    {"fits/header144.fits", "--palette-size 256 --upper-pos 30", true, 256, true, 0, 30},
-    {"fits/real/sip-wcs.fits", "--lower-pos 5 --upper-pos 35 --no-flip", false, 0, true, 5, 35},
-    {"fits/real/scale.fits", "--lower-pos 50 --upper-pos 50", true, 0, true, 50, 50},
-    {"bmp/padded_5x3.bmp", "", true, 0, true, 0, 100},
-    {"bmp/bgr_10_20_30.bmp", "--lower 5 --upper 25 --palette-size 256", true, 256, false, 5, 25},
+        {"fits/uint8.fits", "", true, 0, true, 0, 100},
+        {"fits/int16.fits", "--lower-pos 10 --upper-pos 60", true, 0, true, 10, 60},
+        {"fits/uint16_bzero32768.fits", "--lower 100 --upper 40000", true, 0, false, 100, 40000},
+        {"fits/uint16_bzero32768.fits", "--lower -20 --upper -80", true, 0, false, -20, -80},
+        {"fits/int32_bzero1000.fits", "--lower -5000 --upper 5000 --no-flip", false, 0, false, -5000, 5000},
+        {"fits/uint32_bzero2147483648.fits", "--lower 0 --upper 2147483647 --palette-size 256", true, 256,
+         false, 0, 2147483647},
+        {"fits/header144.fits", "--palette-size 256 --upper-pos 30", true, 256, true, 0, 30},
+        {"fits/real/sip-wcs.fits", "--lower-pos 5 --upper-pos 35 --no-flip", false, 0, true, 5, 35},
+        {"fits/real/scale.fits", "--lower-pos 50 --upper-pos 50", true, 0, true, 50, 50},
+        {"bmp/padded_5x3.bmp", "", true, 0, true, 0, 100},
+        {"bmp/bgr_10_20_30.bmp", "--lower 5 --upper 25 --palette-size 256", true, 256, false, 5, 25},
 };
 
 void PrintTo(const RenderCase& c, std::ostream* os) { *os << c.file << " " << c.options; }
 
-class VelmoraRenderPictures : public VelmoraRender, public testing::WithParamInterface<RenderCase> {};
+class VelmoraRenderPictures : public VelmoraRender, public testing::WithParamInterface<RenderCase> { };
 
 TEST_P(VelmoraRenderPictures, AreTheViewersPictureInGrey)
 {
@@ -112,16 +114,17 @@ TEST_P(VelmoraRenderPictures, AreTheViewersPictureInGrey)
     ASSERT_TRUE(LoadImageFile(image, input).ok);
     if (c.flip)
         image.FlipVertical();
-    DisplayLevels levels{c.lower, c.upper};
+    DisplayLevels levels {c.lower, c.upper};
     if (c.byPositions)
         levels = LevelsFromPositions(image.MaxValue, c.lower, c.upper);
-    const std::vector<std::uint8_t> indices =
-        display_test::ReferenceRows(image, levels.lower, levels.upper, c.screenPalette);
+    const std::vector<std::uint8_t> indices
+            = display_test::ReferenceRows(image, levels.lower, levels.upper, c.screenPalette);
     const std::int64_t stride = static_cast<std::int64_t>(indices.size()) / image.Height;
     const int greyStep = c.screenPalette == 256 ? 2 : 1;  // the 128-level palette: grey 2k
 
     const QImage fromPgm = ReadPgm(Out("out.pgm"));
-    const QImage fromPng = QImage(QString::fromStdString(Out("out.png"))).convertToFormat(QImage::Format_Grayscale8);
+    const QImage fromPng
+            = QImage(QString::fromStdString(Out("out.png"))).convertToFormat(QImage::Format_Grayscale8);
     ASSERT_EQ(fromPgm.size(), QSize(image.Width, image.Height));
     ASSERT_EQ(fromPng.size(), QSize(image.Width, image.Height));
     for (int y = 0; y < image.Height; ++y)
@@ -147,9 +150,9 @@ TEST_F(VelmoraRender, LoadFailuresGiveTheViewersMessage)
         std::string file;
         const char* message;
     };
-    for (const Failure& f : {Failure{kData + "/fits/missing.fits", "Kann FITS Datei nicht laden\n"},
-                             Failure{kData + "/bmp/text_named.bmp", "Kann BMP Datei nicht laden\n"},
-                             Failure{kData + "/fits/float32.fits", "Kann FITS Datei nicht laden\n"}}) {
+    for (const Failure& f : {Failure {kData + "/fits/missing.fits", "Kann FITS Datei nicht laden\n"},
+                             Failure {kData + "/bmp/text_named.bmp", "Kann BMP Datei nicht laden\n"},
+                             Failure {kData + "/fits/float32.fits", "Kann FITS Datei nicht laden\n"}}) {
         SCOPED_TRACE(f.file);
         const ProgramRun run = Run("\"" + f.file + "\" \"" + Out("never.png") + "\"");
         EXPECT_EQ(run.status, 1);
@@ -169,11 +172,12 @@ TEST_F(VelmoraRender, UsageErrors)
 {
     const std::string in = "\"" + kData + "/fits/int16.fits\" ";
     const std::string out = "\"" + Out("u.png") + "\" ";
-    for (const std::string& arguments : {std::string(""), in, in + "\"" + Out("u.jpg") + "\"", in + out + "--lower 5",
-                                        in + out + "--upper 5", in + out + "--lower 1 --upper 2 --lower-pos 3",
-                                        in + out + "--lower-pos 101", in + out + "--upper-pos -1",
-                                        in + out + "--lower abc --upper 3", in + out + "--lower 2147483648 --upper 3",
-                                        in + out + "--palette-size", in + out + "--gamma 2", in + out + out}) {
+    for (const std::string& arguments :
+         {std::string(""), in, in + "\"" + Out("u.jpg") + "\"", in + out + "--lower 5",
+          in + out + "--upper 5", in + out + "--lower 1 --upper 2 --lower-pos 3",
+          in + out + "--lower-pos 101", in + out + "--upper-pos -1", in + out + "--lower abc --upper 3",
+          in + out + "--lower 2147483648 --upper 3", in + out + "--palette-size", in + out + "--gamma 2",
+          in + out + out}) {
         SCOPED_TRACE(arguments);
         const ProgramRun run = Run(arguments);
         EXPECT_EQ(run.status, 2);

@@ -17,7 +17,7 @@ LOGPALETTE Sentinel()
     LOGPALETTE record;
     record.palVersion = 0xA5A5;
     record.palNumEntries = 0xA5A5;
-    record.palPalEntry.fill(PALETTEENTRY{0xA5, 0xA5, 0xA5, 0xA5});
+    record.palPalEntry.fill(PALETTEENTRY {0xA5, 0xA5, 0xA5, 0xA5});
     return record;
 }
 

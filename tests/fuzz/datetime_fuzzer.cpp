@@ -25,10 +25,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Require((dateResult == 0 || dateResult == -1) && (timeResult == 0 || timeResult == -1),
                   "the parsers answer 0 or -1");
     // A two-digit year of the day/month/year form gains at most 2000.
-    fuzz::Require(FieldSized(year) && FieldSized(month) && FieldSized(day) && FieldSized(hour) && FieldSized(minute),
+    fuzz::Require(FieldSized(year) && FieldSized(month) && FieldSized(day) && FieldSized(hour)
+                          && FieldSized(minute),
                   "date and time parts from short fields");
-    const long double hours = static_cast<long double>(hour) + minute * (1.0L / 60.0L) +
-                              static_cast<long double>(second) * (1.0L / 3600.0L);
+    const long double hours = static_cast<long double>(hour) + minute * (1.0L / 60.0L)
+            + static_cast<long double>(second) * (1.0L / 3600.0L);
     const double jd = CalcJD(day, month, year, static_cast<double>(hours));
     (void)jd;
     return 0;

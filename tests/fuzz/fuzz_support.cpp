@@ -24,7 +24,8 @@ struct Scratch {
     Scratch()
     {
         const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/velmora-fuzz-XXXXXX";
+        std::string pattern
+                = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/velmora-fuzz-XXXXXX";
         if (::mkdtemp(pattern.data()) == nullptr) {
             std::perror("velmora fuzz: mkdtemp");
             std::abort();
@@ -61,7 +62,7 @@ Screen MakeScreen(std::int32_t paletteSize)
     GreyColorTable(table, false);
     std::unique_ptr<GdiPalette> palette = MakeDisplayPalette(table);
     OverrideScreenSizePalette(std::nullopt);
-    return Screen{paletteSize, std::move(palette)};
+    return Screen {paletteSize, std::move(palette)};
 }
 
 const Screen& ScreenOf(bool palettised)
@@ -137,18 +138,18 @@ void CheckAndRender(const Timgbuffer& buffer, std::uint32_t selector)
     RequireNoFault(robustness::BufferFault(buffer), "the buffer describes memory it does not hold");
     const Screen& screen = ScreenOf((selector & 1) != 0);
     PaletteSize = screen.paletteSize;
-    const DisplayLevels scrolled =
-        LevelsFromPositions(buffer.MaxValue, static_cast<std::int32_t>((selector >> 1) % 101),
-                            static_cast<std::int32_t>((selector >> 8) % 101));
+    const DisplayLevels scrolled
+            = LevelsFromPositions(buffer.MaxValue, static_cast<std::int32_t>((selector >> 1) % 101),
+                                  static_cast<std::int32_t>((selector >> 8) % 101));
     constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
     constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
     const DisplayLevels levels[] = {
-        scrolled,
-        {-100, -50},   // percentages of MaxValue for unsigned data, upper below lower
-        {-7, -7},      // equal percentages
-        {buffer.MaxValue, buffer.MinValue},
-        {kMin, kMax},
-        {kMax, kMin},
+            scrolled,
+            {-100, -50},  // percentages of MaxValue for unsigned data, upper below lower
+            {-7, -7},     // equal percentages
+            {buffer.MaxValue, buffer.MinValue},
+            {kMin, kMax},
+            {kMax, kMin},
     };
     // One rendering per call keeps the fuzzer fast (a 16-bit rendering maps all 65536
     // values first); across inputs every pair is taken.

@@ -22,15 +22,15 @@ bool RowCutFromCard(const HeaderRow& row, std::string_view card)
         return row.comment.empty() && row.value == card.substr(10, 69);
     const std::size_t separator = kCardLength - 1 - row.comment.size();  // 0-based "/"
     const std::size_t valueLength = separator > 10 ? separator - 10 : 0;
-    return card[separator] == '/' && row.comment == card.substr(separator + 1) &&
-           row.value == card.substr(10, valueLength);
+    return card[separator] == '/' && row.comment == card.substr(separator + 1)
+            && row.value == card.substr(10, valueLength);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    HeaderCardArea area{};
+    HeaderCardArea area {};
     std::memcpy(area.data(), data, std::min<std::size_t>(size, area.size()));
     const std::vector<HeaderRow> rows = HeaderRows(area);
     fuzz::Require(rows.size() <= static_cast<std::size_t>(kCardCount), "at most one row per card");

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr std::int64_t kMaxDecodedPixels = std::int64_t{1} << 22;
+constexpr std::int64_t kMaxDecodedPixels = std::int64_t {1} << 22;
 
 std::uint32_t Little(std::string_view bytes, std::size_t at, std::size_t count)
 {
@@ -34,11 +34,11 @@ bool DecoderMakesALargePicture(std::string_view bytes)
     const std::uint32_t infoSize = Little(bytes, 14, 4);
     if (infoSize == 40 || infoSize == 64 || infoSize == 108 || infoSize == 124) {
         const std::uint32_t compression = Little(bytes, 30, 4);
-        const std::int64_t width = std::abs(std::int64_t{static_cast<std::int32_t>(Little(bytes, 18, 4))});
-        const std::int64_t height = std::abs(std::int64_t{static_cast<std::int32_t>(Little(bytes, 22, 4))});
+        const std::int64_t width = std::abs(std::int64_t {static_cast<std::int32_t>(Little(bytes, 18, 4))});
+        const std::int64_t height = std::abs(std::int64_t {static_cast<std::int32_t>(Little(bytes, 22, 4))});
         return (compression == 1 || compression == 2) && width * height > kMaxDecodedPixels;
     }
-    return infoSize != 12 && std::int64_t{Little(bytes, 18, 2)} * Little(bytes, 20, 2) > kMaxDecodedPixels;
+    return infoSize != 12 && std::int64_t {Little(bytes, 18, 2)} * Little(bytes, 20, 2) > kMaxDecodedPixels;
 }
 
 void LoadAndRender(Timgbuffer& buffer, const std::string& path, std::uint32_t selector)

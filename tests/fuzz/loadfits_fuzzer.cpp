@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr std::int64_t kMaxPixels = std::int64_t{1} << 16;
+constexpr std::int64_t kMaxPixels = std::int64_t {1} << 16;
 
 // The largest value the numeric field of a card (columns 11 to 30) could give: all its
 // digits read as one number, which is never less than what the reader takes from them.
@@ -59,14 +59,14 @@ std::string WithoutCards(std::string bytes, std::initializer_list<std::string_vi
 std::string Twisted(std::string_view bytes, std::uint32_t selector)
 {
     switch (selector % 4) {
-    case 0:
-        return std::string(bytes.substr(0, bytes.size() * 3 / 4));  // cut inside the header or the data
-    case 1:
-        return WithoutCards(std::string(bytes), {"BITPIX  "});  // the first file's pixel size stands
-    case 2:
-        return WithoutCards(std::string(bytes), {"NAXIS1  ", "NAXIS2  "});  // its sizes stand
-    default:
-        return std::string(bytes);  // the same file again
+        case 0:
+            return std::string(bytes.substr(0, bytes.size() * 3 / 4));  // cut inside the header or the data
+        case 1:
+            return WithoutCards(std::string(bytes), {"BITPIX  "});  // the first file's pixel size stands
+        case 2:
+            return WithoutCards(std::string(bytes), {"NAXIS1  ", "NAXIS2  "});  // its sizes stand
+        default:
+            return std::string(bytes);  // the same file again
     }
 }
 
@@ -78,7 +78,8 @@ void LoadAndRender(Timgbuffer& buffer, const std::string& path, std::uint32_t se
     const bool loaded = buffer.LoadFits(path);
     fuzz::Require(buffer.FileName == path, "FileName names the file given");
     if (!loaded)
-        fuzz::Require(buffer.MaxValue == maxValue && buffer.MinValue == minValue && buffer.IsUnsigned == isUnsigned,
+        fuzz::Require(buffer.MaxValue == maxValue && buffer.MinValue == minValue
+                              && buffer.IsUnsigned == isUnsigned,
                       "a failed load keeps MaxValue, MinValue and IsUnsigned");
     fuzz::CheckAndRender(buffer, selector);
 }
@@ -93,6 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint32_t selector = fuzz::Selector(bytes);
     Timgbuffer buffer;
     LoadAndRender(buffer, fuzz::WriteScratchFile("first.fits", bytes), selector);
-    LoadAndRender(buffer, fuzz::WriteScratchFile("second.fits", Twisted(bytes, selector >> 16)), selector >> 3);
+    LoadAndRender(buffer, fuzz::WriteScratchFile("second.fits", Twisted(bytes, selector >> 16)),
+                  selector >> 3);
     return 0;
 }

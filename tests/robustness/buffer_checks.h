@@ -20,7 +20,7 @@ inline std::string BufferFault(const Timgbuffer& buffer)
 {
     if (buffer.Width <= 0 || buffer.Height <= 0)
         return {};
-    const std::int64_t needed = std::int64_t{buffer.Width} * buffer.Height * buffer.PixelSize();
+    const std::int64_t needed = std::int64_t {buffer.Width} * buffer.Height * buffer.PixelSize();
     if (buffer.Data == nullptr)
         return "no pixel memory for " + std::to_string(needed) + " bytes";
     const auto held = static_cast<std::int64_t>(malloc_usable_size(buffer.Data.get()));
@@ -38,8 +38,8 @@ inline std::string PictureFault(const Timgbuffer& buffer, const TBitmap256& bitm
     const std::int64_t height = hasPixels ? buffer.Height : 0;
     if (bitmap.Width() == width && bitmap.Height() == height && (bitmap.Picture() != nullptr) == hasPixels)
         return {};
-    return "picture " + std::to_string(bitmap.Width()) + " x " + std::to_string(bitmap.Height()) +
-           " for an image of " + std::to_string(buffer.Width) + " x " + std::to_string(buffer.Height);
+    return "picture " + std::to_string(bitmap.Width()) + " x " + std::to_string(bitmap.Height())
+            + " for an image of " + std::to_string(buffer.Width) + " x " + std::to_string(buffer.Height);
 }
 
 }  // namespace robustness

@@ -102,7 +102,7 @@ int ActionsRun()
 void Disarm()
 {
     const std::lock_guard<std::mutex> lock(planMutex);
-    plan = Plan{};
+    plan = Plan {};
 }
 
 }  // namespace file_race

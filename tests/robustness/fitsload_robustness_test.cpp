@@ -83,45 +83,52 @@ struct BrokenFits {
 const std::vector<BrokenFits>& Cases()
 {
     static const std::vector<BrokenFits> cases = {
-        {"EmptyFile", [] { return std::string(); }, false, false},
-        {"OneByteShortOfAHeaderBlock", [] { return GoodFits(5, 3).substr(0, 2879); }, false, false},
-        {"FirstCardNotSimple", [] { return "X" + GoodFits(5, 3).substr(1); }, false, false},
-        {"NoEndIn144CardsThenData", [] { return HeaderBlocks(CardsUpTo(ImageCards("8", "3", "2"), 144)) + SixBytes(); },
-         true, true, 3, 2, 11520},
-        {"NoEndIn144CardsNothingAfter", [] { return HeaderBlocks(CardsUpTo(ImageCards("8", "3", "2"), 144)); }, false,
-         false},
-        {"EndInTheFourthBlock", [] { return WithEnd(CardsUpTo(ImageCards("8", "3", "2"), 119)) + SixBytes(); }, true,
-         true, 3, 2, 11520},
-        {"EndInTheFifthBlockTakenAsData", [] { return WithEnd(CardsUpTo(ImageCards("8", "3", "2"), 144)); }, true,
-         true, 3, 2, 11520},
-        {"DataUnitOneByteShort", [] { return Image("16", "5", "3", std::string(29, '\x01')); }, false, false},
-        {"Naxis1Negative", [] { return Image("8", "-5", "3", SixBytes()); }, false, false},
-        {"Naxis2Negative", [] { return Image("8", "3", "-5", SixBytes()); }, false, false},
-        {"Naxis1Zero", [] { return Image("8", "0", "3", ""); }, true, true, 0, 3},
-        {"Naxis2Zero", [] { return Image("8", "3", "0", ""); }, true, true, 3, 0},
-        {"ByteCountBeyond32Bits", [] { return Image("16", "65536", "32768", SixBytes()); }, false, false},
-        {"PixelCountBeyond32Bits", [] { return Image("8", "2147483647", "3", SixBytes()); }, false, false},
-        {"AxesAtTheirLargest", [] { return Image("32", "2147483647", "2147483647", SixBytes()); }, false, false},
-        {"ByteCountFitsButNotTheFile", [] { return Image("16", "2048", "2048", SixBytes()); }, false, false},
-        {"ByteCountJustBelow2GiBButNotTheFile", [] { return Image("8", "46340", "46340", SixBytes()); }, false, false},
-        {"Bitpix0", [] { return Image("0", "3", "2", SixBytes()); }, false, false},
-        {"Bitpix12", [] { return Image("12", "3", "2", SixBytes()); }, false, false},
-        {"BitpixMinus32", [] { return Image("-32", "3", "2", SixBytes()); }, false, false},
-        {"BitpixMinus64", [] { return Image("-64", "3", "2", SixBytes()); }, false, false},
-        {"Bitpix64", [] { return Image("64", "3", "2", SixBytes()); }, false, false},
-        {"BitpixEmpty", [] { return Image("", "3", "2", SixBytes()); }, false, false},
-        // A new buffer has pixel size 0: nothing is read, the pixels stay zero; after a
-        // good 16-bit image its pixel size stands and the data are read.
-        {"NoBitpixCard",
-         [] {
-             std::vector<std::string> cards = ImageCards("16", "5", "3");
-             cards.erase(cards.begin() + 1);
-             return WithEnd(cards) + GoodFits(5, 3).substr(kFitsBlockSize);
-         },
-         true, true, 5, 3},
-        {"Bytes0And255InCards", ZeroAnd255InCards, true, true, 5, 3},
-        // Cards out of step after the first: only SIMPLE is seen, and no END.
-        {"CrLfLineEnds", CrLfHeader, false, false},
+            {"EmptyFile", [] { return std::string(); }, false, false},
+            {"OneByteShortOfAHeaderBlock", [] { return GoodFits(5, 3).substr(0, 2879); }, false, false},
+            {"FirstCardNotSimple", [] { return "X" + GoodFits(5, 3).substr(1); }, false, false},
+            {"NoEndIn144CardsThenData",
+             [] { return HeaderBlocks(CardsUpTo(ImageCards("8", "3", "2"), 144)) + SixBytes(); }, true, true,
+             3, 2, 11520},
+            {"NoEndIn144CardsNothingAfter",
+             [] { return HeaderBlocks(CardsUpTo(ImageCards("8", "3", "2"), 144)); }, false, false},
+            {"EndInTheFourthBlock",
+             [] { return WithEnd(CardsUpTo(ImageCards("8", "3", "2"), 119)) + SixBytes(); }, true, true, 3, 2,
+             11520},
+            {"EndInTheFifthBlockTakenAsData",
+             [] { return WithEnd(CardsUpTo(ImageCards("8", "3", "2"), 144)); }, true, true, 3, 2, 11520},
+            {"DataUnitOneByteShort", [] { return Image("16", "5", "3", std::string(29, '\x01')); }, false,
+             false},
+            {"Naxis1Negative", [] { return Image("8", "-5", "3", SixBytes()); }, false, false},
+            {"Naxis2Negative", [] { return Image("8", "3", "-5", SixBytes()); }, false, false},
+            {"Naxis1Zero", [] { return Image("8", "0", "3", ""); }, true, true, 0, 3},
+            {"Naxis2Zero", [] { return Image("8", "3", "0", ""); }, true, true, 3, 0},
+            {"ByteCountBeyond32Bits", [] { return Image("16", "65536", "32768", SixBytes()); }, false, false},
+            {"PixelCountBeyond32Bits", [] { return Image("8", "2147483647", "3", SixBytes()); }, false,
+             false},
+            {"AxesAtTheirLargest", [] { return Image("32", "2147483647", "2147483647", SixBytes()); }, false,
+             false},
+            {"ByteCountFitsButNotTheFile", [] { return Image("16", "2048", "2048", SixBytes()); }, false,
+             false},
+            {"ByteCountJustBelow2GiBButNotTheFile", [] { return Image("8", "46340", "46340", SixBytes()); },
+             false, false},
+            {"Bitpix0", [] { return Image("0", "3", "2", SixBytes()); }, false, false},
+            {"Bitpix12", [] { return Image("12", "3", "2", SixBytes()); }, false, false},
+            {"BitpixMinus32", [] { return Image("-32", "3", "2", SixBytes()); }, false, false},
+            {"BitpixMinus64", [] { return Image("-64", "3", "2", SixBytes()); }, false, false},
+            {"Bitpix64", [] { return Image("64", "3", "2", SixBytes()); }, false, false},
+            {"BitpixEmpty", [] { return Image("", "3", "2", SixBytes()); }, false, false},
+            // A new buffer has pixel size 0: nothing is read, the pixels stay zero; after a
+            // good 16-bit image its pixel size stands and the data are read.
+            {"NoBitpixCard",
+             [] {
+                 std::vector<std::string> cards = ImageCards("16", "5", "3");
+                 cards.erase(cards.begin() + 1);
+                 return WithEnd(cards) + GoodFits(5, 3).substr(kFitsBlockSize);
+             },
+             true, true, 5, 3},
+            {"Bytes0And255InCards", ZeroAnd255InCards, true, true, 5, 3},
+            // Cards out of step after the first: only SIMPLE is seen, and no END.
+            {"CrLfLineEnds", CrLfHeader, false, false},
     };
     return cases;
 }
@@ -142,7 +149,7 @@ std::vector<Param> AllParams()
     return params;
 }
 
-class BrokenFitsLoad : public testing::TestWithParam<Param> {};
+class BrokenFitsLoad : public testing::TestWithParam<Param> { };
 
 TEST_P(BrokenFitsLoad, GivesItsResultAndLeavesASoundBuffer)
 {
@@ -182,8 +189,9 @@ TEST_P(BrokenFitsLoad, GivesItsResultAndLeavesASoundBuffer)
 
 INSTANTIATE_TEST_SUITE_P(Files, BrokenFitsLoad, testing::ValuesIn(AllParams()),
                          [](const testing::TestParamInfo<Param>& info) {
-                             return std::string(Cases()[info.param.index].name) +
-                                    (info.param.start == Start::NewBuffer ? "_NewBuffer" : "_AfterGoodImage");
+                             return std::string(Cases()[info.param.index].name)
+                                     + (info.param.start == Start::NewBuffer ? "_NewBuffer"
+                                                                             : "_AfterGoodImage");
                          });
 
 // Changes made to the file between the steps of a load, through the file layer's calls.
@@ -198,32 +206,41 @@ void Truncate(const std::string& path, off_t length) { ASSERT_EQ(::truncate(path
 const std::vector<Race>& Races()
 {
     static const std::vector<Race> races = {
-        {"DeletedBetweenProbeAndOpen",
-         [](const std::string& path) { file_race::BeforeOpen(path, 2, [path] { ::unlink(path.c_str()); }); }, false},
-        {"ReplacedByAFifoBetweenProbeAndOpen",
-         [](const std::string& path) {
-             file_race::BeforeOpen(path, 2, [path] {
-                 ::unlink(path.c_str());
-                 ::mkfifo(path.c_str(), 0600);
-             });
-         },
-         false},
-        {"TruncatedBeforeTheHeaderRead",
-         [](const std::string& path) { file_race::BeforeReadFrom(path, 0, [path] { Truncate(path, 100); }); }, false},
-        {"TruncatedBetweenHeaderAndDataRead",
-         [](const std::string& path) {
-             file_race::BeforeReadFrom(path, kFitsBlockSize, [path] { Truncate(path, kFitsBlockSize + 10); });
-         },
-         false},
-        // The open handle still reads the deleted file's data.
-        {"DeletedBetweenHeaderAndDataRead",
-         [](const std::string& path) { file_race::BeforeReadFrom(path, kFitsBlockSize, [path] { ::unlink(path.c_str()); }); },
-         true},
+            {"DeletedBetweenProbeAndOpen",
+             [](const std::string& path) {
+                 file_race::BeforeOpen(path, 2, [path] { ::unlink(path.c_str()); });
+             },
+             false},
+            {"ReplacedByAFifoBetweenProbeAndOpen",
+             [](const std::string& path) {
+                 file_race::BeforeOpen(path, 2, [path] {
+                     ::unlink(path.c_str());
+                     ::mkfifo(path.c_str(), 0600);
+                 });
+             },
+             false},
+            {"TruncatedBeforeTheHeaderRead",
+             [](const std::string& path) {
+                 file_race::BeforeReadFrom(path, 0, [path] { Truncate(path, 100); });
+             },
+             false},
+            {"TruncatedBetweenHeaderAndDataRead",
+             [](const std::string& path) {
+                 file_race::BeforeReadFrom(path, kFitsBlockSize,
+                                           [path] { Truncate(path, kFitsBlockSize + 10); });
+             },
+             false},
+            // The open handle still reads the deleted file's data.
+            {"DeletedBetweenHeaderAndDataRead",
+             [](const std::string& path) {
+                 file_race::BeforeReadFrom(path, kFitsBlockSize, [path] { ::unlink(path.c_str()); });
+             },
+             true},
     };
     return races;
 }
 
-class FileChangedDuringLoad : public testing::TestWithParam<std::size_t> {};
+class FileChangedDuringLoad : public testing::TestWithParam<std::size_t> { };
 
 TEST_P(FileChangedDuringLoad, GivesItsResultAndLeavesASoundBuffer)
 {
@@ -236,14 +253,17 @@ TEST_P(FileChangedDuringLoad, GivesItsResultAndLeavesASoundBuffer)
     race.arm(path);
 
     bool loaded = false;
-    ASSERT_TRUE(robustness::FinishesWithin(std::chrono::seconds(20), [&] { loaded = buffer.LoadFits(path); }, path))
-        << "the load waited for a writer";
+    ASSERT_TRUE(robustness::FinishesWithin(
+            std::chrono::seconds(20), [&] { loaded = buffer.LoadFits(path); }, path))
+            << "the load waited for a writer";
     EXPECT_EQ(file_race::ActionsRun(), 1) << "the change was not made during the load";
     EXPECT_EQ(loaded, race.loads);
     ExpectSoundBufferAndRendering(buffer);
 }
 
 INSTANTIATE_TEST_SUITE_P(Races, FileChangedDuringLoad, testing::Range<std::size_t>(0, Races().size()),
-                         [](const testing::TestParamInfo<std::size_t>& info) { return Races()[info.param].name; });
+                         [](const testing::TestParamInfo<std::size_t>& info) {
+                             return Races()[info.param].name;
+                         });
 
 }  // namespace

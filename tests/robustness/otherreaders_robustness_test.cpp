@@ -26,7 +26,7 @@ LOGPALETTE Sentinel()
     LOGPALETTE record;
     record.palVersion = 0xA5A5;
     record.palNumEntries = 0xA5A5;
-    record.palPalEntry.fill(PALETTEENTRY{0xA5, 0xA5, 0xA5, 0xA5});
+    record.palPalEntry.fill(PALETTEENTRY {0xA5, 0xA5, 0xA5, 0xA5});
     return record;
 }
 
@@ -39,28 +39,30 @@ struct Reader {
 const std::vector<Reader>& Readers()
 {
     static const std::vector<Reader> readers = {
-        {"LoadFits",
-         [](const std::string& path) {
-             Timgbuffer buffer;
-             EXPECT_FALSE(buffer.LoadFits(path));
-             ExpectSoundBufferAndRendering(buffer);
-         }},
-        {"LoadBmp",
-         [](const std::string& path) {
-             Timgbuffer buffer;
-             EXPECT_FALSE(buffer.LoadBmp(path));
-             EXPECT_EQ(buffer.FileName, "");
-             ExpectSoundBufferAndRendering(buffer);
-         }},
-        {"ReadColorTable",
-         [](const std::string& path) {
-             const LOGPALETTE sentinel = Sentinel();
-             LOGPALETTE table = sentinel;
-             EXPECT_FALSE(ReadColorTable(path, table, false));
-             EXPECT_EQ(table, sentinel);
-         }},
-        {"IniReadString",
-         [](const std::string& path) { EXPECT_EQ(TIniFile(path).ReadString("File", "StartupDir", "none"), "none"); }},
+            {"LoadFits",
+             [](const std::string& path) {
+                 Timgbuffer buffer;
+                 EXPECT_FALSE(buffer.LoadFits(path));
+                 ExpectSoundBufferAndRendering(buffer);
+             }},
+            {"LoadBmp",
+             [](const std::string& path) {
+                 Timgbuffer buffer;
+                 EXPECT_FALSE(buffer.LoadBmp(path));
+                 EXPECT_EQ(buffer.FileName, "");
+                 ExpectSoundBufferAndRendering(buffer);
+             }},
+            {"ReadColorTable",
+             [](const std::string& path) {
+                 const LOGPALETTE sentinel = Sentinel();
+                 LOGPALETTE table = sentinel;
+                 EXPECT_FALSE(ReadColorTable(path, table, false));
+                 EXPECT_EQ(table, sentinel);
+             }},
+            {"IniReadString",
+             [](const std::string& path) {
+                 EXPECT_EQ(TIniFile(path).ReadString("File", "StartupDir", "none"), "none");
+             }},
     };
     return readers;
 }
@@ -84,16 +86,16 @@ std::vector<SpecialParam> SpecialParams()
 std::string KindName(Special kind)
 {
     switch (kind) {
-    case Special::Directory:
-        return "Directory";
-    case Special::Fifo:
-        return "Fifo";
-    default:
-        return "DevZero";
+        case Special::Directory:
+            return "Directory";
+        case Special::Fifo:
+            return "Fifo";
+        default:
+            return "DevZero";
     }
 }
 
-class SpecialFile : public testing::TestWithParam<SpecialParam> {};
+class SpecialFile : public testing::TestWithParam<SpecialParam> { };
 
 TEST_P(SpecialFile, IsRefusedWithoutWaiting)
 {
@@ -106,13 +108,15 @@ TEST_P(SpecialFile, IsRefusedWithoutWaiting)
     else if (GetParam().kind == Special::Fifo)
         path = fifo;
     const Reader& reader = Readers()[GetParam().reader];
-    EXPECT_TRUE(robustness::FinishesWithin(std::chrono::seconds(20), [&] { reader.readAndCheck(path); }, fifo))
-        << reader.name << " waited for a writer";
+    EXPECT_TRUE(robustness::FinishesWithin(
+            std::chrono::seconds(20), [&] { reader.readAndCheck(path); }, fifo))
+            << reader.name << " waited for a writer";
 }
 
 INSTANTIATE_TEST_SUITE_P(Readers, SpecialFile, testing::ValuesIn(SpecialParams()),
                          [](const testing::TestParamInfo<SpecialParam>& info) {
-                             return std::string(Readers()[info.param.reader].name) + "_" + KindName(info.param.kind);
+                             return std::string(Readers()[info.param.reader].name) + "_"
+                                     + KindName(info.param.kind);
                          });
 
 struct BrokenBmp {
@@ -127,10 +131,11 @@ struct BrokenBmp {
 std::string UnknownInfoHeaderSize()
 {
     std::string bytes = Bmp24(2, 2, 16);
-    const unsigned char fields[] = {0xE8, 0x03, 0, 0,  // header size 1000
-                                    0xA0, 0x0F, 0xA0, 0x0F,  // 16-bit width and height 4000
-                                    1, 0, 24, 0,  // planes 1, 24 bits per pixel
-                                    0, 0, 0, 0, 0, 0, 0, 0};  // 32-bit form: bits per pixel 0, no compression
+    const unsigned char fields[]
+            = {0xE8, 0x03, 0,    0,                  // header size 1000
+               0xA0, 0x0F, 0xA0, 0x0F,               // 16-bit width and height 4000
+               1,    0,    24,   0,                  // planes 1, 24 bits per pixel
+               0,    0,    0,    0,    0, 0, 0, 0};  // 32-bit form: bits per pixel 0, no compression
     bytes.replace(14, sizeof fields, reinterpret_cast<const char*>(fields), sizeof fields);
     return bytes;
 }
@@ -138,22 +143,28 @@ std::string UnknownInfoHeaderSize()
 const std::vector<BrokenBmp>& BmpCases()
 {
     static const std::vector<BrokenBmp> cases = {
-        {"Complete", [] { return Bmp24(2, 2, 16); }, true},
-        {"HeaderClaimsMoreRowsThanTheFile", [] { return Bmp24(4, 1000, 48); }, false},
-        {"TopDownHeaderClaimsMoreRowsThanTheFile", [] { return Bmp24(4, -1000, 48); }, false},
-        {"HeaderSizesBeyondThe64BitRange",
-         [] { return Bmp24(std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::max(), 16); },
-         false},
-        {"HeaderSizesAtTheNegativeEnd",
-         [] { return Bmp24(std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::min(), 16); },
-         false},
-        {"CutInsideTheHeader", [] { return Bmp24(2, 2, 16).substr(0, 30); }, false},
-        {"InfoHeaderSizeTheDecoderReadsOtherwise", UnknownInfoHeaderSize, false},
+            {"Complete", [] { return Bmp24(2, 2, 16); }, true},
+            {"HeaderClaimsMoreRowsThanTheFile", [] { return Bmp24(4, 1000, 48); }, false},
+            {"TopDownHeaderClaimsMoreRowsThanTheFile", [] { return Bmp24(4, -1000, 48); }, false},
+            {"HeaderSizesBeyondThe64BitRange",
+             [] {
+                 return Bmp24(std::numeric_limits<std::int32_t>::max(),
+                              std::numeric_limits<std::int32_t>::max(), 16);
+             },
+             false},
+            {"HeaderSizesAtTheNegativeEnd",
+             [] {
+                 return Bmp24(std::numeric_limits<std::int32_t>::min(),
+                              std::numeric_limits<std::int32_t>::min(), 16);
+             },
+             false},
+            {"CutInsideTheHeader", [] { return Bmp24(2, 2, 16).substr(0, 30); }, false},
+            {"InfoHeaderSizeTheDecoderReadsOtherwise", UnknownInfoHeaderSize, false},
     };
     return cases;
 }
 
-class BrokenBmpLoad : public testing::TestWithParam<std::size_t> {};
+class BrokenBmpLoad : public testing::TestWithParam<std::size_t> { };
 
 TEST_P(BrokenBmpLoad, GivesItsResultAndLeavesASoundBuffer)
 {
@@ -174,7 +185,9 @@ TEST_P(BrokenBmpLoad, GivesItsResultAndLeavesASoundBuffer)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, BrokenBmpLoad, testing::Range<std::size_t>(0, BmpCases().size()),
-                         [](const testing::TestParamInfo<std::size_t>& info) { return BmpCases()[info.param].name; });
+                         [](const testing::TestParamInfo<std::size_t>& info) {
+                             return BmpCases()[info.param].name;
+                         });
 
 // Colour tables with lines of 10,000 characters: judged on the characters that count.
 std::string Table(const std::string& first, const std::string& second, const std::string& colourLine)
@@ -197,18 +210,18 @@ struct LongLineTable {
 const std::vector<LongLineTable>& TableCases()
 {
     static const std::vector<LongLineTable> cases = {
-        {"LongFirstLine", Table("KESTROVAN COLORTABLE" + kLong, "", "0,0,0"), true},
-        {"LongSecondLine", Table("KESTROVAN COLORTABLE", kLong, "0,0,0"), true},
-        {"ColourLineOfLeadingBlanks", Table("KESTROVAN COLORTABLE", "", kBlanks + "0,0,0"), true},
-        {"ColourLineOfDigits", Table("KESTROVAN COLORTABLE", "", std::string(10000, '1')), false},
-        {"ColourLineWithLongTail", Table("KESTROVAN COLORTABLE", "", "0,0,0" + kLong), false},
-        {"ColourLineOfCommas", Table("KESTROVAN COLORTABLE", "", std::string(10000, ',')), false},
-        {"LongFirstLineWithoutTheTitle", Table(kLong, "", "0,0,0"), false},
+            {"LongFirstLine", Table("KESTROVAN COLORTABLE" + kLong, "", "0,0,0"), true},
+            {"LongSecondLine", Table("KESTROVAN COLORTABLE", kLong, "0,0,0"), true},
+            {"ColourLineOfLeadingBlanks", Table("KESTROVAN COLORTABLE", "", kBlanks + "0,0,0"), true},
+            {"ColourLineOfDigits", Table("KESTROVAN COLORTABLE", "", std::string(10000, '1')), false},
+            {"ColourLineWithLongTail", Table("KESTROVAN COLORTABLE", "", "0,0,0" + kLong), false},
+            {"ColourLineOfCommas", Table("KESTROVAN COLORTABLE", "", std::string(10000, ',')), false},
+            {"LongFirstLineWithoutTheTitle", Table(kLong, "", "0,0,0"), false},
     };
     return cases;
 }
 
-class LongLineColourTable : public testing::TestWithParam<std::size_t> {};
+class LongLineColourTable : public testing::TestWithParam<std::size_t> { };
 
 TEST_P(LongLineColourTable, IsJudgedOnTheCharactersThatCount)
 {
@@ -225,7 +238,9 @@ TEST_P(LongLineColourTable, IsJudgedOnTheCharactersThatCount)
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, LongLineColourTable, testing::Range<std::size_t>(0, TableCases().size()),
-                         [](const testing::TestParamInfo<std::size_t>& info) { return TableCases()[info.param].name; });
+                         [](const testing::TestParamInfo<std::size_t>& info) {
+                             return TableCases()[info.param].name;
+                         });
 
 // A settings file whose last line ends in a lone CR: a key added after it is a line of
 // its own, and what was there stays.

@@ -47,8 +47,8 @@ void ExpectSoundBufferAndRendering(const Timgbuffer& buffer)
 {
     const std::string fault = BufferFault(buffer);
     ASSERT_EQ(fault, "") << "the buffer describes memory it does not hold";
-    constexpr std::int64_t kMaxRenderedPixels = std::int64_t{1} << 25;
-    if (std::int64_t{buffer.Width} * buffer.Height > kMaxRenderedPixels)
+    constexpr std::int64_t kMaxRenderedPixels = std::int64_t {1} << 25;
+    if (std::int64_t {buffer.Width} * buffer.Height > kMaxRenderedPixels)
         return;
     constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
     constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
@@ -60,8 +60,8 @@ void ExpectSoundBufferAndRendering(const Timgbuffer& buffer)
         GreyColorTable(table, false);
         const std::unique_ptr<GdiPalette> palette = MakeDisplayPalette(table);
         for (const DisplayLevels& level : levels) {
-            SCOPED_TRACE(testing::Message() << "levels " << level.lower << ", " << level.upper << " on a screen palette of "
-                                            << screenPalette);
+            SCOPED_TRACE(testing::Message() << "levels " << level.lower << ", " << level.upper
+                                            << " on a screen palette of " << screenPalette);
             TBitmap256 bitmap;
             bitmap.Render(buffer, level.lower, level.upper, palette.get());
             EXPECT_EQ(PictureFault(buffer, bitmap), "");

@@ -83,8 +83,10 @@ int main(int argc, char** argv)
 
     // Once over both ranges to settle caches, then again: the second pass must not need
     // more than the first.
-    const long firstPass = std::max(Sweep(*mainform->Upperscrollbar, step), Sweep(*mainform->LowerScrollBar, step));
-    const long secondPass = std::max(Sweep(*mainform->Upperscrollbar, step), Sweep(*mainform->LowerScrollBar, step));
+    const long firstPass
+            = std::max(Sweep(*mainform->Upperscrollbar, step), Sweep(*mainform->LowerScrollBar, step));
+    const long secondPass
+            = std::max(Sweep(*mainform->Upperscrollbar, step), Sweep(*mainform->LowerScrollBar, step));
     std::printf("resident after the first rendering: %ld KiB\n", afterLoad);
     std::printf("largest resident after a re-rendering: first pass %ld KiB, second pass %ld KiB\n", firstPass,
                 secondPass);

@@ -44,7 +44,7 @@ protected:
     std::string SettingsFile() const { return dir_.path() + "/velmora.ini"; }
 
     SettingsTempDir dir_;
-    ScopedVariable config_{"XDG_CONFIG_HOME", dir_.path()};
+    ScopedVariable config_ {"XDG_CONFIG_HOME", dir_.path()};
 };
 
 TEST_F(ConfigOptions, StartsEmptyWithoutIniObject)
@@ -152,9 +152,9 @@ TEST(SettingsFilePath, FollowsXdgConfigHomeElseHomeConfig)
         std::string expected;
     };
     const Case cases[] = {
-        {std::string("/tmp/xdg"), "/tmp/xdg/velmora.ini"},
-        {std::string(""), "/home/tester/.config/velmora.ini"},
-        {std::nullopt, "/home/tester/.config/velmora.ini"},
+            {std::string("/tmp/xdg"), "/tmp/xdg/velmora.ini"},
+            {std::string(""), "/home/tester/.config/velmora.ini"},
+            {std::nullopt, "/home/tester/.config/velmora.ini"},
     };
     ScopedVariable home("HOME", std::string("/home/tester"));
     for (const Case& c : cases) {

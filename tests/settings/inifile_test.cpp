@@ -22,36 +22,40 @@ struct ReadCase {
 void PrintTo(const ReadCase& c, std::ostream* out) { *out << c.what; }
 
 const ReadCase kReadCases[] = {
-    {"CRLF", "[File]\r\nStartupDir=D:\\fits\r\n", "D:\\fits"},
-    {"LF", "[File]\nStartupDir=/data/fits\n", "/data/fits"},
-    {"missing final newline", "[File]\nStartupDir=/last", "/last"},
-    {"missing final newline after CRLF", "[File]\r\nStartupDir=/last", "/last"},
-    {"blanks around the value", "[File]\nStartupDir =  /data/fits \t\n", "/data/fits"},
-    {"tabs around the equals sign", "[File]\nStartupDir\t=\t/tab\n", "/tab"},
-    {"indented names", "  [ File ]  \n   StartupDir=/indented\n", "/indented"},
-    {"comment after the section name", "[File] ; where the dialog opens\nStartupDir=/c\n", "/c"},
-    {"comment lines", "; settings\n[File]\n;StartupDir=/wrong\n  ; StartupDir=/wrong\nStartupDir=/right\n", "/right"},
-    {"first duplicate key wins", "[File]\nStartupDir=/first\nStartupDir=/second\n", "/first"},
-    {"first duplicate section wins", "[File]\nStartupDir=/first\n[File]\nStartupDir=/second\n", "/first"},
-    {"only the first duplicate section is searched", "[File]\nOther=1\n[File]\nStartupDir=/second\n", kDefault},
-    {"case of section and key", "[fILE]\nSTARTUPDIR=/case\n", "/case"},
-    {"double quotes", "[File]\nStartupDir=\" /with blanks \"\n", " /with blanks "},
-    {"single quotes", "[File]\nStartupDir='/single'\n", "/single"},
-    {"one pair of quotes only", "[File]\nStartupDir=\"\"/x\"\"\n", "\"/x\""},
-    {"unmatched quotes stay", "[File]\nStartupDir=\"/x'\n", "\"/x'"},
-    {"a lone quote stays", "[File]\nStartupDir=\"\n", "\""},
-    {"empty value", "[File]\nStartupDir=\n", ""},
-    {"equals sign in the value", "[File]\nStartupDir=a=b\n", "a=b"},
-    {"key in another section", "[Other]\nStartupDir=/x\n[File]\nDir=/y\n", kDefault},
-    {"key before any section", "StartupDir=/x\n[File]\n", kDefault},
-    {"missing section", "[Other]\nKey=1\n", kDefault},
-    {"empty file", "", kDefault},
-    {"UTF-8 byte-order mark", "\xEF\xBB\xBF[File]\nStartupDir=/bom\n", "/bom"},
-    {"value of 1500 characters", "[File]\nStartupDir=" + std::string(1500, 'v') + "\n", std::string(1023, 'v')},
-    {"value of 1023 characters", "[File]\nStartupDir=" + std::string(1023, 'w') + "\n", std::string(1023, 'w')},
+        {"CRLF", "[File]\r\nStartupDir=D:\\fits\r\n", "D:\\fits"},
+        {"LF", "[File]\nStartupDir=/data/fits\n", "/data/fits"},
+        {"missing final newline", "[File]\nStartupDir=/last", "/last"},
+        {"missing final newline after CRLF", "[File]\r\nStartupDir=/last", "/last"},
+        {"blanks around the value", "[File]\nStartupDir =  /data/fits \t\n", "/data/fits"},
+        {"tabs around the equals sign", "[File]\nStartupDir\t=\t/tab\n", "/tab"},
+        {"indented names", "  [ File ]  \n   StartupDir=/indented\n", "/indented"},
+        {"comment after the section name", "[File] ; where the dialog opens\nStartupDir=/c\n", "/c"},
+        {"comment lines",
+         "; settings\n[File]\n;StartupDir=/wrong\n  ; StartupDir=/wrong\nStartupDir=/right\n", "/right"},
+        {"first duplicate key wins", "[File]\nStartupDir=/first\nStartupDir=/second\n", "/first"},
+        {"first duplicate section wins", "[File]\nStartupDir=/first\n[File]\nStartupDir=/second\n", "/first"},
+        {"only the first duplicate section is searched", "[File]\nOther=1\n[File]\nStartupDir=/second\n",
+         kDefault},
+        {"case of section and key", "[fILE]\nSTARTUPDIR=/case\n", "/case"},
+        {"double quotes", "[File]\nStartupDir=\" /with blanks \"\n", " /with blanks "},
+        {"single quotes", "[File]\nStartupDir='/single'\n", "/single"},
+        {"one pair of quotes only", "[File]\nStartupDir=\"\"/x\"\"\n", "\"/x\""},
+        {"unmatched quotes stay", "[File]\nStartupDir=\"/x'\n", "\"/x'"},
+        {"a lone quote stays", "[File]\nStartupDir=\"\n", "\""},
+        {"empty value", "[File]\nStartupDir=\n", ""},
+        {"equals sign in the value", "[File]\nStartupDir=a=b\n", "a=b"},
+        {"key in another section", "[Other]\nStartupDir=/x\n[File]\nDir=/y\n", kDefault},
+        {"key before any section", "StartupDir=/x\n[File]\n", kDefault},
+        {"missing section", "[Other]\nKey=1\n", kDefault},
+        {"empty file", "", kDefault},
+        {"UTF-8 byte-order mark", "\xEF\xBB\xBF[File]\nStartupDir=/bom\n", "/bom"},
+        {"value of 1500 characters", "[File]\nStartupDir=" + std::string(1500, 'v') + "\n",
+         std::string(1023, 'v')},
+        {"value of 1023 characters", "[File]\nStartupDir=" + std::string(1023, 'w') + "\n",
+         std::string(1023, 'w')},
 };
 
-class IniRead : public ::testing::TestWithParam<ReadCase> {};
+class IniRead : public ::testing::TestWithParam<ReadCase> { };
 
 TEST_P(IniRead, StartupDirOfARealWorldFile)
 {
@@ -88,22 +92,28 @@ struct WriteCase {
 void PrintTo(const WriteCase& c, std::ostream* out) { *out << c.what; }
 
 const WriteCase kWriteCases[] = {
-    {"replaces the key, keeps every other line and its CRLF",
-     "; viewer settings\r\n[Window]\r\nStartupDir=/not/this\r\n\r\n[File]\r\nOther=1\r\nStartupDir=/old\r\nLast=2\r\n",
-     "; viewer settings\r\n[Window]\r\nStartupDir=/not/this\r\n\r\n[File]\r\nOther=1\r\nStartupDir=/new dir\r\nLast=2\r\n"},
-    {"replaces only the first duplicate, whatever its case",
-     "[file]\nstartupdir=/old\nStartupDir=/older\n", "[file]\nStartupDir=/new dir\nStartupDir=/older\n"},
-    {"adds the key at the end of its section, before the blank lines",
-     "[File]\nOther=1\n\n[Next]\nA=1\n", "[File]\nOther=1\nStartupDir=/new dir\n\n[Next]\nA=1\n"},
-    {"adds the key to a last section without final newline", "[File]\nOther=1",
-     "[File]\nOther=1\nStartupDir=/new dir\n"},
-    {"adds the section at the end", "[Other]\r\nA=1\r\n", "[Other]\r\nA=1\r\n[File]\r\nStartupDir=/new dir\r\n"},
-    {"adds the section after a last line without newline", "[Other]\nA=1", "[Other]\nA=1\n[File]\nStartupDir=/new dir\n"},
-    {"keeps the byte-order mark", "\xEF\xBB\xBF[File]\nStartupDir=/old\n", "\xEF\xBB\xBF[File]\nStartupDir=/new dir\n"},
-    {"fills an empty file", "", "[File]\nStartupDir=/new dir\n"},
+        {"replaces the key, keeps every other line and its CRLF",
+         "; viewer "
+         "settings\r\n[Window]\r\nStartupDir=/not/this\r\n\r\n[File]\r\nOther=1\r\nStartupDir=/"
+         "old\r\nLast=2\r\n",
+         "; viewer settings\r\n[Window]\r\nStartupDir=/not/this\r\n\r\n[File]\r\nOther=1\r\nStartupDir=/new "
+         "dir\r\nLast=2\r\n"},
+        {"replaces only the first duplicate, whatever its case",
+         "[file]\nstartupdir=/old\nStartupDir=/older\n", "[file]\nStartupDir=/new dir\nStartupDir=/older\n"},
+        {"adds the key at the end of its section, before the blank lines", "[File]\nOther=1\n\n[Next]\nA=1\n",
+         "[File]\nOther=1\nStartupDir=/new dir\n\n[Next]\nA=1\n"},
+        {"adds the key to a last section without final newline", "[File]\nOther=1",
+         "[File]\nOther=1\nStartupDir=/new dir\n"},
+        {"adds the section at the end", "[Other]\r\nA=1\r\n",
+         "[Other]\r\nA=1\r\n[File]\r\nStartupDir=/new dir\r\n"},
+        {"adds the section after a last line without newline", "[Other]\nA=1",
+         "[Other]\nA=1\n[File]\nStartupDir=/new dir\n"},
+        {"keeps the byte-order mark", "\xEF\xBB\xBF[File]\nStartupDir=/old\n",
+         "\xEF\xBB\xBF[File]\nStartupDir=/new dir\n"},
+        {"fills an empty file", "", "[File]\nStartupDir=/new dir\n"},
 };
 
-class IniWrite : public ::testing::TestWithParam<WriteCase> {};
+class IniWrite : public ::testing::TestWithParam<WriteCase> { };
 
 TEST_P(IniWrite, ChangesOnlyTheKey)
 {
@@ -136,10 +146,10 @@ TEST(IniWrite, ReportsAFailedWrite)
     SettingsTempDir dir;
     WriteText(dir.path() + "/plain", "not a folder");
     const std::string unwritable[] = {
-        dir.path() + "/missing/velmora.ini",  // no such folder
-        dir.path() + "/plain/velmora.ini",    // a file where the folder should be
-        dir.path(),                           // a folder where the file should be
-        dir.path() + "/fifo.ini",             // a FIFO without reader must not block
+            dir.path() + "/missing/velmora.ini",  // no such folder
+            dir.path() + "/plain/velmora.ini",    // a file where the folder should be
+            dir.path(),                           // a folder where the file should be
+            dir.path() + "/fifo.ini",             // a FIFO without reader must not block
     };
     ASSERT_EQ(::mkfifo((dir.path() + "/fifo.ini").c_str(), 0600), 0);
     for (const std::string& path : unwritable) {

@@ -71,12 +71,12 @@ TEST_F(BlockFileTest, ProbeFileFailures)
         int expected;
     };
     const Case cases[] = {
-        {dir_ + "/missing.fit", -1},         // not found
-        {dir_ + "/nodir/m31.fit", -1},       // missing directory
-        {plain + "/m31.fit", -1},            // a file used as a directory: path not found
-        {dir_, -5},                          // a directory is refused like a protected file
-        {dir_ + "/fifo", -5},                // a FIFO without writer must not block the probe
-        {"/dev/null", -5},                   // a character device
+            {dir_ + "/missing.fit", -1},    // not found
+            {dir_ + "/nodir/m31.fit", -1},  // missing directory
+            {plain + "/m31.fit", -1},       // a file used as a directory: path not found
+            {dir_, -5},                     // a directory is refused like a protected file
+            {dir_ + "/fifo", -5},           // a FIFO without writer must not block the probe
+            {"/dev/null", -5},              // a character device
     };
     for (const Case& c : cases) {
         BlockFile file;
@@ -112,7 +112,7 @@ TEST_F(BlockFileTest, ProbeFileOnAProtectedFileIsAccessDenied)
 TEST_F(BlockFileTest, TooManyOpenFilesIsMinusOne)
 {
     const std::string path = MakeFile("m31.fit", 10);
-    rlimit saved{};
+    rlimit saved {};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
     rlimit none = saved;
     none.rlim_cur = 0;
@@ -140,9 +140,9 @@ TEST_F(BlockFileTest, OpenForReadModesChooseAccessAndRecordSize)
         std::int32_t recordSize;
     };
     const Case cases[] = {
-        {0, BlockFileState::OpenRead, 512},   {1, BlockFileState::OpenWrite, 512},
-        {2, BlockFileState::OpenReadWrite, 512}, {100, BlockFileState::OpenRead, 1},
-        {101, BlockFileState::OpenWrite, 1},  {102, BlockFileState::OpenReadWrite, 1},
+            {0, BlockFileState::OpenRead, 512},      {1, BlockFileState::OpenWrite, 512},
+            {2, BlockFileState::OpenReadWrite, 512}, {100, BlockFileState::OpenRead, 1},
+            {101, BlockFileState::OpenWrite, 1},     {102, BlockFileState::OpenReadWrite, 1},
     };
     for (const Case& c : cases) {
         BlockFile file;
@@ -184,8 +184,8 @@ TEST_F(BlockFileTest, OpenForReadFailures)
         int expected;
     };
     const Case cases[] = {
-        {dir_, 100, -5}, {dir_, 101, -5}, {dir_ + "/fifo", 100, -5}, {dir_ + "/fifo", 101, -5},
-        {dir_ + "/fifo", 102, -5},
+            {dir_, 100, -5},           {dir_, 101, -5},           {dir_ + "/fifo", 100, -5},
+            {dir_ + "/fifo", 101, -5}, {dir_ + "/fifo", 102, -5},
     };
     for (const Case& c : cases) {
         BlockFile file;
@@ -205,7 +205,8 @@ TEST_F(BlockFileTest, OpenForReadFailures)
 
 std::size_t OpenDescriptorCount()
 {
-    return static_cast<std::size_t>(std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+    return static_cast<std::size_t>(
+            std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
 }
 
 TEST_F(BlockFileTest, HandlesAreNeverLeaked)
@@ -237,14 +238,12 @@ TEST_F(BlockFileTest, ReadBlockAtCountsWholeRecords)
         std::int32_t expected;
     };
     const Case cases[] = {
-        {100, 2880, 0, 1000},   // the end of the file comes early: not a failure
-        {100, 2880, 2880, 0},   // past the end
-        {100, 100, 950, 50},
-        {100, 0, 0, 0},
-        {0, 2, 0, 1},           // 1000 bytes hold one whole 512-byte record
-        {0, 1, 1, 0},           // 488 bytes left: no whole record
-        {2, 1, 0, 1},
-        {102, 10, 990, 10},
+            {100, 2880, 0, 1000},  // the end of the file comes early: not a failure
+            {100, 2880, 2880, 0},  // past the end
+            {100, 100, 950, 50},  {100, 0, 0, 0},
+            {0, 2, 0, 1},  // 1000 bytes hold one whole 512-byte record
+            {0, 1, 1, 0},  // 488 bytes left: no whole record
+            {2, 1, 0, 1},         {102, 10, 990, 10},
     };
     for (const Case& c : cases) {
         BlockFile file;
@@ -254,7 +253,7 @@ TEST_F(BlockFileTest, ReadBlockAtCountsWholeRecords)
         const std::size_t first = static_cast<std::size_t>(c.position) * file.recordSize;
         std::vector<unsigned char> buffer(wanted + 1, 0xEE);
         EXPECT_EQ(ReadBlockAt(c.count, buffer.data(), c.position, file), c.expected)
-            << "mode " << c.mode << " count " << c.count << " at " << c.position;
+                << "mode " << c.mode << " count " << c.count << " at " << c.position;
         ExpectPattern(buffer, std::min(wanted, kFileSize - std::min(kFileSize, first)), first);
         EXPECT_EQ(buffer.back(), 0xEE) << "nothing written beyond count records";
         EXPECT_EQ(CloseBlockFile(file), 0);
@@ -273,10 +272,10 @@ TEST_F(BlockFileTest, ReadBlockAtRefusesUnreachablePositions)
         std::int32_t expected;
     };
     const Case cases[] = {
-        {-1, -2},
-        {4194303, 0},    // byte offset 2147483136: reachable, beyond the end
-        {4194304, -2},   // byte offset 2^31 would wrap to a negative 32-bit offset
-        {2147483647, -2},
+            {-1, -2},
+            {4194303, 0},   // byte offset 2147483136: reachable, beyond the end
+            {4194304, -2},  // byte offset 2^31 would wrap to a negative 32-bit offset
+            {2147483647, -2},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ReadBlockAt(1, buffer.data(), c.position, file), c.expected) << c.position;
@@ -319,7 +318,7 @@ TEST_F(BlockFileTest, AnUnnamedBlockFileFailsEverything)
 
 TEST_F(BlockFileTest, OneReadDeliversA128MiBDataUnit)
 {
-    constexpr std::size_t kUnit = std::size_t{128} << 20;
+    constexpr std::size_t kUnit = std::size_t {128} << 20;
     const std::string path = dir_ + "/large.fit";
     {
         std::ofstream out(path, std::ios::binary);

@@ -7,7 +7,9 @@
 TEST(ExeDir, ProgramDirOfEndsInOneSeparator)
 {
     const std::pair<std::string, std::string> cases[] = {
-        {"/usr/bin/velmora", "/usr/bin/"}, {"/velmora", "/"}, {"velmora", ""},
+            {"/usr/bin/velmora", "/usr/bin/"},
+            {"/velmora", "/"},
+            {"velmora", ""},
     };
     for (const auto& [path, expected] : cases)
         EXPECT_EQ(ProgramDirOf(path), expected) << path;

@@ -13,7 +13,10 @@ TEST(IntUtil, MaximumAndMinimumOfPairs)
         std::int32_t a, b, max, min;
     };
     const Case cases[] = {
-        {3, 3, 3, 3}, {-1, 0, 0, -1}, {0, -1, 0, -1}, {kLowest, kHighest, kHighest, kLowest},
+            {3, 3, 3, 3},
+            {-1, 0, 0, -1},
+            {0, -1, 0, -1},
+            {kLowest, kHighest, kHighest, kLowest},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(IntMax(c.a, c.b), c.max) << c.a << ", " << c.b;

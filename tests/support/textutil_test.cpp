@@ -7,9 +7,12 @@
 TEST(TextUtil, AddBackslashEndsInOneSeparator)
 {
     const std::pair<std::string, std::string> cases[] = {
-        {"/data", "/data/"}, {"/data/", "/data/"}, {"/", "/"}, {"data", "data/"},
-        {"C:\\data", "C:\\data/"},  // a backslash is an ordinary character here
-        {"", ""},
+            {"/data", "/data/"},
+            {"/data/", "/data/"},
+            {"/", "/"},
+            {"data", "data/"},
+            {"C:\\data", "C:\\data/"},  // a backslash is an ordinary character here
+            {"", ""},
     };
     for (const auto& [dir, expected] : cases)
         EXPECT_EQ(AddBackslash(dir), expected) << dir;
@@ -18,9 +21,9 @@ TEST(TextUtil, AddBackslashEndsInOneSeparator)
 TEST(TextUtil, FileDirOfCutsAfterTheLastSeparator)
 {
     const std::pair<std::string, std::string> cases[] = {
-        {"/data/m31.fit", "/data/"}, {"m31.fit", ""}, {"/m31.fit", "/"},
-        {"/data/sub/", "/data/sub/"}, {"a/b/c.fit", "a/b/"},
-        {"C:m31.fit", ""}, {"C:\\data\\m31.fit", ""},  // colon and backslash are name characters
+            {"/data/m31.fit", "/data/"},  {"m31.fit", ""},       {"/m31.fit", "/"},
+            {"/data/sub/", "/data/sub/"}, {"a/b/c.fit", "a/b/"}, {"C:m31.fit", ""},
+            {"C:\\data\\m31.fit", ""},  // colon and backslash are name characters
     };
     for (const auto& [name, expected] : cases)
         EXPECT_EQ(FileDirOf(name), expected) << name;
@@ -39,7 +42,7 @@ TEST(TextUtil, UpperShortStringTouchesOnlyAToZ)
 TEST(TextUtil, RemoveBlanksDeletesOnlyCode32)
 {
     const std::pair<std::string, std::string> cases[] = {
-        {" 4 5.5  ", "45.5"}, {"", ""}, {"   ", ""}, {"a\tb c", "a\tbc"}, {"no-blanks", "no-blanks"},
+            {" 4 5.5  ", "45.5"}, {"", ""}, {"   ", ""}, {"a\tb c", "a\tbc"}, {"no-blanks", "no-blanks"},
     };
     for (const auto& [text, expected] : cases) {
         std::string changed = text;

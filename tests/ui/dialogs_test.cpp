@@ -18,16 +18,16 @@
 #include "ui/velmoraapp.h"
 
 namespace {
-const std::string kViewerFilter =
-    "Fits Dateien (*.fit,*.fits,*.fts)|*.fit;*.fits;*.fts|BMP Dateien (*.bmp)|*.bmp|Alle Dateien|*.*";
+const std::string kViewerFilter
+        = "Fits Dateien (*.fit,*.fits,*.fts)|*.fit;*.fits;*.fts|BMP Dateien (*.bmp)|*.bmp|Alle Dateien|*.*";
 
 TEST(FileFilter, EntriesArePairsOfDescriptionAndPatterns)
 {
     const std::vector<FileFilterEntry> entries = ParseFileFilter(kViewerFilter);
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries[0].description, "Fits Dateien (*.fit,*.fits,*.fts)");
-    EXPECT_EQ(entries[0].patterns, (std::vector<std::string>{"*.fit", "*.fits", "*.fts"}));
-    EXPECT_EQ(entries[2].patterns, (std::vector<std::string>{"*.*"}));
+    EXPECT_EQ(entries[0].patterns, (std::vector<std::string> {"*.fit", "*.fits", "*.fts"}));
+    EXPECT_EQ(entries[2].patterns, (std::vector<std::string> {"*.*"}));
 
     EXPECT_TRUE(ParseFileFilter("").empty());
     const std::vector<FileFilterEntry> dangling = ParseFileFilter("Bilder|*.png|Rest");
@@ -144,11 +144,12 @@ TEST_F(QtDialogs, FileDialogOpensInTheInitialDirectoryWithTheFirstFilterSelected
         dialog->selectFile(chosen);
         static_cast<QDialog*>(dialog)->accept();
     });
-    const std::optional<std::string> answer =
-        FileChooser()({kViewerFilter, 1, dir.path().toStdString() + "/"});
+    const std::optional<std::string> answer
+            = FileChooser()({kViewerFilter, 1, dir.path().toStdString() + "/"});
     EXPECT_EQ(seen.filters, QtNameFilters(kViewerFilter));
     // The user sees the descriptions exactly as the filter text words them.
-    EXPECT_EQ(seen.shown, QStringList({"Fits Dateien (*.fit,*.fits,*.fts)", "BMP Dateien (*.bmp)", "Alle Dateien"}));
+    EXPECT_EQ(seen.shown,
+              QStringList({"Fits Dateien (*.fit,*.fits,*.fts)", "BMP Dateien (*.bmp)", "Alle Dateien"}));
     EXPECT_EQ(seen.selected, "Fits Dateien (*.fit,*.fits,*.fts)");
     EXPECT_FALSE(seen.caseSensitive) << "M31.FIT must show under *.fit";
     EXPECT_EQ(seen.directory, QDir(dir.path()).absolutePath());
@@ -170,10 +171,13 @@ TEST(ErrorGuard, ShowsTheEscapedErrorAndGoesOn)
         std::vector<std::string> errors;
         bool result;
     } cases[] = {
-        {"handled", [] { return true; }, {}, true},
-        {"exhausted memory", []() -> bool { throw std::bad_alloc(); }, {"Out of memory"}, false},
-        {"standard error", []() -> bool { throw std::runtime_error("Datei verschwunden"); }, {"Datei verschwunden"}, false},
-        {"anything else", []() -> bool { throw 42; }, {"Unknown error"}, false},
+            {"handled", [] { return true; }, {}, true},
+            {"exhausted memory", []() -> bool { throw std::bad_alloc(); }, {"Out of memory"}, false},
+            {"standard error",
+             []() -> bool { throw std::runtime_error("Datei verschwunden"); },
+             {"Datei verschwunden"},
+             false},
+            {"anything else", []() -> bool { throw 42; }, {"Unknown error"}, false},
     };
     for (const auto& c : cases) {
         MessageRecorder boxes;

@@ -88,34 +88,35 @@ const std::string kCommentCard = "COMMENT   taken with a red filter/clear night"
 const std::string kHistory = "HISTORY   no slash here";
 
 const ListingCase kListings[] = {
-    {"LogicalValueSplitsAtItsSlash",
-     {kLogical, "END"},
-     {{"SIMPLE  ", std::string(19, ' ') + "T ", Columns(kLogical, 33, 80)},
-      {"END     ", std::string(69, ' '), std::nullopt}}},
-    {"StringWithoutCommentKeepsQuotesAndBlanks",
-     {kString, "END"},
-     {{"OBJECT  ", Columns(kString, 11, 79), std::nullopt}, {"END     ", std::string(69, ' '), std::nullopt}}},
-    {"SlashInsideQuotesDoesNotCount",
-     {kSlashInString, "END"},
-     {{"DATE-OBS", "'2003/10/05'           ", Columns(kSlashInString, 35, 80)},
-      {"END     ", std::string(69, ' '), std::nullopt}}},
-    {"CommentCardTextFromColumnElevenSplitAtSlash",
-     {kCommentCard, kHistory, "END"},
-     {{"COMMENT ", "taken with a red filter", Columns(kCommentCard, 35, 80)},
-      {"HISTORY ", Columns(kHistory, 11, 79), std::nullopt},
-      {"END     ", std::string(69, ' '), std::nullopt}}},
-    {"BlankCardLeavesNoGap",
-     {ValueCard("NAXIS", "2"), "", ValueCard("NAXIS1", "4"), "END"},
-     {{"NAXIS   ", Columns(ValueCard("NAXIS", "2"), 11, 79), std::nullopt},
-      {"NAXIS1  ", Columns(ValueCard("NAXIS1", "4"), 11, 79), std::nullopt},
-      {"END     ", std::string(69, ' '), std::nullopt}}},
-    {"KeywordBeginningWithEndEndsTheListingAfterItself",
-     {ValueCard("BITPIX", "8"), "ENDTIME = 5", ValueCard("NAXIS", "2"), "END"},
-     {{"BITPIX  ", Columns(ValueCard("BITPIX", "8"), 11, 79), std::nullopt},
-      {"ENDTIME ", Columns("ENDTIME = 5", 11, 79), std::nullopt}}},
+        {"LogicalValueSplitsAtItsSlash",
+         {kLogical, "END"},
+         {{"SIMPLE  ", std::string(19, ' ') + "T ", Columns(kLogical, 33, 80)},
+          {"END     ", std::string(69, ' '), std::nullopt}}},
+        {"StringWithoutCommentKeepsQuotesAndBlanks",
+         {kString, "END"},
+         {{"OBJECT  ", Columns(kString, 11, 79), std::nullopt},
+          {"END     ", std::string(69, ' '), std::nullopt}}},
+        {"SlashInsideQuotesDoesNotCount",
+         {kSlashInString, "END"},
+         {{"DATE-OBS", "'2003/10/05'           ", Columns(kSlashInString, 35, 80)},
+          {"END     ", std::string(69, ' '), std::nullopt}}},
+        {"CommentCardTextFromColumnElevenSplitAtSlash",
+         {kCommentCard, kHistory, "END"},
+         {{"COMMENT ", "taken with a red filter", Columns(kCommentCard, 35, 80)},
+          {"HISTORY ", Columns(kHistory, 11, 79), std::nullopt},
+          {"END     ", std::string(69, ' '), std::nullopt}}},
+        {"BlankCardLeavesNoGap",
+         {ValueCard("NAXIS", "2"), "", ValueCard("NAXIS1", "4"), "END"},
+         {{"NAXIS   ", Columns(ValueCard("NAXIS", "2"), 11, 79), std::nullopt},
+          {"NAXIS1  ", Columns(ValueCard("NAXIS1", "4"), 11, 79), std::nullopt},
+          {"END     ", std::string(69, ' '), std::nullopt}}},
+        {"KeywordBeginningWithEndEndsTheListingAfterItself",
+         {ValueCard("BITPIX", "8"), "ENDTIME = 5", ValueCard("NAXIS", "2"), "END"},
+         {{"BITPIX  ", Columns(ValueCard("BITPIX", "8"), 11, 79), std::nullopt},
+          {"ENDTIME ", Columns("ENDTIME = 5", 11, 79), std::nullopt}}},
 };
 
-class HeaderListing : public ::testing::TestWithParam<ListingCase> {};
+class HeaderListing : public ::testing::TestWithParam<ListingCase> { };
 
 TEST_P(HeaderListing, ListsOneRowPerCard)
 {
@@ -130,7 +131,8 @@ TEST_P(HeaderListing, ListsOneRowPerCard)
         EXPECT_EQ(form.Cell(0, row), Latin1(expected.keyword)) << "row " << row;
         EXPECT_EQ(form.Cell(1, row), Latin1(expected.value)) << "row " << row;
         EXPECT_EQ(form.Cell(2, row), Latin1(expected.comment.value_or(""))) << "row " << row;
-        EXPECT_EQ(form.StringGrid1->item(row - 1, 2) != nullptr, expected.comment.has_value()) << "row " << row;
+        EXPECT_EQ(form.StringGrid1->item(row - 1, 2) != nullptr, expected.comment.has_value())
+                << "row " << row;
     }
 }
 
@@ -154,10 +156,10 @@ TEST(HeaderWindow, RowCountsFollowTheListedCards)
         std::vector<std::string> cards;
         int rows;
     } cases[] = {
-        {"36 cards ending in END", block, 37},
-        {"the END card alone", {"END"}, 2},
-        {"144 cards without END", NumberedCards(kCardCount), 145},
-        {"only blank cards", {}, 2},
+            {"36 cards ending in END", block, 37},
+            {"the END card alone", {"END"}, 2},
+            {"144 cards without END", NumberedCards(kCardCount), 145},
+            {"only blank cards", {}, 2},
     };
     for (const auto& c : cases) {
         TFitsinfoform form;

@@ -87,10 +87,10 @@ TEST_F(ImageWindow, CaptionNamesTheBareFileAndTheObservationTime)
         std::string obsText;
         QString caption;
     } cases[] = {
-        {"/data/deep sky/m31.fit", "2003-10-5 21:7", "m31.fit 2003-10-5 21:7"},
-        {"/home/user/m31.fit", "", "m31.fit "},
-        {"m31.fit", "1999-1-2 3:4", "m31.fit 1999-1-2 3:4"},
-        {"/images.d/nebula", "", "nebula "},
+            {"/data/deep sky/m31.fit", "2003-10-5 21:7", "m31.fit 2003-10-5 21:7"},
+            {"/home/user/m31.fit", "", "m31.fit "},
+            {"m31.fit", "1999-1-2 3:4", "m31.fit 1999-1-2 3:4"},
+            {"/images.d/nebula", "", "nebula "},
     };
     auto* window = new Timgform1(&area);
     for (const auto& c : cases) {
@@ -159,7 +159,8 @@ TEST_F(ImageWindow, ClosingMinimisesAndKeepsTheWindow)
     EXPECT_TRUE(window->isMinimized());
     window->showNormal();
     EXPECT_EQ(window->PaintBox1->size(), clientSize);
-    EXPECT_EQ(GreyAt(Grab(*window->PaintBox1), 3, 0), 255) << "equal levels make every value above them white";
+    EXPECT_EQ(GreyAt(Grab(*window->PaintBox1), 3, 0), 255)
+            << "equal levels make every value above them white";
 }
 
 TEST_F(ImageWindow, MaximisedPictureStaysAtTheTopLeft)

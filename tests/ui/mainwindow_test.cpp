@@ -37,7 +37,7 @@ int RampValue(int fileRow, int column)
 
 FitsImage Ramp(std::vector<std::string> cards = {})
 {
-    FitsImage image{8, kRampWidth, kRampHeight, {}, std::move(cards), std::nullopt};
+    FitsImage image {8, kRampWidth, kRampHeight, {}, std::move(cards), std::nullopt};
     for (int row = 0; row < kRampHeight; ++row)
         for (int column = 0; column < kRampWidth; ++column)
             image.pixels.push_back(RampValue(row, column));
@@ -45,9 +45,9 @@ FitsImage Ramp(std::vector<std::string> cards = {})
 }
 
 const std::vector<std::string> kObservationCards = {
-    "DATE-OBS= '2003-10-05'           / date of the observation",
-    "TIME-OBS= '21:07:30'",
-    "OBJECT  = 'M31     '",
+        "DATE-OBS= '2003-10-05'           / date of the observation",
+        "TIME-OBS= '21:07:30'",
+        "OBJECT  = 'M31     '",
 };
 
 // Qt's real message boxes for one test, the file dialog still answered by the test.
@@ -96,7 +96,10 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     }
 
-    std::string Path(const std::string& name) const { return files.filePath(QString::fromStdString(name)).toStdString(); }
+    std::string Path(const std::string& name) const
+    {
+        return files.filePath(QString::fromStdString(name)).toStdString();
+    }
 
     std::string WriteFits(const std::string& name, const FitsImage& image)
     {
@@ -152,11 +155,9 @@ TEST_F(MainWindow, StartsWithTheControlsOfThePanel)
         QWidget* control;
         QRect geometry;
     } sized[] = {
-        {form->Loadbutton, {8, 8, 25, 25}},
-        {form->InfoButton, {64, 8, 25, 25}},
-        {form->Flipcheck, {224, 8, 57, 17}},
-        {form->Upperscrollbar, {352, 24, 121, 13}},
-        {form->LowerScrollBar, {352, 40, 121, 13}},
+            {form->Loadbutton, {8, 8, 25, 25}},         {form->InfoButton, {64, 8, 25, 25}},
+            {form->Flipcheck, {224, 8, 57, 17}},        {form->Upperscrollbar, {352, 24, 121, 13}},
+            {form->LowerScrollBar, {352, 40, 121, 13}},
     };
     for (const auto& c : sized) {
         EXPECT_EQ(c.control->parentWidget(), form->Panel1);
@@ -167,9 +168,12 @@ TEST_F(MainWindow, StartsWithTheControlsOfThePanel)
         QPoint position;
         QString text;
     } labels[] = {
-        {form->Label3, {368, 8}, "Kontrasteinstellung"}, {form->Label2, {320, 24}, "Max"},
-        {form->LblUpper, {480, 24}, "100"},              {form->Label1, {320, 40}, "Min"},
-        {form->LblLower, {483, 40}, "0"},                {form->Label5, {8, 40}, "Version 1.0"},
+            {form->Label3, {368, 8}, "Kontrasteinstellung"},
+            {form->Label2, {320, 24}, "Max"},
+            {form->LblUpper, {480, 24}, "100"},
+            {form->Label1, {320, 40}, "Min"},
+            {form->LblLower, {483, 40}, "0"},
+            {form->Label5, {8, 40}, "Version 1.0"},
     };
     for (const auto& c : labels) {
         EXPECT_EQ(c.label->pos(), c.position) << c.text.toStdString();
@@ -190,7 +194,7 @@ TEST_F(MainWindow, StartsWithTheControlsOfThePanel)
         EXPECT_EQ(normal.size(), QSize(16, 16));
         EXPECT_NE(normal, disabled) << "the disabled picture is a picture of its own";
     }
-    for (auto [bar, start] : {std::pair{form->Upperscrollbar, 100}, std::pair{form->LowerScrollBar, 0}}) {
+    for (auto [bar, start] : {std::pair {form->Upperscrollbar, 100}, std::pair {form->LowerScrollBar, 0}}) {
         EXPECT_EQ(bar->orientation(), Qt::Horizontal);
         EXPECT_EQ(bar->minimum(), 0);
         EXPECT_EQ(bar->maximum(), 100);
@@ -228,7 +232,7 @@ TEST_F(MainWindow, KeyboardVisitsTheScrollBarsThenFlip)
     for (int step = 0; step < 50 && order.size() < 3; ++step, widget = widget->nextInFocusChain())
         if (widget->parentWidget() == form->Panel1 && (widget->focusPolicy() & Qt::TabFocus))
             order.push_back(widget);
-    EXPECT_EQ(order, (std::vector<QWidget*>{form->Upperscrollbar, form->LowerScrollBar, form->Flipcheck}));
+    EXPECT_EQ(order, (std::vector<QWidget*> {form->Upperscrollbar, form->LowerScrollBar, form->Flipcheck}));
 }
 
 TEST_F(MainWindow, DialogAsksForTheFitsFilterInTheStartupDirectory)
@@ -238,7 +242,8 @@ TEST_F(MainWindow, DialogAsksForTheFitsFilterInTheStartupDirectory)
     QTest::mouseClick(form->Loadbutton, Qt::LeftButton);  // the user cancels
     ASSERT_EQ(answers.Requests().size(), 1u);
     EXPECT_EQ(answers.Requests()[0].filter,
-              "Fits Dateien (*.fit,*.fits,*.fts)|*.fit;*.fits;*.fts|BMP Dateien (*.bmp)|*.bmp|Alle Dateien|*.*");
+              "Fits Dateien (*.fit,*.fits,*.fts)|*.fit;*.fits;*.fts|BMP Dateien (*.bmp)|*.bmp|Alle "
+              "Dateien|*.*");
     EXPECT_EQ(answers.Requests()[0].filterIndex, 1);
     EXPECT_EQ(answers.Requests()[0].initialDir, "/data/fits");
     EXPECT_EQ(WindowCount(), 0);
@@ -347,7 +352,7 @@ TEST_F(MainWindow, ScrollAfterAFailedHeaderShowsTheEarlierPixelsUnderTheNewName)
     FitsImage refused = Ramp();
     refused.bitpix = -32;  // refused before the image size is taken
     Load(WriteFits("float.fit", refused));
-    EXPECT_EQ(boxes.messages, std::vector<std::string>{"Kann FITS Datei nicht laden"});
+    EXPECT_EQ(boxes.messages, std::vector<std::string> {"Kann FITS Datei nicht laden"});
 
     form->Upperscrollbar->setValue(99);
     EXPECT_EQ(Caption(), "float.fit 2003-10-5 21:7");
@@ -360,10 +365,10 @@ TEST_F(MainWindow, ScrollAfterAFailedHeaderShowsTheEarlierPixelsUnderTheNewName)
 TEST_F(MainWindow, ScrollAfterCutDataShowsTheNewSizeAndNoMore)
 {
     Load(WriteFits("good.fit", Ramp()));
-    FitsImage cut{16, 40, 30, std::vector<std::int64_t>(40 * 30, 500), {}, std::nullopt};
+    FitsImage cut {16, 40, 30, std::vector<std::int64_t>(40 * 30, 500), {}, std::nullopt};
     cut.dataBytes = 100;  // far fewer than the 2400 bytes the header promises
     Load(WriteFits("cut.fit", cut));
-    EXPECT_EQ(boxes.messages, std::vector<std::string>{"Kann FITS Datei nicht laden"});
+    EXPECT_EQ(boxes.messages, std::vector<std::string> {"Kann FITS Datei nicht laden"});
 
     form->LowerScrollBar->setValue(1);
     EXPECT_TRUE(Caption().startsWith("cut.fit "));
@@ -404,15 +409,16 @@ TEST_F(MainWindow, LoadFailuresNameTheReaderTheFileNameChose)
         std::string file;
         const char* message;
     } cases[] = {
-        {"BMP in mixed case goes to the FITS reader", WriteBmp("picture.Bmp", 4, 4), "Kann FITS Datei nicht laden"},
-        {"not a bitmap", Path("fake.bmp"), "Kann BMP Datei nicht laden"},
-        {"missing FITS file", Path("missing.fits"), "Kann FITS Datei nicht laden"},
+            {"BMP in mixed case goes to the FITS reader", WriteBmp("picture.Bmp", 4, 4),
+             "Kann FITS Datei nicht laden"},
+            {"not a bitmap", Path("fake.bmp"), "Kann BMP Datei nicht laden"},
+            {"missing FITS file", Path("missing.fits"), "Kann FITS Datei nicht laden"},
     };
     WriteFile(Path("fake.bmp"), "this is no bitmap");
     for (const auto& c : cases) {
         boxes.messages.clear();
         Load(c.file);
-        EXPECT_EQ(boxes.messages, std::vector<std::string>{c.message}) << c.name;
+        EXPECT_EQ(boxes.messages, std::vector<std::string> {c.message}) << c.name;
         EXPECT_EQ(WindowCount(), 0) << c.name;
         EXPECT_FALSE(form->ImageLoaded) << c.name;
         EXPECT_EQ(form->LastDir, "") << c.name;
@@ -483,13 +489,13 @@ struct LevelCase {
 
 void PrintTo(const LevelCase& c, std::ostream* out) { *out << c.maxValue << " at " << c.position; }
 
-class LevelLabels : public MainWindow, public ::testing::WithParamInterface<LevelCase> {};
+class LevelLabels : public MainWindow, public ::testing::WithParamInterface<LevelCase> { };
 
 TEST_P(LevelLabels, ShowMaxValueTimesTheSquaredPosition)
 {
     const LevelCase& c = GetParam();
     // A 2 × 1 image whose largest value is maxValue.
-    FitsImage image{16, 2, 1, {0, c.maxValue}, {}, std::nullopt};
+    FitsImage image {16, 2, 1, {0, c.maxValue}, {}, std::nullopt};
     if (c.maxValue > 32767) {
         image.pixels = {-32768, c.maxValue - 32768};
         image.extraCards = {ValueCard("BZERO", "32768")};
@@ -505,14 +511,14 @@ TEST_P(LevelLabels, ShowMaxValueTimesTheSquaredPosition)
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, LevelLabels,
-                         ::testing::Values(LevelCase{1000, 15, "23"}, LevelCase{1000, 35, "123"},
-                                           LevelCase{1000, 45, "203"}, LevelCase{1000, 55, "303"},
-                                           LevelCase{1000, 65, "423"}, LevelCase{1000, 85, "723"},
-                                           LevelCase{65535, 100, "65535"}, LevelCase{65535, 10, "655"},
-                                           LevelCase{65535, 0, "0"}, LevelCase{255, 50, "64"}),
+                         ::testing::Values(LevelCase {1000, 15, "23"}, LevelCase {1000, 35, "123"},
+                                           LevelCase {1000, 45, "203"}, LevelCase {1000, 55, "303"},
+                                           LevelCase {1000, 65, "423"}, LevelCase {1000, 85, "723"},
+                                           LevelCase {65535, 100, "65535"}, LevelCase {65535, 10, "655"},
+                                           LevelCase {65535, 0, "0"}, LevelCase {255, 50, "64"}),
                          [](const auto& info) {
-                             return "Max" + std::to_string(info.param.maxValue) + "At" +
-                                    std::to_string(info.param.position);
+                             return "Max" + std::to_string(info.param.maxValue) + "At"
+                                     + std::to_string(info.param.position);
                          });
 
 TEST_F(MainWindow, HeaderCommandShowsAHiddenOrMinimisedHeaderWindowInFront)
@@ -549,7 +555,7 @@ TEST_F(MainWindow, ErrorEscapingACommandIsShownAndTheProgramGoesOn)
         QTest::mouseClick(form->Loadbutton, Qt::LeftButton);
         return true;
     });
-    EXPECT_EQ(boxes.errors, std::vector<std::string>{"Out of memory"});
+    EXPECT_EQ(boxes.errors, std::vector<std::string> {"Out of memory"});
     EXPECT_EQ(WindowCount(), 0);
 
     DialogAnswers working;
@@ -576,7 +582,7 @@ TEST_F(MainWindow, ScreenshotOfTheMainWindowHoldsThePicture)
     ASSERT_TRUE(QRect(QPoint(0, 0), shot.size()).contains(QRect(origin, QSize(64, 48))));
     for (QPoint p : {QPoint(0, 0), QPoint(10, 5), QPoint(63, 0), QPoint(30, 40), QPoint(62, 47)})
         EXPECT_EQ(GreyAt(shot, origin.x() + p.x(), origin.y() + p.y()), (3 * p.x() + 2 * p.y()) % 200)
-            << p.x() << "," << p.y();
+                << p.x() << "," << p.y();
     EXPECT_EQ(GreyAt(shot, origin.x() + 63, origin.y() + 47), 255);
 }
 }  // namespace

@@ -36,9 +36,9 @@ HeaderCardArea CardArea(const std::vector<std::string>& cards)
 
 std::string FitsBytes(const FitsImage& image)
 {
-    std::string bytes = ValueCard("SIMPLE", "T") + ValueCard("BITPIX", std::to_string(image.bitpix)) +
-                        ValueCard("NAXIS", "2") + ValueCard("NAXIS1", std::to_string(image.width)) +
-                        ValueCard("NAXIS2", std::to_string(image.height));
+    std::string bytes = ValueCard("SIMPLE", "T") + ValueCard("BITPIX", std::to_string(image.bitpix))
+            + ValueCard("NAXIS", "2") + ValueCard("NAXIS1", std::to_string(image.width))
+            + ValueCard("NAXIS2", std::to_string(image.height));
     for (const std::string& card : image.extraCards)
         bytes += Card(card);
     bytes += Card("END");
