@@ -1,11 +1,9 @@
 #include "support/astro1.h"
 
-#include <charconv>
 #include <cstdint>
-#include <limits>
 #include <string_view>
-#include <system_error>
 
+#include "support/decimalreal.h"
 #include "support/textutil.h"
 
 namespace {
@@ -83,31 +81,6 @@ bool FieldToInt(std::string_view field, std::int32_t& value)
     return ok;
 }
 
-// The decimal text rounded to the nearest float. A number beyond the float range
-// rounds to infinity of its sign, as IEEE rounding to nearest does; one below the
-// smallest subnormal to zero.
-float DecimalToFloat(const std::string& text, bool negative, std::int64_t magnitudeExponent)
-{
-    float value = 0.0f;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    (void)end;
-    if (error == std::errc::result_out_of_range)
-        value = magnitudeExponent > 0 ? std::numeric_limits<float>::infinity() : 0.0f;
-    return negative ? -value : value;
-}
-
-// Power of ten of the leading non-zero digit of mantissa × 10^exponent, saturated;
-// only its sign is needed, to tell overflow from underflow.
-std::int64_t MagnitudeExponent(const std::string& integerDigits, const std::string& fractionDigits,
-                               std::int64_t exponent)
-{
-    const std::string all = integerDigits + fractionDigits;
-    const std::string::size_type lead = all.find_first_not_of('0');
-    if (lead == std::string::npos)
-        return 0;
-    return static_cast<std::int64_t>(integerDigits.size()) - static_cast<std::int64_t>(lead) + exponent;
-}
-
 std::int64_t ExponentValue(const std::string& digits, bool negative)
 {
     constexpr std::int64_t kSaturation = std::int64_t {1} << 40;
@@ -139,13 +112,13 @@ bool FieldToReal(std::string_view field, float& value)
     }
     const std::string mantissa = integerDigits + fractionDigits;
     if (!hasMantissaText || !exponentComplete || !rest.empty()) {
-        value = DecimalToFloat(mantissa.empty() ? "0" : mantissa, false, MagnitudeExponent(mantissa, "", 0));
+        value = DecimalToReal<float>(mantissa.empty() ? "0" : mantissa, false);
         return false;
     }
     const std::int64_t exponent = ExponentValue(exponentDigits, exponentNegative);
     const std::string decimal = (integerDigits.empty() ? "0" : integerDigits) + "." + fractionDigits + "e"
             + std::to_string(exponent);
-    value = DecimalToFloat(decimal, negative, MagnitudeExponent(integerDigits, fractionDigits, exponent));
+    value = DecimalToReal<float>(decimal, negative);
     return true;
 }
 

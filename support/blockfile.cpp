@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -27,7 +28,9 @@ constexpr int kNegativeSeek = 131;
 constexpr int kNeverNamed = 102;
 constexpr int kNotOpen = 103;
 
-constexpr std::size_t kMaxNameLength = 259;
+// The system's own limit on a path. The classic 259-character limit is not used: a cut
+// name could open a different file than the one asked for, so a longer one is refused.
+constexpr std::size_t kMaxNameLength = PATH_MAX - 1;
 constexpr std::int64_t kMaxSeekOffset = 2147483647;  // byte offsets are 32-bit signed
 
 int IoResultOfErrno(int error)
@@ -93,6 +96,8 @@ int OpenBlockFile(BlockFile& file, BlockFileState access, std::int32_t recordSiz
     if (!file.named)
         return kNeverNamed;
     ReleaseHandle(file);
+    if (file.name.size() > kMaxNameLength)
+        return kPathNotFound;
     const int fd = ::open(file.name.c_str(), OpenFlags(access) | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return IoResultOfErrno(errno);
@@ -181,7 +186,7 @@ BlockFile::~BlockFile() { ReleaseHandle(*this); }
 int ProbeFile(BlockFile& file, const std::string& name)
 {
     ReleaseHandle(file);
-    file.name = name.substr(0, kMaxNameLength);
+    file.name = name;
     file.named = true;
     // Only tests that the file opens for reading: no record is read, so the size is moot.
     const int opened = OpenBlockFile(file, BlockFileState::OpenRead, file.recordSize);

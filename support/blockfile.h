@@ -31,7 +31,8 @@ struct BlockFileIoError : std::runtime_error {
 };
 
 // 0 when the file exists and can be opened for reading; -1, -2 or -5 otherwise.
-// The file is named (cut to 259 characters) and closed afterwards. A directory, FIFO
+// The file is named and closed afterwards; a name longer than the system allows for a
+// path gives -1 without any attempt to open it. A directory, FIFO
 // or device is refused like a protected file (-5), without waiting for a partner.
 int ProbeFile(BlockFile& file, const std::string& name);
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <climits>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -123,12 +124,29 @@ TEST_F(BlockFileTest, TooManyOpenFilesIsMinusOne)
     EXPECT_EQ(probed, -1);
 }
 
-TEST_F(BlockFileTest, ProbeFileCutsALongNameTo259Characters)
+// A cut name could name another file: names are kept whole, and one beyond the system's
+// path limit is refused as a file that does not exist.
+TEST_F(BlockFileTest, ANameBeyondThePathLimitIsRefusedNotCut)
 {
     BlockFile file;
-    const std::string longName = dir_ + "/" + std::string(300, 'x');
-    EXPECT_EQ(ProbeFile(file, longName), -1);
-    EXPECT_EQ(file.name, longName.substr(0, 259));
+    const std::string tooLong = dir_ + "/" + std::string(PATH_MAX, 'x');
+    EXPECT_EQ(ProbeFile(file, tooLong), -1);
+    EXPECT_EQ(file.name, tooLong);
+    EXPECT_EQ(OpenForRead(file, 100), -1);
+}
+
+TEST_F(BlockFileTest, ANameLongerThan259CharactersOpens)
+{
+    const std::string folder = dir_ + "/" + std::string(200, 'd');
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    const std::string path = folder + "/" + std::string(100, 'f') + ".fit";
+    {
+        std::ofstream(path, std::ios::binary) << std::string(10, 'x');
+    }
+    ASSERT_GT(path.size(), 259u);
+    BlockFile file;
+    EXPECT_EQ(ProbeFile(file, path), 0);
+    EXPECT_EQ(file.name, path);
 }
 
 TEST_F(BlockFileTest, OpenForReadModesChooseAccessAndRecordSize)
