@@ -4,14 +4,20 @@
 #include <QImage>
 #include <QImageReader>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <limits>
 #include <optional>
-#include <sys/stat.h>
+#include <vector>
 
 #include "core/imgbuffer.h"
 #include "support/astro1.h"
@@ -30,6 +36,12 @@ constexpr std::uint32_t kAlphaBitFields = 6;
 // through every picture whose 2-byte buffer Allocate can provide.
 constexpr int kDecodeLimitMiB = 1024;
 constexpr std::int64_t kMaxBufferBytes = std::numeric_limits<std::int32_t>::max();
+// Run-length codes let a few bytes describe a huge picture (a jump or an early end leaves
+// the rest blank), and the decoder allocates the whole picture before it reads a code.
+// Such a picture is refused unless it is small or its codes could plausibly fill it: an
+// honest run covers at most 255 pixels with 2 bytes, so this allows eight times that.
+constexpr std::int64_t kRlePixelsPerByte = 1024;
+constexpr std::int64_t kRlePixelsAlwaysAllowed = std::int64_t {1} << 20;
 
 std::uint32_t Little32(const unsigned char* bytes)
 {
@@ -48,6 +60,7 @@ struct BmpLayout {
     std::uint32_t bitsPerPixel = 0;
     std::uint32_t compression = kUncompressed;
     std::uint32_t imageSize = 0;
+    std::int64_t fileLength = 0;
 };
 
 bool ReadLayout(std::ifstream& in, BmpLayout& layout)
@@ -98,6 +111,15 @@ std::int64_t RequiredLength(const BmpLayout& layout)
     }
 }
 
+bool PlausibleRunLengthPicture(const BmpLayout& layout, std::int64_t fileLength)
+{
+    if (layout.compression != kRle8 && layout.compression != kRle4)
+        return true;
+    const std::int64_t pixels = std::abs(layout.width) * std::abs(layout.height);
+    const std::int64_t codeBytes = std::max<std::int64_t>(0, fileLength - layout.pixelOffset);
+    return pixels <= kRlePixelsAlwaysAllowed || pixels / kRlePixelsPerByte <= codeBytes;
+}
+
 QImage DecodeBmp(const std::string& fileName)
 {
     QImageReader reader(QString::fromLocal8Bit(fileName.c_str()), "bmp");
@@ -107,22 +129,81 @@ QImage DecodeBmp(const std::string& fileName)
     return reader.read();
 }
 
-bool FitsBuffer(const QImage& image)
+// The blue channel of a decoded picture, one row at a time: 32-bit rows are read as they
+// are, palette rows through their colour table, and any other format one row converted
+// to 32-bit colour at a time, so no whole-picture copy is made.
+void TakeBlueChannel(const QImage& decoded, Timgbuffer& buffer)
 {
-    const std::int64_t pixels = std::int64_t {image.width()} * image.height();
-    return pixels > 0 && pixels * 2 <= kMaxBufferBytes;
+    const bool direct = decoded.format() == QImage::Format_RGB32 || decoded.format() == QImage::Format_ARGB32;
+    const bool indexed = decoded.format() == QImage::Format_Indexed8;
+    const QList<QRgb> colours = decoded.colorTable();
+    for (int y = 0; y < decoded.height(); ++y) {
+        QImage converted;
+        const uchar* line = decoded.constScanLine(y);
+        if (!direct && !indexed) {
+            converted = decoded.copy(0, y, decoded.width(), 1).convertToFormat(QImage::Format_ARGB32);
+            line = converted.constScanLine(0);
+        }
+        for (int x = 0; x < decoded.width(); ++x) {
+            QRgb colour = 0;
+            if (indexed)
+                colour = line[x] < colours.size() ? colours[line[x]] : 0;
+            else
+                colour = reinterpret_cast<const QRgb*>(line)[x];
+            buffer.SetPixel(x + 1, y + 1, qBlue(colour));
+        }
+    }
 }
 
-// Every pixel format becomes 32-bit colour first, so each row holds one whole pixel
-// per column and only its blue channel is taken: a 24-bit pixel gives its blue byte,
-// a palette or 16-bit pixel the blue of its colour as Qt decodes it.
-void TakeBlueChannel(const QImage& argb, Timgbuffer& buffer)
+// Uncompressed 24-bit rows need no decoder: each stored row is read on its own and its
+// blue bytes (the first of each pixel) go straight into the buffer, so any picture the
+// 2-byte buffer can hold loads without a second copy of it. Rows come top row first into
+// the buffer whatever order the file stores them in. A row the file no longer holds
+// (changed since it was checked) stays black.
+bool IsPlain24Bit(const BmpLayout& layout)
 {
-    for (int y = 0; y < argb.height(); ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-        for (int x = 0; x < argb.width(); ++x)
-            buffer.SetPixel(x + 1, y + 1, qBlue(row[x]));
+    return layout.bitsPerPixel == 24 && layout.compression == kUncompressed;
+}
+
+bool FitsBuffer(std::int64_t width, std::int64_t height)
+{
+    return width > 0 && height > 0 && width * height * 2 <= kMaxBufferBytes;
+}
+
+void ReadPlainRows(int fd, const BmpLayout& layout, Timgbuffer& buffer)
+{
+    const std::int64_t width = std::abs(layout.width);
+    const std::int64_t height = std::abs(layout.height);
+    const std::int64_t stride = (width * 24 + 31) / 32 * 4;
+    std::vector<unsigned char> row(static_cast<std::size_t>(stride));
+    for (std::int64_t stored = 0; stored < height; ++stored) {
+        const std::int64_t top = layout.height < 0 ? stored : height - 1 - stored;
+        const off_t offset = static_cast<off_t>(layout.pixelOffset + stored * stride);
+        std::size_t done = 0;
+        while (done < row.size()) {
+            const ssize_t got
+                    = ::pread(fd, row.data() + done, row.size() - done, offset + static_cast<off_t>(done));
+            if (got <= 0 && !(got < 0 && errno == EINTR))
+                break;
+            done += got > 0 ? static_cast<std::size_t>(got) : 0;
+        }
+        if (done < row.size())
+            return;
+        for (std::int64_t x = 0; x < width; ++x)
+            buffer.SetPixel(static_cast<std::int32_t>(x + 1), static_cast<std::int32_t>(top + 1), row[3 * x]);
     }
+}
+
+// Opens a regular file for reading without waiting on a FIFO swapped in since the check.
+int OpenRegularFile(const std::string& fileName)
+{
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat info { };
+    if (fd >= 0 && (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 void SetObservationTime(Timgbuffer& buffer, const std::string& fileName)
@@ -152,8 +233,9 @@ std::optional<BmpLayout> CompleteLayout(const std::string& fileName)
         return std::nullopt;
     in.seekg(0, std::ios::end);
     const std::int64_t length = static_cast<std::int64_t>(in.tellg());
-    if (length < 0 || length < RequiredLength(layout))
+    if (length < 0 || length < RequiredLength(layout) || !PlausibleRunLengthPicture(layout, length))
         return std::nullopt;
+    layout.fileLength = length;
     return layout;
 }
 
@@ -203,24 +285,38 @@ std::string StampText(const FileStamp& stamp)
             + std::to_string(stamp.second);
 }
 
-// The picture is decoded and checked completely before the buffer is touched, so a
-// refused file leaves the buffer (FileName included) as it was. A picture without
-// pixels, or too large for a 2-byte buffer, is refused the same way.
+// The picture is checked (and, but for plain 24-bit rows, decoded) completely before the
+// buffer is touched, so a refused file leaves the buffer (FileName included) as it was. A
+// picture without pixels, or too large for a 2-byte buffer, is refused the same way.
 bool Timgbuffer::LoadBmp(const std::string& fileName)
 {
     const std::optional<BmpLayout> layout = CompleteLayout(fileName);
     if (!layout)
         return false;
-    const QImage decoded = DecodeBmp(fileName);
-    if (decoded.isNull() || !HasHeaderSize(decoded, *layout) || !FitsBuffer(decoded))
-        return false;
-    const QImage argb = decoded.convertToFormat(QImage::Format_ARGB32);
-    if (argb.isNull())
-        return false;
-    if (Allocate(argb.width(), argb.height(), 2) != 0)
-        return false;
+    if (IsPlain24Bit(*layout)) {
+        if (!FitsBuffer(std::abs(layout->width), std::abs(layout->height)) || layout->width < 0)
+            return false;
+        const int fd = OpenRegularFile(fileName);
+        if (fd < 0)
+            return false;
+        const bool allocated = Allocate(static_cast<std::int32_t>(layout->width),
+                                        static_cast<std::int32_t>(std::abs(layout->height)), 2)
+                == 0;
+        if (allocated)
+            ReadPlainRows(fd, *layout, *this);
+        ::close(fd);
+        if (!allocated)
+            return false;
+    } else {
+        const QImage decoded = DecodeBmp(fileName);
+        if (decoded.isNull() || !HasHeaderSize(decoded, *layout)
+            || !FitsBuffer(decoded.width(), decoded.height()))
+            return false;
+        if (Allocate(decoded.width(), decoded.height(), 2) != 0)
+            return false;
+        TakeBlueChannel(decoded, *this);
+    }
     FileName = fileName;
-    TakeBlueChannel(argb, *this);
     SetObservationTime(*this, fileName);
     ComputeRange();
     FlipVertical();

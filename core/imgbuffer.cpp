@@ -5,15 +5,12 @@
 #include <limits>
 #include <new>
 
-#include <sys/mman.h>
-
 #include "core/pixelpasses.h"
 #include "support/intutil.h"
 
 namespace {
 
 constexpr std::int64_t kMaxByteCount = std::numeric_limits<std::int32_t>::max();
-const std::string kEndKeyword = "END     ";
 
 // Range rule of 1-byte and unsigned pixels: maximum from 0 up, minimum from 65535 down.
 template <typename T>
@@ -40,79 +37,7 @@ void SignedRange(const std::uint8_t* data, std::int64_t count, std::int32_t& max
     pixelpasses::WidenRange<T>(data, 0, count, maxValue, minValue);
 }
 
-// Fresh pages are handed out one fault at a time, and on some machines a fault costs more
-// than copying the page. Asking for transparent huge pages before the memory is first
-// touched (by the reader's one read) makes that 512 times fewer faults. Only whole 2 MiB
-// ranges inside the block qualify; smaller images are left as they are.
-void AdviseHugePages(void* memory, std::size_t bytes)
-{
-#ifdef MADV_HUGEPAGE
-    constexpr std::uintptr_t kHugePage = std::uintptr_t {2} << 20;
-    const auto start = (reinterpret_cast<std::uintptr_t>(memory) + kHugePage - 1) & ~(kHugePage - 1);
-    const auto end = (reinterpret_cast<std::uintptr_t>(memory) + bytes) & ~(kHugePage - 1);
-    if (end > start)
-        madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
-#else
-    (void)memory;
-    (void)bytes;
-#endif
-}
-
-std::string PaddedKeyword(const std::string& keyword)
-{
-    return keyword.size() < 8 ? keyword + std::string(8 - keyword.size(), ' ') : keyword;
-}
-
-char* CardAt(HeaderCardArea& area, int card) { return area.data() + (card - 1) * kCardLength; }
-
-// A keyword longer than 8 characters never equals a card's 8-character field.
-bool KeywordIs(const char* card, const std::string& padded)
-{
-    return padded.size() == 8 && std::memcmp(card, padded.data(), 8) == 0;
-}
-
-// Columns 9 to 80: "=", blanks, and the value from column 11 (at most 70 characters).
-void WriteValue(char* card, const std::string& value)
-{
-    card[8] = '=';
-    std::memset(card + 9, ' ', kCardLength - 9);
-    std::memcpy(card + 10, value.data(), std::min<std::size_t>(value.size(), kCardLength - 10));
-}
-
-void WriteCard(char* card, const std::string& padded, const std::string& value)
-{
-    std::memcpy(card, padded.data(), 8);
-    WriteValue(card, value);
-}
-
-void WriteEndCard(char* card)
-{
-    std::memset(card, ' ', kCardLength);
-    std::memcpy(card, "END", 3);
-}
-
 }  // namespace
-
-bool SetHeaderCard(HeaderCardArea& area, const std::string& keyword, const std::string& value)
-{
-    const std::string padded = PaddedKeyword(keyword);
-    int card = 1;
-    while (card < kCardCount && !KeywordIs(CardAt(area, card), padded)
-           && !KeywordIs(CardAt(area, card), kEndKeyword))
-        ++card;
-    char* stop = CardAt(area, card);
-    if (KeywordIs(stop, padded)) {
-        WriteValue(stop, value);
-    } else if (KeywordIs(stop, kEndKeyword) && card < kCardCount) {
-        // The card after END is overwritten by it, not shifted.
-        std::memcpy(CardAt(area, card + 1), stop, kCardLength);
-        WriteCard(stop, padded, value);
-    } else {
-        WriteCard(CardAt(area, 1), padded, value);
-        WriteEndCard(CardAt(area, 2));
-    }
-    return true;
-}
 
 Timgbuffer::Timgbuffer()
 {
@@ -142,16 +67,14 @@ std::int32_t Timgbuffer::Allocate(std::int32_t width, std::int32_t height, std::
     if (bytes == 0 || bytes > kMaxByteCount)
         return -1;
 
-    // calloc hands out fresh zeroed pages without writing them first.
-    void* memory = std::calloc(static_cast<std::size_t>(bytes), 1);
+    PageBlock memory = AllocatePageBlock(static_cast<std::size_t>(bytes));
     if (memory == nullptr) {
         // The earlier image is already gone: describe no pixels rather than freed ones.
         Width = 0;
         Height = 0;
         throw std::bad_alloc();
     }
-    AdviseHugePages(memory, static_cast<std::size_t>(bytes));
-    Data.reset(static_cast<std::uint8_t*>(memory));
+    Data = std::move(memory);
     heldData_ = Data.get();
     heldBytes_ = static_cast<std::size_t>(bytes);
     Width = width;

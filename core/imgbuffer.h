@@ -1,30 +1,15 @@
 #pragma once
 // The one in-memory image: pixel memory, FITS header card area, observation date,
 // pixel range, and the pixel-level operations the two loaders and the main window use.
-#include <array>
+// The loaders themselves live in core/fitsreader.* and core/bmpimport.*.
 #include <cstdint>
-#include <cstdlib>
-#include <memory>
 #include <string>
 
-inline constexpr int kCardLength = 80;
-inline constexpr int kCardCount = 144;  // four 2880-byte FITS blocks
-inline constexpr int kCardsPerBlock = 36;
-inline constexpr int kFitsBlockSize = kCardLength * kCardsPerBlock;  // 2880
-inline constexpr int kHeaderSize = kCardLength * kCardCount;         // 11520
+#include "core/headercard.h"
+#include "support/pageblock.h"
 
-// 144 cards of 80 characters back to back, no terminators: a reader reads whole
-// blocks straight into it.
-using HeaderCardArea = std::array<char, kHeaderSize>;
-
-// Sets or adds one keyword card (replace, insert before END, or start afresh at
-// card 1). Always true.
-bool SetHeaderCard(HeaderCardArea& area, const std::string& keyword, const std::string& value);
-
-struct FreeDeleter {
-    void operator()(void* p) const noexcept { std::free(p); }
-};
-using PixelMemory = std::unique_ptr<std::uint8_t[], FreeDeleter>;
+// The pixel memory: zeroed pages laid out for large images, released with the buffer.
+using PixelMemory = PageBlock;
 
 class Timgbuffer {
 public:

@@ -1,0 +1,33 @@
+#pragma once
+// The primary header of a FITS file: its blocks read into the card area, and the cards
+// the reader acts on (BITPIX, NAXIS1, NAXIS2, BZERO, BSCALE, DATE-OBS, TIME-OBS/UT-START,
+// END); every other card is kept but not examined.
+#include <cstdint>
+
+#include "core/imgbuffer.h"
+#include "support/blockfile.h"
+
+// What the cards say about the data unit and the observation time. The sizes are applied
+// to the buffer only once the data are about to be read, so a failed header never makes
+// the buffer describe more pixels than its memory holds. Date and time parts start at 0
+// for every load, so nothing of an earlier file's date stays: a header without DATE-OBS
+// gives year 0, month 0, day 0 (ObsText "0-0-0 ...", ObsJD = CalcJD(0, 0, 0, hours),
+// 1721025.5 at 0 h), and without TIME-OBS/UT-START the time 0:0:0. A text the parsers
+// understand only in part gives the parts they wrote, the rest 0.
+struct HeaderFacts {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::int32_t bytesPerPixel = 0;
+    std::int32_t year = 0;
+    std::int32_t month = 0;
+    std::int32_t day = 0;
+    std::int32_t hour = 0;
+    std::int32_t minute = 0;
+    float second = 0.0f;
+};
+
+// Reads the header blocks straight into the card area until the END card (at most four
+// blocks), setting CardIndex, DataOffset, BZero and BScale of buffer as it goes and the
+// rest into facts. False on a short block, a first card other than SIMPLE, or an
+// unsupported BITPIX.
+bool ReadFitsHeader(BlockFile& file, Timgbuffer& buffer, HeaderFacts& facts);
