@@ -18,8 +18,20 @@
 #include "display/bitmap256.h"
 #include "display/colortable.h"
 #include "display/levelmap.h"
+#include "display/picturepixels.h"
 
 namespace {
+
+// The viewer's palette on a true-colour screen: 256 greys.
+const Palette& GreyPalette()
+{
+    static const Palette palette = [] {
+        PaletteColours grey {};
+        GreyColorTable(grey, false);
+        return MakeDisplayPalette(grey, 0);
+    }();
+    return palette;
+}
 struct SkyLevels {
     double background;
     double noise;
@@ -137,18 +149,20 @@ void BM_PlainPass(benchmark::State& state)
     SetPixelsProcessed(state, bench.image);
 }
 
-// The rows of one rendering become the picture: the indexed image and, inside the
-// graphical application this program creates, its pixmap.
+// The rows of one rendering become the picture: fresh index rows filled with the
+// indices, and, inside the graphical application this program creates, the pixmap.
 void BM_DeviceBitmap(benchmark::State& state)
 {
     const BenchImage& bench = SkyImage(static_cast<std::int32_t>(state.range(0)), 2);
     std::vector<std::uint8_t> rows = Rows(bench.image);
     MapIndexRows(bench.image, MakeLevelMapping(bench.image, bench.levels.lower, bench.levels.upper, 255),
                  rows.data(), IndexRowStride(bench.image.Width));
-    const auto stride = static_cast<std::int32_t>(IndexRowStride(bench.image.Width));
+    const auto stride = static_cast<int>(IndexRowStride(bench.image.Width));
     for (auto _ : state) {
+        QImage indexRows = NewPicture(stride, bench.image.Height, QImage::Format_Indexed8);
+        std::memcpy(indexRows.bits(), rows.data(), rows.size());
         TBitmap256 bitmap;
-        bitmap.BuildFromBits(rows.data(), stride, -bench.image.Height, DisplayPalette.get());
+        bitmap.BuildFromBits(std::move(indexRows), GreyPalette());
         benchmark::DoNotOptimize(bitmap.Picture());
     }
     SetPixelsProcessed(state, bench.image);
@@ -161,7 +175,7 @@ void BM_Render(benchmark::State& state)
             = SkyImage(static_cast<std::int32_t>(state.range(0)), static_cast<std::int32_t>(state.range(1)));
     for (auto _ : state) {
         TBitmap256 bitmap;
-        bitmap.Render(bench.image, bench.levels.lower, bench.levels.upper, DisplayPalette.get());
+        bitmap.Render(bench.image, bench.levels.lower, bench.levels.upper, GreyPalette());
         benchmark::DoNotOptimize(bitmap.Picture());
     }
     SetPixelsProcessed(state, bench.image);
@@ -179,7 +193,7 @@ void BM_DragStep(benchmark::State& state)
     for (auto _ : state) {
         bitmap.reset();
         bitmap = std::make_unique<TBitmap256>();
-        bitmap->Render(bench.image, bench.levels.lower, bench.levels.upper, DisplayPalette.get());
+        bitmap->Render(bench.image, bench.levels.lower, bench.levels.upper, GreyPalette());
         QPainter painter(&window);
         painter.setClipRect(window.rect());
         bitmap->Draw(painter, QPoint(0, 0));
@@ -256,7 +270,6 @@ int main(int argc, char** argv)
     if (platform == nullptr || *platform == '\0')
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QGuiApplication app(argc, argv);
-    InitDisplayPalette();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

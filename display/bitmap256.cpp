@@ -1,85 +1,81 @@
 #include "display/bitmap256.h"
 
-#include <cstring>
-#include <limits>
-#include <new>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QPainter>
 
-#include "display/colortable.h"
+#include <limits>
+
 #include "display/levelmap.h"
-#include "platform/memory_pages.h"
-#include "platform/messages.h"
+#include "display/picturepixels.h"
 
 namespace {
-// Zeroed index rows that live for one rendering.
-PixelMemory AllocateRows(std::int64_t bytes)
+bool HaveGuiApplication() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
+
+// Zeroed index rows of stride × height pixels, as an 8-bit indexed picture.
+QImage NewIndexRows(std::int64_t stride, std::int32_t height)
 {
-    PixelMemory rows(static_cast<std::uint8_t*>(AllocatePageAligned(static_cast<std::size_t>(bytes))));
-    if (rows == nullptr)
-        throw std::bad_alloc();
-    std::memset(rows.get(), 0, static_cast<std::size_t>(bytes));
-    return rows;
+    if (stride > std::numeric_limits<int>::max())
+        return {};
+    return NewPicture(static_cast<int>(stride), height, QImage::Format_Indexed8);
 }
 
-// The palette's colours in the bitmap description's order (blue, green, red). Colours
-// past the end of a 128-entry palette stay black: no index refers to them.
-std::array<RGBQUAD, 256> ColoursOf(PaletteHandle palette)
+// The device form, made once so that painting never converts the whole picture: one
+// grey byte per pixel when every colour is a grey (the index rows themselves for the
+// 256-level ramp), else the screen's 32-bit pixels. Qt would turn a grey image into
+// screen pixels unless told not to.
+std::optional<QPixmap> DevicePixmap(const QImage& indexed)
 {
-    std::array<PALETTEENTRY, kMaxPaletteEntries> entries {};
-    GetPaletteEntries(palette, 0, kMaxPaletteEntries, entries.data());
-    std::array<RGBQUAD, 256> colours {};
-    for (std::size_t i = 0; i < colours.size(); ++i)
-        colours[i] = RGBQUAD {entries[i].peBlue, entries[i].peGreen, entries[i].peRed, 0};
-    return colours;
+    QImage device = GreyPicture(indexed, indexed.width());
+    const bool grey = !device.isNull();
+    if (!grey)
+        device = ColourPicture(indexed, indexed.width());
+    if (device.isNull())
+        return std::nullopt;
+    QPixmap pixmap = QPixmap::fromImage(std::move(device), grey ? Qt::NoFormatConversion : Qt::AutoColor);
+    if (pixmap.isNull())
+        return std::nullopt;
+    return pixmap;
 }
 }  // namespace
 
-TBitmap256::TBitmap256() = default;
-
-TBitmap256::~TBitmap256() = default;
-
-void TBitmap256::Render(const Timgbuffer& image, std::int32_t lower, std::int32_t upper,
-                        PaletteHandle palette)
+bool TBitmap256::Render(const Timgbuffer& image, std::int32_t lower, std::int32_t upper,
+                        const Palette& palette)
 {
-    if (image.Width <= 0 || image.Height <= 0) {
-        bitmap_.reset();  // nothing to show, and nothing has gone wrong
-        return;
-    }
-    const std::int64_t stride = IndexRowStride(image.Width);
-    if (stride > std::numeric_limits<std::int32_t>::max()) {
-        bitmap_.reset();
-        ShowMessage(kCreateBitmapErrorMessage);
-        return;
-    }
-    const PixelMemory rows = AllocateRows(stride * image.Height);
-    const LevelMapping mapping = MakeLevelMapping(image, lower, upper, TopIndex(PaletteSize));
-    MapIndexRows(image, mapping, rows.get(), stride);
-    // A failure has already been shown to the user; the window shows the empty bitmap.
-    BuildFromBits(rows.get(), static_cast<std::int32_t>(stride), -image.Height, palette);
+    picture_ = QImage();
+    pixmap_.reset();
+    if (image.Width <= 0 || image.Height <= 0)
+        return true;  // nothing to show, and nothing has gone wrong
+    QImage rows = NewIndexRows(IndexRowStride(image.Width), image.Height);
+    if (rows.isNull())
+        return false;
+    const LevelMapping mapping = MakeLevelMapping(image, lower, upper, palette.TopIndex());
+    MapIndexRows(image, mapping, rows.bits(), rows.bytesPerLine());
+    return BuildFromBits(std::move(rows), palette);
 }
 
-bool TBitmap256::BuildFromBits(const std::uint8_t* bits, std::int32_t width, std::int32_t height,
-                               PaletteHandle palette)
+bool TBitmap256::BuildFromBits(QImage indexRows, const Palette& palette)
 {
-    BITMAPINFO info;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = height;
-    info.bmiColors = ColoursOf(palette);
-    // Qt paints in true colour: the palette's colours go into the bitmap itself, so the
-    // palette is neither selected nor realised, and the bitmap keeps no hold on it.
-    bitmap_ = CreateDIBitmap(info.bmiHeader, bits, info);
-    if (bitmap_ == nullptr) {
-        ShowMessage(kCreateBitmapErrorMessage);
+    picture_ = QImage();
+    pixmap_.reset();
+    if (indexRows.isNull() || indexRows.format() != QImage::Format_Indexed8)
         return false;
+    indexRows.setColorTable(QList<QRgb>(palette.colours.begin(), palette.colours.end()));
+    // Qt paints in true colour: the palette's colours go into the picture itself, so
+    // nothing is selected or realised and the picture keeps no hold on the palette.
+    if (HaveGuiApplication()) {
+        pixmap_ = DevicePixmap(indexRows);
+        if (!pixmap_)
+            return false;
     }
+    picture_ = std::move(indexRows);
     return true;
 }
 
-int TBitmap256::Width() const { return bitmap_ ? bitmap_->Width() : 0; }
-
-int TBitmap256::Height() const { return bitmap_ ? bitmap_->Height() : 0; }
-
 void TBitmap256::Draw(QPainter& painter, QPoint topLeft) const
 {
-    if (bitmap_)
-        bitmap_->Draw(painter, topLeft);
+    if (pixmap_)
+        painter.drawPixmap(topLeft, *pixmap_);
+    else if (!picture_.isNull())
+        painter.drawImage(topLeft, picture_);
 }

@@ -1,48 +1,47 @@
 #pragma once
 // The display bitmap: an image buffer shown as an 8-bit palette-indexed picture between
 // a lower and an upper level.
+#include <QImage>
+#include <QPixmap>
 #include <QPoint>
 
 #include <cstdint>
-#include <memory>
+#include <optional>
 
 #include "core/imgbuffer.h"
-#include "platform/gdi_bitmap.h"
-#include "platform/gdi_palette.h"
+#include "display/colortable.h"
 
+// What the user is told when a picture cannot be made.
 inline constexpr const char* kCreateBitmapErrorMessage = "createDIbitmap error";
 
 class QPainter;
 
 class TBitmap256 {
 public:
-    TBitmap256();
-    // Deletes the device bitmap; the palette it was made with is only borrowed.
-    ~TBitmap256();
-    TBitmap256(const TBitmap256&) = delete;
-    TBitmap256& operator=(const TBitmap256&) = delete;
+    // Maps image between the two levels into index rows written straight into a new
+    // picture, coloured by palette, whose top index decides the brightest level. The
+    // picture is IndexRowStride(Width) pixels wide (padding columns index 0), buffer row 1
+    // at the top; the image is only read. An image without pixels leaves no picture and
+    // gives true; false when a picture was due but could not be made (the caller tells
+    // the user: kCreateBitmapErrorMessage).
+    bool Render(const Timgbuffer& image, std::int32_t lower, std::int32_t upper, const Palette& palette);
 
-    // Maps image between the two levels through palette (DisplayPalette in the viewer)
-    // into index rows and builds the picture from them; the image is only read. The
-    // picture is IndexRowStride(Width) pixels wide, padding columns index 0, buffer row 1
-    // at the top. An image without pixels (Width or Height not positive) leaves the
-    // bitmap without a picture, silently.
-    void Render(const Timgbuffer& image, std::int32_t lower, std::int32_t upper, PaletteHandle palette);
-
-    // Makes the picture from 8-bit rows (width bytes each, |height| rows, top row first
-    // when height is negative) coloured by palette. On failure shows "createDIbitmap
-    // error", leaves no picture and returns false.
-    bool BuildFromBits(const std::uint8_t* bits, std::int32_t width, std::int32_t height,
-                       PaletteHandle palette);
+    // Makes the picture from indexRows (an 8-bit indexed image holding the indices)
+    // coloured by palette, and its device form for painting when a graphical application
+    // exists. False, with no picture, when it cannot be made.
+    bool BuildFromBits(QImage indexRows, const Palette& palette);
 
     // The picture's size; 0 × 0 without a picture.
-    int Width() const;
-    int Height() const;
-    // The picture, or null when there is none.
-    const DeviceBitmap* Picture() const { return bitmap_.get(); }
+    int Width() const { return picture_.width(); }
+    int Height() const { return picture_.height(); }
+    // The indexed picture with the palette's colours; null without a picture.
+    const QImage& Picture() const { return picture_; }
+    // The device form painting uses, or null (no picture, or no graphical application).
+    const QPixmap* Pixmap() const { return pixmap_ ? &*pixmap_ : nullptr; }
     // Draws the picture unscaled at topLeft; nothing without a picture.
     void Draw(QPainter& painter, QPoint topLeft) const;
 
 private:
-    std::unique_ptr<DeviceBitmap> bitmap_;
+    QImage picture_;
+    std::optional<QPixmap> pixmap_;
 };

@@ -1,6 +1,6 @@
 #include "display/colortable.h"
 
-#include "platform/gdi_screen.h"
+#include "platform/screen.h"
 
 namespace {
 // A screen with a 256-entry hardware palette gets half of it, every other table colour.
@@ -8,44 +8,25 @@ constexpr std::int32_t kPalettisedEntries = 256;
 constexpr int kReducedEntries = 128;
 }  // namespace
 
-std::int32_t PaletteSize = kPalettisedEntries;
-LOGPALETTE ColorTable;
-std::unique_ptr<GdiPalette> DisplayPalette;
+std::int32_t Palette::TopIndex() const { return entryCount == kReducedEntries ? 127 : 255; }
 
-std::int32_t QueryPaletteSize()
+std::int32_t QueryPaletteSize() { return ScreenPaletteSize(); }
+
+bool GreyColorTable(PaletteColours& destination, bool reversed)
 {
-    PaletteSize = ScreenSizePalette();
-    return PaletteSize;
+    return ReadColorTable("", destination, reversed, std::string());
 }
 
-bool GreyColorTable(LOGPALETTE& destination, bool reversed)
+Palette MakeDisplayPalette(const PaletteColours& table, std::int32_t paletteSize)
 {
-    return ReadColorTable("", destination, reversed);
-}
-
-std::unique_ptr<GdiPalette> MakeDisplayPalette(const LOGPALETTE& table)
-{
-    LOGPALETTE working = table;
-    const int count = QueryPaletteSize() == kPalettisedEntries ? kReducedEntries : kMaxPaletteEntries;
-    if (count == kReducedEntries) {
-        // Upward in place: entry 2i is read before anything overwrites it.
-        for (int i = 0; i < kReducedEntries; ++i) {
-            const PALETTEENTRY& source = working.palPalEntry[2 * i];
-            PALETTEENTRY& target = working.palPalEntry[i];
-            target.peRed = source.peRed;
-            target.peGreen = source.peGreen;
-            target.peBlue = source.peBlue;
-        }
+    Palette palette;
+    if (paletteSize == kPalettisedEntries) {
+        palette.entryCount = kReducedEntries;
+        palette.colours.fill(qRgb(0, 0, 0));
+        for (int i = 0; i < kReducedEntries; ++i)
+            palette.colours[i] = table[2 * i];
+    } else {
+        palette.colours = table;
     }
-    for (int i = 0; i < count; ++i)
-        working.palPalEntry[i].peFlags = PC_NOCOLLAPSE;
-    working.palNumEntries = static_cast<std::uint16_t>(count);
-    return CreatePalette(working);
-}
-
-void InitDisplayPalette()
-{
-    QueryPaletteSize();
-    GreyColorTable(ColorTable, false);
-    DisplayPalette = MakeDisplayPalette(ColorTable);
+    return palette;
 }

@@ -1,42 +1,49 @@
 #pragma once
 // The colours behind the display indices: the colour table (the grey ramp, or one read
-// from a colour-table file), the screen palette made from it, and the number of palette
-// entries the screen offers. All of it is settled once at program start.
+// from a colour-table file) and the display palette made from it for the screen.
+#include <QRgb>
+
+#include <array>
 #include <cstdint>
-#include <memory>
 #include <string>
 
-#include "platform/gdi_palette.h"
+// Entries of a colour table, and of the largest palette.
+inline constexpr int kPaletteEntries = 256;
 
 // The text a colour-table file's first line begins with, in any letter case.
 inline constexpr const char* kColorTableFirstLine = "KESTROVAN COLORTABLE";
 
-// Entries of the screen's hardware palette; 256 until the screen has been asked.
-extern std::int32_t PaletteSize;
-// The program's colour table: the grey ramp once InitDisplayPalette has run.
-extern LOGPALETTE ColorTable;
-// The palette every display bitmap borrows; made once by InitDisplayPalette.
-extern std::unique_ptr<GdiPalette> DisplayPalette;
+// 256 colours in index order.
+using PaletteColours = std::array<QRgb, kPaletteEntries>;
 
-// Asks the screen for its palette size, stores it in PaletteSize and returns it.
+// The colours display indices stand for, and how many of them the screen gets: 128 on a
+// screen with a 256-entry hardware palette, otherwise 256. Entries from entryCount on
+// are black.
+struct Palette {
+    PaletteColours colours {};
+    int entryCount = kPaletteEntries;
+
+    // The highest index a picture uses: 127 with 128 entries, else 255.
+    std::int32_t TopIndex() const;
+    bool operator==(const Palette&) const = default;
+};
+
+// Asks the screen for its palette size (the number of hardware palette entries; 0 on a
+// true-colour screen and without a graphical application).
 std::int32_t QueryPaletteSize();
 
-// Fills destination with 256 colours (version 0x300, flags PC_NOCOLLAPSE), entry i from
-// colour 255 - i when reversed. An empty name gives the grey ramp; any other names a
-// colour-table file: relative names are taken in the program directory (ExeDir), names
-// beginning with "/" are used as they are. Lines may end in LF or CR LF. False, with
-// destination untouched, when the file cannot be opened or is not a valid table.
-// A read error after opening raises std::system_error.
-bool ReadColorTable(const std::string& name, LOGPALETTE& destination, bool reversed);
+// Fills destination with 256 colours, entry i from colour 255 - i when reversed. An empty
+// name gives the grey ramp; any other names a colour-table file: a relative name lies in
+// programDir (ending in "/"), a name beginning with "/" is used as it is. Lines may end in
+// LF or CR LF. False, with destination untouched, when the file cannot be opened or is
+// not a valid table. A read error after opening raises std::system_error.
+bool ReadColorTable(const std::string& name, PaletteColours& destination, bool reversed,
+                    const std::string& programDir);
 
 // The grey ramp: ReadColorTable with an empty name. Always true.
-bool GreyColorTable(LOGPALETTE& destination, bool reversed);
+bool GreyColorTable(PaletteColours& destination, bool reversed);
 
-// A screen palette from table: on a screen with a 256-entry palette the 128 colours of
-// table entries 0, 2, ... 254; on any other the 256 table colours. Refreshes PaletteSize.
-// The palette belongs to the caller.
-std::unique_ptr<GdiPalette> MakeDisplayPalette(const LOGPALETTE& table);
-
-// Program start, after the graphical application object exists: asks the screen for
-// its palette size, fills ColorTable with the grey ramp and makes DisplayPalette.
-void InitDisplayPalette();
+// The display palette from table for a screen whose hardware palette has paletteSize
+// entries: exactly 256 gives the 128 colours of table entries 0, 2, ... 254; any other
+// size the 256 table colours.
+Palette MakeDisplayPalette(const PaletteColours& table, std::int32_t paletteSize);

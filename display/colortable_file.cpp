@@ -8,16 +8,16 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <system_error>
 
 #include "display/colortable.h"
-#include "support/exedir.h"
 #include "support/textutil.h"
 
 namespace {
 using Colour = std::array<std::uint8_t, 3>;  // red, green, blue
-using Colours = std::array<Colour, kMaxPaletteEntries>;
+using Colours = std::array<Colour, kPaletteEntries>;
 
 constexpr std::size_t kFirstLineCompared = 20;
 
@@ -27,7 +27,10 @@ struct FileCloser {
 using TextFile = std::unique_ptr<std::FILE, FileCloser>;
 
 // Relative names lie in the program directory; a name from the root is taken as it is.
-std::string TablePath(const std::string& name) { return name.front() == '/' ? name : ExeDir + name; }
+std::string TablePath(const std::string& name, const std::string& programDir)
+{
+    return name.front() == '/' ? name : programDir + name;
+}
 
 // Opens a regular file for reading; null for anything else, without waiting on a FIFO.
 TextFile OpenRegularFile(const std::string& path)
@@ -225,20 +228,20 @@ std::optional<Colours> ReadColourFile(const std::string& path)
     return colours;
 }
 
-void WriteTable(const Colours& colours, bool reversed, LOGPALETTE& destination)
+void WriteTable(const Colours& colours, bool reversed, PaletteColours& destination)
 {
-    destination.palVersion = kPaletteVersion;
-    destination.palNumEntries = kMaxPaletteEntries;
     for (std::size_t i = 0; i < colours.size(); ++i) {
         const Colour& c = colours[reversed ? colours.size() - 1 - i : i];
-        destination.palPalEntry[i] = PALETTEENTRY {c[0], c[1], c[2], PC_NOCOLLAPSE};
+        destination[i] = qRgb(c[0], c[1], c[2]);
     }
 }
 }  // namespace
 
-bool ReadColorTable(const std::string& name, LOGPALETTE& destination, bool reversed)
+bool ReadColorTable(const std::string& name, PaletteColours& destination, bool reversed,
+                    const std::string& programDir)
 {
-    const std::optional<Colours> colours = name.empty() ? GreyRamp() : ReadColourFile(TablePath(name));
+    const std::optional<Colours> colours
+            = name.empty() ? GreyRamp() : ReadColourFile(TablePath(name, programDir));
     if (!colours)
         return false;
     WriteTable(*colours, reversed, destination);

@@ -7,7 +7,6 @@
 #include <limits>
 
 namespace {
-constexpr std::int32_t kPalettisedEntries = 256;
 
 // A negative level -p of unsigned data means p percent of MaxValue. Levels far beyond
 // the 32-bit range (|p| well above 100 on a large MaxValue) are held at its ends.
@@ -146,8 +145,6 @@ bool ArithmeticOutrunsTable()
     return wide;
 }
 }  // namespace
-
-std::int32_t TopIndex(std::int32_t paletteSize) { return paletteSize == kPalettisedEntries ? 127 : 255; }
 
 std::int64_t IndexRowStride(std::int32_t width) { return (std::int64_t {width} + 3) / 4 * 4; }
 

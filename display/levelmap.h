@@ -13,9 +13,6 @@ struct LevelMapping {
     std::int32_t top = 255;     // the highest index
 };
 
-// 127 for a screen with a 256-entry palette (128 grey levels), otherwise 255.
-std::int32_t TopIndex(std::int32_t paletteSize);
-
 // Bytes per index row: width rounded up to a multiple of 4.
 std::int64_t IndexRowStride(std::int32_t width);
 

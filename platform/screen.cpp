@@ -1,4 +1,4 @@
-#include "platform/gdi_screen.h"
+#include "platform/screen.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -11,7 +11,7 @@ constexpr int kPalettisedDepth = 8;
 constexpr std::int32_t kPalettisedEntries = 256;
 }  // namespace
 
-std::int32_t ScreenSizePalette()
+std::int32_t ScreenPaletteSize()
 {
     if (overriddenSize)
         return *overriddenSize;
@@ -23,4 +23,4 @@ std::int32_t ScreenSizePalette()
     return kPalettisedEntries;
 }
 
-void OverrideScreenSizePalette(std::optional<std::int32_t> size) { overriddenSize = size; }
+void OverrideScreenPaletteSize(std::optional<std::int32_t> size) { overriddenSize = size; }

@@ -15,7 +15,9 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <limits>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,8 +26,7 @@
 #include "display/bitmap256.h"
 #include "display/colortable.h"
 #include "display/levels.h"
-#include "platform/gdi_screen.h"
-#include "platform/memory_pages.h"
+#include "display/picturepixels.h"
 #include "tools/pngwrite.h"
 
 namespace {
@@ -135,25 +136,6 @@ DisplayLevels LevelsFor(const Options& options, const Timgbuffer& image)
                                options.upperPosition.value_or(100));
 }
 
-// The picture without its padding columns, each index replaced by its palette grey.
-QImage GreyPicture(const QImage& indexed, int width)
-{
-    std::array<uchar, 256> grey {};
-    const QList<QRgb> colours = indexed.colorTable();
-    for (qsizetype i = 0; i < colours.size() && i < 256; ++i)
-        grey[static_cast<std::size_t>(i)] = static_cast<uchar>(qGray(colours[i]));
-    QImage picture = PageAlignedImage(width, indexed.height(), QImage::Format_Grayscale8);
-    if (picture.isNull())
-        return picture;
-    for (int y = 0; y < indexed.height(); ++y) {
-        const uchar* in = indexed.constScanLine(y);
-        uchar* out = picture.scanLine(y);
-        for (int x = 0; x < width; ++x)
-            out[x] = grey[in[x]];
-    }
-    return picture;
-}
-
 // Each writer gives an empty text when the file is written, else why not.
 std::string WritePng(const QImage& picture, const std::string& name)
 {
@@ -178,8 +160,9 @@ std::string WritePgm(const QImage& picture, const std::string& name)
 
 int Render(const Options& options)
 {
-    OverrideScreenSizePalette(options.paletteSize);
-    InitDisplayPalette();
+    PaletteColours grey {};
+    GreyColorTable(grey, false);
+    const Palette palette = MakeDisplayPalette(grey, options.paletteSize);
 
     Timgbuffer image;
     const ImageLoadResult loaded = LoadImageFile(image, options.input);
@@ -192,15 +175,15 @@ int Render(const Options& options)
 
     const DisplayLevels levels = LevelsFor(options, image);
     TBitmap256 bitmap;
-    bitmap.Render(image, levels.lower, levels.upper, DisplayPalette.get());
-    if (bitmap.Picture() == nullptr) {
-        // Without pixels there is nothing to show; otherwise the bitmap's own error
-        // message has already been printed.
-        if (image.Width <= 0 || image.Height <= 0)
-            std::fprintf(stderr, "%s: the image has no pixels\n", options.input.c_str());
+    if (!bitmap.Render(image, levels.lower, levels.upper, palette)) {
+        std::fprintf(stderr, "%s\n", kCreateBitmapErrorMessage);
         return kFailure;
     }
-    const QImage picture = GreyPicture(bitmap.Picture()->Image(), image.Width);
+    if (bitmap.Picture().isNull()) {
+        std::fprintf(stderr, "%s: the image has no pixels\n", options.input.c_str());
+        return kFailure;
+    }
+    const QImage picture = GreyPicture(bitmap.Picture(), image.Width);
     if (picture.isNull()) {
         std::fprintf(stderr, "%s: no memory for the picture\n", options.input.c_str());
         return kFailure;
@@ -224,5 +207,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "velmora-render: %s\n%s", error.text.c_str(), kUsage);
         return kUsageError;
     }
-    return Render(options);
+    try {
+        return Render(options);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "velmora-render: %s: out of memory\n", options.input.c_str());
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "velmora-render: %s: %s\n", options.input.c_str(), error.what());
+    }
+    return kFailure;
 }

@@ -11,19 +11,21 @@
 
 #include "display/bitmap256.h"
 #include "display/colortable.h"
+#include "platform/screen.h"
 #include "display_scopes.h"
 #include "render_reference.h"
 
 namespace {
 using display_test::FillImage;
-using display_test::ScreenPaletteScope;
+using display_test::GreyPalette;
 
-TEST(ScreenSizePalette, TrueColourScreenReportsNoPalette)
+TEST(ScreenPaletteSize, TrueColourScreenReportsNoPalette)
 {
     ASSERT_NE(QGuiApplication::primaryScreen(), nullptr);
     ASSERT_NE(QGuiApplication::primaryScreen()->depth(), 8) << "this check needs a true-colour screen";
-    OverrideScreenSizePalette(std::nullopt);
-    EXPECT_EQ(ScreenSizePalette(), 0);
+    OverrideScreenPaletteSize(std::nullopt);
+    EXPECT_EQ(ScreenPaletteSize(), 0);
+    EXPECT_EQ(QueryPaletteSize(), 0);
 }
 
 TEST(TBitmap256InApplication, PaintsThroughItsPixmap)
@@ -33,15 +35,12 @@ TEST(TBitmap256InApplication, PaintsThroughItsPixmap)
         QRgb brightest;
     };
     for (const ScreenCase c : {ScreenCase {0, qRgb(255, 255, 255)}, ScreenCase {256, qRgb(254, 254, 254)}}) {
-        const ScreenPaletteScope screen(c.screenPalette);
-        InitDisplayPalette();
         Timgbuffer image;
         FillImage(image, 3, 2, 2, {0, 500, 1000, 1000, 500, 0});
         image.MaxValue = 1000;
         TBitmap256 bitmap;
-        bitmap.Render(image, 0, 1000, DisplayPalette.get());
-        ASSERT_NE(bitmap.Picture(), nullptr);
-        EXPECT_TRUE(bitmap.Picture()->HasPixmap());
+        ASSERT_TRUE(bitmap.Render(image, 0, 1000, GreyPalette(c.screenPalette)));
+        EXPECT_NE(bitmap.Pixmap(), nullptr);
         EXPECT_EQ(bitmap.Width(), 4);
         EXPECT_EQ(bitmap.Height(), 2);
 
@@ -58,7 +57,6 @@ TEST(TBitmap256InApplication, PaintsThroughItsPixmap)
         EXPECT_EQ(target.pixel(4, 2), qRgb(0, 0, 0)) << "padding column";
         EXPECT_EQ(target.pixel(5, 3), qRgb(9, 9, 9));
     }
-    DisplayPalette.reset();
 }
 
 // The device-dependent form keeps one grey byte per pixel when every colour is a grey
@@ -68,23 +66,26 @@ TEST(TBitmap256InApplication, DeviceFormFollowsThePalette)
 {
     struct PaletteCase {
         const char* what;
-        std::vector<PALETTEENTRY> entries;
+        std::vector<QRgb> colours;
         int depth;
     };
     const PaletteCase cases[] = {
-            {"grey k", {{0, 0, 0, 0}, {1, 1, 1, 0}, {2, 2, 2, 0}, {3, 3, 3, 0}}, 8},
-            {"grey 2k", {{0, 0, 0, 0}, {2, 2, 2, 0}, {4, 4, 4, 0}, {6, 6, 6, 0}}, 8},
-            {"colours", {{0, 0, 0, 0}, {200, 10, 30, 0}, {5, 6, 7, 0}, {9, 9, 9, 0}}, 32},
+            {"grey k", {qRgb(0, 0, 0), qRgb(1, 1, 1), qRgb(2, 2, 2), qRgb(3, 3, 3)}, 8},
+            {"grey 2k", {qRgb(0, 0, 0), qRgb(2, 2, 2), qRgb(4, 4, 4), qRgb(6, 6, 6)}, 8},
+            {"colours", {qRgb(0, 0, 0), qRgb(200, 10, 30), qRgb(5, 6, 7), qRgb(9, 9, 9)}, 32},
     };
     for (const PaletteCase& c : cases) {
         SCOPED_TRACE(c.what);
-        LOGPALETTE record {kPaletteVersion, static_cast<std::uint16_t>(c.entries.size()), {}};
-        std::copy(c.entries.begin(), c.entries.end(), record.palPalEntry.begin());
-        const std::unique_ptr<GdiPalette> palette = CreatePalette(record);
-        const std::uint8_t rows[] = {0, 1, 2, 3, 3, 2, 1, 0};
+        Palette palette;
+        palette.entryCount = static_cast<int>(c.colours.size());
+        std::copy(c.colours.begin(), c.colours.end(), palette.colours.begin());
+        const std::uint8_t indices[] = {0, 1, 2, 3, 3, 2, 1, 0};
+        QImage rows(4, 2, QImage::Format_Indexed8);
+        for (int y = 0; y < 2; ++y)
+            std::copy_n(indices + 4 * y, 4, rows.scanLine(y));
         TBitmap256 bitmap;
-        ASSERT_TRUE(bitmap.BuildFromBits(rows, 4, -2, palette.get()));
-        const QPixmap* pixmap = bitmap.Picture()->Pixmap();
+        ASSERT_TRUE(bitmap.BuildFromBits(rows, palette));
+        const QPixmap* pixmap = bitmap.Pixmap();
         ASSERT_NE(pixmap, nullptr);
         EXPECT_EQ(pixmap->depth(), c.depth);
 
@@ -93,10 +94,8 @@ TEST(TBitmap256InApplication, DeviceFormFollowsThePalette)
             QPainter painter(&target);
             bitmap.Draw(painter, QPoint(0, 0));
         }
-        for (int k = 0; k < 8; ++k) {
-            const PALETTEENTRY& e = c.entries[rows[k]];
-            EXPECT_EQ(target.pixel(k % 4, k / 4), qRgb(e.peRed, e.peGreen, e.peBlue)) << "pixel " << k;
-        }
+        for (int k = 0; k < 8; ++k)
+            EXPECT_EQ(target.pixel(k % 4, k / 4), c.colours[indices[k]]) << "pixel " << k;
     }
 }
 
@@ -104,19 +103,16 @@ TEST(TBitmap256InApplication, DeviceFormFollowsThePalette)
 // picture is the indexed rows themselves, not a copy.
 TEST(TBitmap256InApplication, GreyRampPaletteSharesTheIndexedRows)
 {
-    const ScreenPaletteScope screen(0);
-    InitDisplayPalette();
     Timgbuffer image;
     FillImage(image, 8, 2, 1, {0, 1, 2, 3, 4, 5, 6, 7, 255, 254, 253, 252, 251, 250, 249, 248});
     image.MaxValue = 255;
     TBitmap256 bitmap;
-    bitmap.Render(image, 0, 255, DisplayPalette.get());
-    ASSERT_NE(bitmap.Picture(), nullptr);
-    const QImage grey = bitmap.Picture()->Pixmap()->toImage();
+    ASSERT_TRUE(bitmap.Render(image, 0, 255, GreyPalette(0)));
+    ASSERT_NE(bitmap.Pixmap(), nullptr);
+    const QImage grey = bitmap.Pixmap()->toImage();
     EXPECT_EQ(grey.format(), QImage::Format_Grayscale8);
-    EXPECT_EQ(grey.constBits(), bitmap.Picture()->Image().constBits());
+    EXPECT_EQ(grey.constBits(), bitmap.Picture().constBits());
     EXPECT_EQ(grey.pixel(1, 0), qRgb(1, 1, 1));
     EXPECT_EQ(grey.pixel(0, 1), qRgb(255, 255, 255));
-    DisplayPalette.reset();
 }
 }  // namespace

@@ -14,17 +14,11 @@
 
 namespace {
 using display_test::FillImage;
+using display_test::GreyPalette;
 using display_test::MessageRecorder;
 using display_test::PictureIndices;
-using display_test::ScreenPaletteScope;
 
-std::unique_ptr<GdiPalette> GreyPalette(std::int32_t screenPalette)
-{
-    const ScreenPaletteScope screen(screenPalette);
-    LOGPALETTE table;
-    GreyColorTable(table, false);
-    return MakeDisplayPalette(table);
-}
+const Palette kGrey256 = GreyPalette(0);  // top index 255
 
 struct LayoutCase {
     std::int32_t width;
@@ -35,7 +29,6 @@ const LayoutCase kLayouts[] = {{5, 8}, {8, 8}, {1, 4}, {6, 8}, {7, 8}, {4, 4}, {
 
 TEST(TBitmap256Layout, RowsAreRoundedUpToFourBytesWithZeroPadding)
 {
-    const ScreenPaletteScope screen(0);  // top index 255
     for (const LayoutCase& c : kLayouts) {
         SCOPED_TRACE(testing::Message() << "width " << c.width);
         EXPECT_EQ(IndexRowStride(c.width), c.stride);
@@ -43,7 +36,7 @@ TEST(TBitmap256Layout, RowsAreRoundedUpToFourBytesWithZeroPadding)
         FillImage(image, c.width, 3, 1, std::vector<std::int64_t>(c.width * 3, 200));
         image.MaxValue = 255;
         TBitmap256 bitmap;
-        bitmap.Render(image, 0, 1, nullptr);  // every pixel at the top index
+        bitmap.Render(image, 0, 1, kGrey256);  // every pixel at the top index
         EXPECT_EQ(bitmap.Width(), c.stride);
         EXPECT_EQ(bitmap.Height(), 3);
         const std::vector<std::uint8_t> indices = PictureIndices(bitmap);
@@ -54,13 +47,12 @@ TEST(TBitmap256Layout, RowsAreRoundedUpToFourBytesWithZeroPadding)
 
 TEST(TBitmap256, PutsBufferRowOneAtTheTop)
 {
-    const ScreenPaletteScope screen(0);  // top index 255
     Timgbuffer image;
     FillImage(image, 4, 3, 1, {10, 10, 10, 10, 20, 20, 20, 20, 30, 30, 30, 30});
     image.MaxValue = 255;
     TBitmap256 bitmap;
-    bitmap.Render(image, 0, 255, nullptr);
-    const QImage& picture = bitmap.Picture()->Image();
+    bitmap.Render(image, 0, 255, kGrey256);
+    const QImage& picture = bitmap.Picture();
     EXPECT_EQ(picture.pixelIndex(0, 0), 10);
     EXPECT_EQ(picture.pixelIndex(0, 1), 20);
     EXPECT_EQ(picture.pixelIndex(0, 2), 30);
@@ -73,7 +65,7 @@ TEST(TBitmap256, LeavesTheImageAsItWas)
     image.MaxValue = 60000;
     const std::vector<std::uint8_t> before(image.Data.get(), image.Data.get() + 20);
     TBitmap256 bitmap;
-    bitmap.Render(image, -10, -90, nullptr);
+    bitmap.Render(image, -10, -90, kGrey256);
     EXPECT_EQ(std::vector<std::uint8_t>(image.Data.get(), image.Data.get() + 20), before);
     EXPECT_EQ(image.MaxValue, 60000);
     EXPECT_EQ(image.Width, 5);
@@ -89,31 +81,27 @@ TEST(TBitmap256, TakesItsColoursFromThePalette)
     };
     for (const ScreenCase c :
          {ScreenCase {0, 255, qRgb(255, 255, 255)}, ScreenCase {256, 127, qRgb(254, 254, 254)}}) {
-        const std::unique_ptr<GdiPalette> palette = GreyPalette(c.screenPalette);
-        const ScreenPaletteScope screen(c.screenPalette);
         Timgbuffer image;
         FillImage(image, 4, 1, 2, {0, 3, 100, 60000});
         image.MaxValue = 60000;
         TBitmap256 bitmap;
-        bitmap.Render(image, 0, 100, palette.get());
-        const QImage& picture = bitmap.Picture()->Image();
+        bitmap.Render(image, 0, 100, GreyPalette(c.screenPalette));
+        const QImage& picture = bitmap.Picture();
         EXPECT_EQ(picture.format(), QImage::Format_Indexed8);
         EXPECT_EQ(picture.pixelIndex(3, 0), c.brightestIndex);
         EXPECT_EQ(picture.pixel(3, 0), c.brightest);
         EXPECT_EQ(picture.pixel(0, 0), qRgb(0, 0, 0));
-        EXPECT_FALSE(bitmap.Picture()->HasPixmap()) << "no graphical application: image only";
+        EXPECT_EQ(bitmap.Pixmap(), nullptr) << "no graphical application: image only";
     }
 }
 
 TEST(TBitmap256, DrawsThePictureUnscaledAtAPoint)
 {
-    const ScreenPaletteScope screen(0);  // top index 255
-    const std::unique_ptr<GdiPalette> palette = GreyPalette(0);
     Timgbuffer image;
     FillImage(image, 2, 2, 1, {0, 85, 170, 255});
     image.MaxValue = 255;
     TBitmap256 bitmap;
-    bitmap.Render(image, 0, 255, palette.get());
+    bitmap.Render(image, 0, 255, kGrey256);
     QImage target(8, 6, QImage::Format_RGB32);
     target.fill(qRgb(1, 2, 3));
     {
@@ -144,13 +132,13 @@ TEST(TBitmap256, ImageWithoutPixelsGivesNoPictureAndNoMessage)
         FillImage(earlier, 2, 2, 1, {1, 2, 3, 4});
         earlier.MaxValue = 255;
         TBitmap256 bitmap;
-        bitmap.Render(earlier, 0, 4, nullptr);
-        ASSERT_NE(bitmap.Picture(), nullptr);
+        ASSERT_TRUE(bitmap.Render(earlier, 0, 4, kGrey256));
+        ASSERT_FALSE(bitmap.Picture().isNull());
         Timgbuffer empty;
         empty.Width = s.width;
         empty.Height = s.height;
-        bitmap.Render(empty, 0, 4, nullptr);
-        EXPECT_EQ(bitmap.Picture(), nullptr);
+        EXPECT_TRUE(bitmap.Render(empty, 0, 4, kGrey256));
+        EXPECT_TRUE(bitmap.Picture().isNull());
         EXPECT_EQ(bitmap.Width(), 0);
         EXPECT_EQ(bitmap.Height(), 0);
         EXPECT_TRUE(messages.shown.empty());
@@ -167,7 +155,7 @@ TEST(TBitmap256, SizesWithoutPixelMemoryGiveABlackPicture)
     image.IsUnsigned = false;
     image.MaxValue = 100;
     TBitmap256 bitmap;
-    bitmap.Render(image, -10, 10, nullptr);
+    bitmap.Render(image, -10, 10, kGrey256);
     EXPECT_EQ(PictureIndices(bitmap), std::vector<std::uint8_t>(16, 0));
 }
 
@@ -178,77 +166,67 @@ TEST(TBitmap256, UnknownPixelSizeGivesAPictureOfStrideByHeightAllZero)
     image.IsUnsigned = false;
     image.MaxValue = 1000;
     TBitmap256 bitmap;
-    bitmap.Render(image, -100, 100, nullptr);  // a zero pixel would map above 0 if read
+    bitmap.Render(image, -100, 100, kGrey256);  // a zero pixel would map above 0 if read
     EXPECT_EQ(bitmap.Width(), 4);
     EXPECT_EQ(bitmap.Height(), 2);
     EXPECT_EQ(PictureIndices(bitmap), std::vector<std::uint8_t>(8, 0));
 }
 
-TEST(TBitmap256BuildFromBits, MakesThePictureFromRowsInEitherOrder)
+// Index rows as the renderer writes them: an 8-bit indexed picture of width × height.
+QImage IndexRows(int width, int height, const std::vector<std::uint8_t>& indices)
 {
-    const std::uint8_t rows[] = {1, 2, 3, 4, 5, 6, 7, 8};
-    TBitmap256 bitmap;
-    ASSERT_TRUE(bitmap.BuildFromBits(rows, 4, -2, nullptr));
-    EXPECT_EQ(PictureIndices(bitmap), std::vector<std::uint8_t>({1, 2, 3, 4, 5, 6, 7, 8}));
-    ASSERT_TRUE(bitmap.BuildFromBits(rows, 4, 2, nullptr));
-    EXPECT_EQ(PictureIndices(bitmap), std::vector<std::uint8_t>({5, 6, 7, 8, 1, 2, 3, 4}));
+    QImage rows(width, height, QImage::Format_Indexed8);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(rows.scanLine(y), indices.data() + y * width, static_cast<std::size_t>(width));
+    return rows;
 }
 
-struct BuildFailure {
-    const char* what;
-    bool withBits;
-    std::int32_t width;
-    std::int32_t height;
-};
-
-const BuildFailure kBuildFailures[] = {
-        {"no rows", false, 4, -1},
-        {"zero width", true, 0, -1},
-        {"zero height", true, 4, 0},
-        {"negative width", true, -4, -1},
-        {"wider than any picture", true, 1 << 29, -1},
-};
-
-TEST(TBitmap256BuildFromBits, ShowsTheErrorAndLeavesNoPictureWhenNoBitmapCanBeMade)
+TEST(TBitmap256BuildFromBits, MakesThePictureFromTheRowsWithThePalettesColours)
 {
-    const std::uint8_t rows[8] = {};
-    for (const BuildFailure& c : kBuildFailures) {
+    Palette palette;
+    palette.colours[1] = qRgb(200, 10, 30);
+    palette.colours[2] = qRgb(5, 6, 7);
+    TBitmap256 bitmap;
+    ASSERT_TRUE(bitmap.BuildFromBits(IndexRows(4, 2, {1, 2, 3, 4, 5, 6, 7, 8}), palette));
+    EXPECT_EQ(PictureIndices(bitmap), std::vector<std::uint8_t>({1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(bitmap.Picture().pixel(0, 0), qRgb(200, 10, 30));
+    EXPECT_EQ(bitmap.Picture().pixel(1, 0), qRgb(5, 6, 7));
+}
+
+// The display code reports a failure by its result; telling the user is the caller's.
+TEST(TBitmap256BuildFromBits, LeavesNoPictureAndShowsNothingWhenNoBitmapCanBeMade)
+{
+    struct BuildFailure {
+        const char* what;
+        QImage rows;
+    };
+    const BuildFailure failures[] = {
+            {"no rows", QImage()},
+            {"rows that are not indices", QImage(4, 2, QImage::Format_RGB32)},
+    };
+    for (const BuildFailure& c : failures) {
         SCOPED_TRACE(c.what);
         MessageRecorder messages;
         TBitmap256 bitmap;
-        ASSERT_TRUE(bitmap.BuildFromBits(rows, 4, -2, nullptr));
-        EXPECT_FALSE(bitmap.BuildFromBits(c.withBits ? rows : nullptr, c.width, c.height, nullptr));
-        EXPECT_EQ(bitmap.Picture(), nullptr);
+        ASSERT_TRUE(bitmap.BuildFromBits(IndexRows(4, 2, std::vector<std::uint8_t>(8, 1)), kGrey256));
+        EXPECT_FALSE(bitmap.BuildFromBits(c.rows, kGrey256));
+        EXPECT_TRUE(bitmap.Picture().isNull());
         EXPECT_EQ(bitmap.Width(), 0);
-        EXPECT_EQ(messages.shown, std::vector<std::string>({kCreateBitmapErrorMessage}));
+        EXPECT_TRUE(messages.shown.empty());
     }
 }
 
-// A row too wide for any bitmap: Render reports it like any failed creation. (3-byte
+// A row too wide for any picture: Render reports the failure by its result. (3-byte
 // pixels are never read, so the large memory is never touched.)
-TEST(TBitmap256, RenderShowsTheErrorWhenThePictureCannotBeMade)
+TEST(TBitmap256, RenderReportsAPictureThatCannotBeMade)
 {
     MessageRecorder messages;
     Timgbuffer image;
     FillImage(image, (1 << 28) + 4, 1, 3, {});
     TBitmap256 bitmap;
-    bitmap.Render(image, 0, 10, nullptr);
-    EXPECT_EQ(bitmap.Picture(), nullptr);
-    EXPECT_EQ(messages.shown, std::vector<std::string>({kCreateBitmapErrorMessage}));
+    EXPECT_FALSE(bitmap.Render(image, 0, 10, kGrey256));
+    EXPECT_TRUE(bitmap.Picture().isNull());
+    EXPECT_TRUE(messages.shown.empty());
 }
 
-TEST(TBitmap256, DestroyingTheBitmapLeavesTheBorrowedPaletteIntact)
-{
-    const std::unique_ptr<GdiPalette> palette = GreyPalette(0);
-    {
-        Timgbuffer image;
-        FillImage(image, 2, 1, 1, {0, 255});
-        image.MaxValue = 255;
-        TBitmap256 bitmap;
-        bitmap.Render(image, 0, 255, palette.get());
-    }
-    PALETTEENTRY entry;
-    ASSERT_EQ(GetPaletteEntries(palette.get(), 200, 1, &entry), 1);
-    EXPECT_EQ(entry, (PALETTEENTRY {200, 200, 200, PC_NOCOLLAPSE}));
-}
 }  // namespace

@@ -11,35 +11,29 @@
 #include <system_error>
 
 #include "display/colortable.h"
-#include "support/exedir.h"
 
 namespace {
 namespace fs = std::filesystem;
 
-// A palette record nothing in the reader would write, to see that a failure leaves it.
-LOGPALETTE Untouched()
+// Colours nothing in the reader would write, to see that a failure leaves them.
+PaletteColours Untouched()
 {
-    LOGPALETTE record;
-    record.palVersion = 0x1234;
-    record.palNumEntries = 7;
-    for (std::size_t i = 0; i < record.palPalEntry.size(); ++i)
-        record.palPalEntry[i] = PALETTEENTRY {9, 8, 7, 6};
-    return record;
+    PaletteColours colours;
+    colours.fill(qRgba(9, 8, 7, 6));
+    return colours;
 }
 
 TEST(GreyColorTable, IsTheGreyRamp)
 {
     for (const bool reversed : {false, true}) {
-        LOGPALETTE table = Untouched();
+        PaletteColours table = Untouched();
         EXPECT_TRUE(GreyColorTable(table, reversed));
-        EXPECT_EQ(table.palVersion, 0x300);
-        EXPECT_EQ(table.palNumEntries, 256);
         for (int i = 0; i < 256; ++i) {
-            const auto grey = static_cast<std::uint8_t>(reversed ? 255 - i : i);
-            ASSERT_EQ(table.palPalEntry[i], (PALETTEENTRY {grey, grey, grey, PC_NOCOLLAPSE})) << i;
+            const int grey = reversed ? 255 - i : i;
+            ASSERT_EQ(table[i], qRgb(grey, grey, grey)) << i;
         }
-        LOGPALETTE viaReader = Untouched();
-        EXPECT_TRUE(ReadColorTable("", viaReader, reversed));
+        PaletteColours viaReader = Untouched();
+        EXPECT_TRUE(ReadColorTable("", viaReader, reversed, "/nonexistent/"));
         EXPECT_EQ(viaReader, table);
     }
 }
@@ -51,13 +45,13 @@ protected:
     {
         dir_ = fs::temp_directory_path() / ("velmora-colortable-" + std::to_string(::getpid()));
         fs::create_directories(dir_);
-        savedExeDir_ = ExeDir;
-        ExeDir = dir_.string() + "/";
+        programDir_ = dir_.string() + "/";
     }
-    void TearDown() override
+    void TearDown() override { fs::remove_all(dir_); }
+
+    bool Read(const std::string& name, PaletteColours& table, bool reversed) const
     {
-        ExeDir = savedExeDir_;
-        fs::remove_all(dir_);
+        return ReadColorTable(name, table, reversed, programDir_);
     }
 
     // Writes name in the program directory with content and returns the name.
@@ -68,7 +62,7 @@ protected:
     }
 
     fs::path dir_;
-    std::string savedExeDir_;
+    std::string programDir_;
 };
 
 // 256 colour lines (k, 255 - k, k / 2) with the given line ending.
@@ -82,31 +76,26 @@ std::string ColourLines(const std::string& end = "\n", int count = 256)
 
 const std::string kHeader = "KESTROVAN COLORTABLE\nmade by hand\n";
 
-void ExpectColourLines(const LOGPALETTE& table)
+void ExpectColourLines(const PaletteColours& table)
 {
-    EXPECT_EQ(table.palVersion, 0x300);
-    EXPECT_EQ(table.palNumEntries, 256);
-    for (int k = 0; k < 256; ++k) {
-        const PALETTEENTRY expected {static_cast<std::uint8_t>(k), static_cast<std::uint8_t>(255 - k),
-                                     static_cast<std::uint8_t>(k / 2), PC_NOCOLLAPSE};
-        ASSERT_EQ(table.palPalEntry[k], expected) << "entry " << k;
-    }
+    for (int k = 0; k < 256; ++k)
+        ASSERT_EQ(table[k], qRgb(k, 255 - k, k / 2)) << "entry " << k;
 }
 
 TEST_F(ColourTableFiles, ReadsAWellFormedTable)
 {
-    LOGPALETTE table = Untouched();
-    ASSERT_TRUE(ReadColorTable(Write("ok.pal", kHeader + ColourLines()), table, false));
+    PaletteColours table = Untouched();
+    ASSERT_TRUE(Read(Write("ok.pal", kHeader + ColourLines()), table, false));
     ExpectColourLines(table);
 }
 
 TEST_F(ColourTableFiles, ReversedTakesEntryIFromColour255MinusI)
 {
-    LOGPALETTE table = Untouched();
-    ASSERT_TRUE(ReadColorTable(Write("ok.pal", kHeader + ColourLines()), table, true));
-    EXPECT_EQ(table.palPalEntry[0], (PALETTEENTRY {255, 0, 127, PC_NOCOLLAPSE}));
-    EXPECT_EQ(table.palPalEntry[255], (PALETTEENTRY {0, 255, 0, PC_NOCOLLAPSE}));
-    EXPECT_EQ(table.palPalEntry[10], (PALETTEENTRY {245, 10, 122, PC_NOCOLLAPSE}));
+    PaletteColours table = Untouched();
+    ASSERT_TRUE(Read(Write("ok.pal", kHeader + ColourLines()), table, true));
+    EXPECT_EQ(table[0], qRgb(255, 0, 127));
+    EXPECT_EQ(table[255], qRgb(0, 255, 0));
+    EXPECT_EQ(table[10], qRgb(245, 10, 122));
 }
 
 // Files that are tables: each gives the colours of ColourLines() except where its
@@ -143,11 +132,10 @@ TEST_F(ColourTableFiles, AcceptsTables)
 {
     for (const AcceptedCase& c : kAccepted) {
         SCOPED_TRACE(c.what);
-        LOGPALETTE table = Untouched();
-        ASSERT_TRUE(ReadColorTable(Write("accepted.pal", c.content), table, false));
-        EXPECT_EQ(table.palPalEntry[0], (PALETTEENTRY {c.red, c.green, c.blue, PC_NOCOLLAPSE}));
-        EXPECT_EQ(table.palPalEntry[255], (PALETTEENTRY {255, 0, 127, PC_NOCOLLAPSE}));
-        EXPECT_EQ(table.palNumEntries, 256);
+        PaletteColours table = Untouched();
+        ASSERT_TRUE(Read(Write("accepted.pal", c.content), table, false));
+        EXPECT_EQ(table[0], qRgb(c.red, c.green, c.blue));
+        EXPECT_EQ(table[255], qRgb(255, 0, 127));
     }
 }
 
@@ -189,8 +177,8 @@ TEST_F(ColourTableFiles, RejectsOtherFilesAndLeavesTheDestination)
 {
     for (const RejectedCase& c : kRejected) {
         SCOPED_TRACE(c.what);
-        LOGPALETTE table = Untouched();
-        EXPECT_FALSE(ReadColorTable(Write("rejected.pal", c.content), table, false));
+        PaletteColours table = Untouched();
+        EXPECT_FALSE(Read(Write("rejected.pal", c.content), table, false));
         EXPECT_EQ(table, Untouched());
     }
 }
@@ -200,8 +188,8 @@ TEST_F(ColourTableFiles, RejectsWhatCannotBeOpenedAsAFile)
     fs::create_directories(dir_ / "adir");
     for (const std::string name : {"missing.pal", "adir", "nodir/table.pal"}) {
         SCOPED_TRACE(name);
-        LOGPALETTE table = Untouched();
-        EXPECT_FALSE(ReadColorTable(name, table, false));
+        PaletteColours table = Untouched();
+        EXPECT_FALSE(Read(name, table, false));
         EXPECT_EQ(table, Untouched());
     }
 }
@@ -209,17 +197,17 @@ TEST_F(ColourTableFiles, RejectsWhatCannotBeOpenedAsAFile)
 TEST_F(ColourTableFiles, TakesRelativeNamesInTheProgramDirectoryAndRootedNamesAsTheyAre)
 {
     Write("here.pal", kHeader + ColourLines());
-    LOGPALETTE table = Untouched();
-    EXPECT_TRUE(ReadColorTable("here.pal", table, false));
+    PaletteColours table = Untouched();
+    EXPECT_TRUE(Read("here.pal", table, false));
 
     const fs::path elsewhere = dir_ / "sub";
     fs::create_directories(elsewhere);
     std::ofstream(elsewhere / "there.pal", std::ios::binary) << kHeader << ColourLines();
     table = Untouched();
-    EXPECT_FALSE(ReadColorTable("there.pal", table, false)) << "only the program directory";
-    EXPECT_TRUE(ReadColorTable("sub/there.pal", table, false));
+    EXPECT_FALSE(Read("there.pal", table, false)) << "only the program directory";
+    EXPECT_TRUE(Read("sub/there.pal", table, false));
     table = Untouched();
-    EXPECT_TRUE(ReadColorTable((elsewhere / "there.pal").string(), table, false));
+    EXPECT_TRUE(Read((elsewhere / "there.pal").string(), table, false));
     ExpectColourLines(table);
 }
 
@@ -227,8 +215,8 @@ TEST_F(ColourTableFiles, TakesRelativeNamesInTheProgramDirectoryAndRootedNamesAs
 // caller as an error. Reading a process's memory at address 0 fails that way.
 TEST_F(ColourTableFiles, ReadErrorAfterOpeningIsRaised)
 {
-    LOGPALETTE table = Untouched();
-    EXPECT_THROW(ReadColorTable("/proc/self/mem", table, false), std::system_error);
+    PaletteColours table = Untouched();
+    EXPECT_THROW(Read("/proc/self/mem", table, false), std::system_error);
     EXPECT_EQ(table, Untouched());
 }
 
@@ -236,7 +224,7 @@ TEST_F(ColourTableFiles, NeverWaitsForAWriterOnAFifo)
 {
     const std::string fifo = (dir_ / "fifo.pal").string();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    LOGPALETTE table = Untouched();
-    EXPECT_FALSE(ReadColorTable("fifo.pal", table, false));
+    PaletteColours table = Untouched();
+    EXPECT_FALSE(Read("fifo.pal", table, false));
 }
 }  // namespace

@@ -1,35 +1,34 @@
 #pragma once
-// Scoped changes of the display's program-wide state, undone when a test ends.
+// Display palettes for tests, and scoped stand-ins for the screen and the message boxes,
+// undone when a test ends.
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "display/colortable.h"
-#include "platform/gdi_screen.h"
+#include "platform/screen.h"
 #include "platform/messages.h"
 
 namespace display_test {
 
-// The screen answers size to SIZEPALETTE, and PaletteSize holds that answer.
+// The screen answers size when asked for its hardware palette size.
 class ScreenPaletteScope {
 public:
-    explicit ScreenPaletteScope(std::int32_t size) : saved_(PaletteSize)
-    {
-        OverrideScreenSizePalette(size);
-        QueryPaletteSize();
-    }
-    ~ScreenPaletteScope()
-    {
-        OverrideScreenSizePalette(std::nullopt);
-        PaletteSize = saved_;
-    }
+    explicit ScreenPaletteScope(std::int32_t size) { OverrideScreenPaletteSize(size); }
+    ~ScreenPaletteScope() { OverrideScreenPaletteSize(std::nullopt); }
     ScreenPaletteScope(const ScreenPaletteScope&) = delete;
     ScreenPaletteScope& operator=(const ScreenPaletteScope&) = delete;
-
-private:
-    std::int32_t saved_;
 };
+
+// The grey display palette for a screen whose hardware palette has paletteSize entries:
+// 128 levels (top index 127) for 256, else 256 levels (top index 255).
+inline Palette GreyPalette(std::int32_t paletteSize)
+{
+    PaletteColours grey {};
+    GreyColorTable(grey, false);
+    return MakeDisplayPalette(grey, paletteSize);
+}
 
 // Records the fixed messages shown instead of printing them.
 class MessageRecorder {

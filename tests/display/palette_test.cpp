@@ -1,4 +1,4 @@
-// The screen palette made from the colour table, for a palette-indexed screen and others.
+// The display palette made from the colour table, for a palette-indexed screen and others.
 #include <gtest/gtest.h>
 
 #include "display/colortable.h"
@@ -8,108 +8,58 @@ namespace {
 using display_test::ScreenPaletteScope;
 
 // A table whose entries differ in every channel: entry i = (i, 255 - i, i / 3).
-LOGPALETTE DistinctTable()
+PaletteColours DistinctTable()
 {
-    LOGPALETTE table;
-    table.palVersion = kPaletteVersion;
-    table.palNumEntries = 256;
+    PaletteColours table;
     for (int i = 0; i < 256; ++i)
-        table.palPalEntry[i] = PALETTEENTRY {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i),
-                                             static_cast<std::uint8_t>(i / 3), 0};
+        table[i] = qRgb(i, 255 - i, i / 3);
     return table;
 }
 
 TEST(MakeDisplayPalette, PalettisedScreenGetsEveryOtherColourIn128Entries)
 {
-    const ScreenPaletteScope screen(256);
-    const LOGPALETTE table = DistinctTable();
-    const std::unique_ptr<GdiPalette> palette = MakeDisplayPalette(table);
-    ASSERT_NE(palette, nullptr);
-    EXPECT_EQ(PaletteSize, 256);
-    EXPECT_EQ(palette->EntryCount(), 128);
-    for (int i = 0; i < 128; ++i) {
-        const PALETTEENTRY& source = table.palPalEntry[2 * i];
-        ASSERT_EQ(palette->Entry(i),
-                  (PALETTEENTRY {source.peRed, source.peGreen, source.peBlue, PC_NOCOLLAPSE}))
-                << i;
-    }
-    EXPECT_EQ(palette->Entry(5), (PALETTEENTRY {10, 245, 3, PC_NOCOLLAPSE}));
+    const PaletteColours table = DistinctTable();
+    const Palette palette = MakeDisplayPalette(table, 256);
+    EXPECT_EQ(palette.entryCount, 128);
+    EXPECT_EQ(palette.TopIndex(), 127);
+    for (int i = 0; i < 128; ++i)
+        ASSERT_EQ(palette.colours[i], table[2 * i]) << i;
+    EXPECT_EQ(palette.colours[5], qRgb(10, 245, 3));
+    for (int i = 128; i < 256; ++i)
+        ASSERT_EQ(palette.colours[i], qRgb(0, 0, 0)) << "no index refers to entry " << i;
 }
 
 TEST(MakeDisplayPalette, OtherScreensGetTheWholeTable)
 {
     for (const std::int32_t answer : {0, 16, 255, 257, -1}) {
         SCOPED_TRACE(answer);
-        const ScreenPaletteScope screen(answer);
-        const LOGPALETTE table = DistinctTable();
-        const std::unique_ptr<GdiPalette> palette = MakeDisplayPalette(table);
-        ASSERT_NE(palette, nullptr);
-        EXPECT_EQ(PaletteSize, answer);
-        EXPECT_EQ(palette->EntryCount(), 256);
-        for (int i = 0; i < 256; ++i) {
-            PALETTEENTRY expected = table.palPalEntry[i];
-            expected.peFlags = PC_NOCOLLAPSE;
-            ASSERT_EQ(palette->Entry(i), expected) << i;
-        }
+        const PaletteColours table = DistinctTable();
+        const Palette palette = MakeDisplayPalette(table, answer);
+        EXPECT_EQ(palette.entryCount, 256);
+        EXPECT_EQ(palette.TopIndex(), 255);
+        EXPECT_EQ(palette.colours, table);
     }
 }
 
-TEST(MakeDisplayPalette, AsksTheScreenAgainEachTime)
+TEST(QueryPaletteSize, AsksTheScreenEachTime)
 {
-    const ScreenPaletteScope first(256);
-    EXPECT_EQ(MakeDisplayPalette(DistinctTable())->EntryCount(), 128);
-    OverrideScreenSizePalette(0);
-    EXPECT_EQ(MakeDisplayPalette(DistinctTable())->EntryCount(), 256);
-    EXPECT_EQ(PaletteSize, 0);
+    {
+        const ScreenPaletteScope screen(256);
+        EXPECT_EQ(QueryPaletteSize(), 256);
+    }
+    EXPECT_EQ(QueryPaletteSize(), 0) << "without a graphical application the screen reports no palette";
 }
 
-TEST(QueryPaletteSize, WithoutAGraphicalApplicationTheScreenReportsNoPalette)
-{
-    const ScreenPaletteScope screen(256);
-    OverrideScreenSizePalette(std::nullopt);
-    EXPECT_EQ(QueryPaletteSize(), 0);
-    EXPECT_EQ(PaletteSize, 0);
-}
-
-TEST(InitDisplayPalette, MakesTheGreyTableAndItsPalette)
+TEST(GreyDisplayPalette, BrightestGreyFollowsTheScreen)
 {
     for (const std::int32_t answer : {256, 0}) {
-        const ScreenPaletteScope screen(answer);
-        InitDisplayPalette();
-        EXPECT_EQ(PaletteSize, answer);
-        LOGPALETTE grey;
+        PaletteColours grey {};
         GreyColorTable(grey, false);
-        EXPECT_EQ(ColorTable, grey);
-        ASSERT_NE(DisplayPalette, nullptr);
+        const Palette palette = MakeDisplayPalette(grey, answer);
         const int entries = answer == 256 ? 128 : 256;
-        EXPECT_EQ(DisplayPalette->EntryCount(), entries);
-        const auto brightest = static_cast<std::uint8_t>(answer == 256 ? 254 : 255);
-        EXPECT_EQ(DisplayPalette->Entry(entries - 1),
-                  (PALETTEENTRY {brightest, brightest, brightest, PC_NOCOLLAPSE}));
+        EXPECT_EQ(palette.entryCount, entries);
+        const int brightest = answer == 256 ? 254 : 255;
+        EXPECT_EQ(palette.colours[entries - 1], qRgb(brightest, brightest, brightest));
     }
-    DisplayPalette.reset();
-}
-
-TEST(GetPaletteEntries, CopiesOnlyTheEntriesThePaletteHas)
-{
-    LOGPALETTE record = DistinctTable();
-    record.palNumEntries = 128;
-    const std::unique_ptr<GdiPalette> palette = CreatePalette(record);
-    PALETTEENTRY entries[256] = {};
-    EXPECT_EQ(GetPaletteEntries(palette.get(), 0, 256, entries), 128);
-    EXPECT_EQ(entries[127], record.palPalEntry[127]);
-    EXPECT_EQ(entries[128], PALETTEENTRY {});
-    EXPECT_EQ(GetPaletteEntries(palette.get(), 120, 4, entries), 4);
-    EXPECT_EQ(entries[0], record.palPalEntry[120]);
-    EXPECT_EQ(GetPaletteEntries(nullptr, 0, 256, entries), 0);
-}
-
-TEST(CreatePalette, RefusesRecordsWithoutEntriesOrWithTooMany)
-{
-    LOGPALETTE record = DistinctTable();
-    record.palNumEntries = 0;
-    EXPECT_EQ(CreatePalette(record), nullptr);
-    record.palNumEntries = 257;
-    EXPECT_EQ(CreatePalette(record), nullptr);
 }
 }  // namespace

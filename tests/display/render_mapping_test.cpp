@@ -14,9 +14,9 @@
 
 namespace {
 using display_test::FillImage;
+using display_test::GreyPalette;
 using display_test::PictureIndices;
 using display_test::ReferenceRows;
-using display_test::ScreenPaletteScope;
 
 constexpr std::int32_t kMin32 = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t kMax32 = std::numeric_limits<std::int32_t>::max();
@@ -101,13 +101,12 @@ class RenderExample : public testing::TestWithParam<MappingExample> { };
 TEST_P(RenderExample, GivesTheDocumentedIndices)
 {
     const MappingExample& e = GetParam();
-    const ScreenPaletteScope screen(e.screenPalette);
     Timgbuffer image;
     FillImage(image, static_cast<std::int32_t>(e.values.size()), 1, e.bytesPerPixel, e.values);
     image.IsUnsigned = e.isUnsigned;
     image.MaxValue = e.maxValue;
     TBitmap256 bitmap;
-    bitmap.Render(image, e.lower, e.upper, nullptr);
+    bitmap.Render(image, e.lower, e.upper, GreyPalette(e.screenPalette));
 
     const std::vector<std::uint8_t> picture = PictureIndices(bitmap);
     ASSERT_EQ(picture.size(), static_cast<std::size_t>(IndexRowStride(image.Width)));
@@ -221,7 +220,7 @@ protected:
 TEST_P(RenderAgainstReference, RandomImagesAndLevels)
 {
     const RandomSetup setup = GetParam();
-    const ScreenPaletteScope screen(setup.screenPalette);
+    const Palette palette = GreyPalette(setup.screenPalette);
     const std::int64_t range = setup.bytesPerPixel == 1 ? 255 : setup.bytesPerPixel == 4 ? kMax32 : 65535;
     for (int trial = 0; trial < 400; ++trial) {
         std::int32_t lower = Level(range);
@@ -240,7 +239,7 @@ TEST_P(RenderAgainstReference, RandomImagesAndLevels)
         image.MaxValue = Uniform(0, 2) == 0 ? static_cast<std::int32_t>(lower + Uniform(-1, 3))
                                             : static_cast<std::int32_t>(Uniform(-range / 4, range));
         TBitmap256 bitmap;
-        bitmap.Render(image, lower, upper, nullptr);
+        bitmap.Render(image, lower, upper, palette);
         ASSERT_EQ(PictureIndices(bitmap), ReferenceRows(image, lower, upper, setup.screenPalette))
                 << "trial " << trial << " lower " << lower << " upper " << upper << " MaxValue "
                 << image.MaxValue << " unsigned " << image.IsUnsigned << " width " << width;
@@ -273,9 +272,9 @@ TEST(RenderAgainstReferenceTables, EverySixteenBitValue)
         const std::int32_t tieDivisor = (screen == 256 ? 127 : 255) << (trial % 13);  // scale 2^-k
         const std::int32_t upper = trial % 2 ? level(rng) : lower + tieDivisor;
         image.IsUnsigned = trial % 3 != 0;
-        const ScreenPaletteScope scope(screen);
+        const Palette palette = GreyPalette(screen);
         TBitmap256 bitmap;
-        bitmap.Render(image, lower, upper, nullptr);
+        bitmap.Render(image, lower, upper, palette);
         ASSERT_EQ(PictureIndices(bitmap), ReferenceRows(image, lower, upper, screen))
                 << "lower " << lower << " upper " << upper;
     }
@@ -305,9 +304,9 @@ TEST(RenderAgainstReferenceTables, ThirtyTwoBitValuesAtRoundingBoundaries)
         FillImage(image, static_cast<std::int32_t>(values.size()), 1, 4, values);
         image.IsUnsigned = false;
         image.MaxValue = kMax32;
-        const ScreenPaletteScope scope(screen);
+        const Palette palette = GreyPalette(screen);
         TBitmap256 bitmap;
-        bitmap.Render(image, lower, upper, nullptr);
+        bitmap.Render(image, lower, upper, palette);
         ASSERT_EQ(PictureIndices(bitmap), ReferenceRows(image, lower, upper, screen)) << "upper " << upper;
     }
 }

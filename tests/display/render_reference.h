@@ -47,7 +47,7 @@ inline std::int32_t ClampToInt32(long double v)
 inline std::vector<std::uint8_t> ReferenceRows(const Timgbuffer& image, std::int32_t lower,
                                                std::int32_t upper, std::int32_t paletteSize)
 {
-    const std::int64_t top = paletteSize == 256 ? 127 : 255;
+    const std::int64_t top = paletteSize == 256 ? 127 : 255;  // the screen's palette size decides
     const std::int64_t width = image.Width;
     const std::int64_t padding = 3 - ((width + 3) % 4);
     const std::int64_t stride = width + padding;
@@ -101,9 +101,7 @@ inline std::vector<std::uint8_t> ReferenceRows(const Timgbuffer& image, std::int
 inline std::vector<std::uint8_t> PictureIndices(const TBitmap256& bitmap)
 {
     std::vector<std::uint8_t> indices;
-    if (bitmap.Picture() == nullptr)
-        return indices;
-    const QImage& image = bitmap.Picture()->Image();
+    const QImage& image = bitmap.Picture();
     for (int y = 0; y < image.height(); ++y)
         indices.insert(indices.end(), image.constScanLine(y), image.constScanLine(y) + image.width());
     return indices;

@@ -7,32 +7,28 @@
 #include <string_view>
 
 #include "display/colortable.h"
-#include "support/exedir.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
 
-LOGPALETTE Sentinel()
+// Transparent colours: a table read from a file has opaque ones only.
+PaletteColours Sentinel()
 {
-    LOGPALETTE record;
-    record.palVersion = 0xA5A5;
-    record.palNumEntries = 0xA5A5;
-    record.palPalEntry.fill(PALETTEENTRY {0xA5, 0xA5, 0xA5, 0xA5});
-    return record;
+    PaletteColours colours;
+    colours.fill(0x00A5A5A5u);
+    return colours;
 }
 
-void CheckRead(const std::string& name, bool reversed)
+void CheckRead(const std::string& name, bool reversed, const std::string& programDir)
 {
-    const LOGPALETTE sentinel = Sentinel();
-    LOGPALETTE table = sentinel;
-    if (!ReadColorTable(name, table, reversed)) {
+    const PaletteColours sentinel = Sentinel();
+    PaletteColours table = sentinel;
+    if (!ReadColorTable(name, table, reversed, programDir)) {
         fuzz::Require(table == sentinel, "a refused table leaves the destination");
         return;
     }
-    fuzz::Require(table.palVersion == kPaletteVersion && table.palNumEntries == kMaxPaletteEntries,
-                  "a read table has version 0x300 and 256 entries");
-    for (const PALETTEENTRY& entry : table.palPalEntry)
-        fuzz::Require(entry.peFlags == PC_NOCOLLAPSE, "every entry of a read table has PC_NOCOLLAPSE");
+    for (const QRgb colour : table)
+        fuzz::Require(qAlpha(colour) == 255, "every entry of a read table is written");
 }
 
 }  // namespace
@@ -42,8 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const std::string path = fuzz::WriteScratchFile("table.txt", bytes);
     const bool reversed = (fuzz::Selector(bytes) & 1) != 0;
-    CheckRead(path, reversed);
-    ExeDir = fuzz::ScratchDir();
-    CheckRead("table.txt", !reversed);
+    CheckRead(path, reversed, std::string());
+    CheckRead("table.txt", !reversed, fuzz::ScratchDir());
     return 0;
 }

@@ -13,7 +13,6 @@
 #include "display/bitmap256.h"
 #include "display/colortable.h"
 #include "display/levels.h"
-#include "platform/gdi_screen.h"
 #include "platform/messages.h"
 #include "tests/robustness/buffer_checks.h"
 
@@ -50,25 +49,19 @@ Scratch& TheScratch()
 
 // The grey palettes of the two kinds of screen: 128 levels (a 256-entry hardware
 // palette, top index 127) and 256 levels (top index 255).
-struct Screen {
-    std::int32_t paletteSize;
-    std::unique_ptr<GdiPalette> palette;
-};
-
-Screen MakeScreen(std::int32_t paletteSize)
+const Palette& PaletteOf(bool palettised)
 {
-    OverrideScreenSizePalette(paletteSize);
-    LOGPALETTE table;
-    GreyColorTable(table, false);
-    std::unique_ptr<GdiPalette> palette = MakeDisplayPalette(table);
-    OverrideScreenSizePalette(std::nullopt);
-    return Screen {paletteSize, std::move(palette)};
-}
-
-const Screen& ScreenOf(bool palettised)
-{
-    static const Screen screens[2] = {MakeScreen(0), MakeScreen(256)};
-    return screens[palettised ? 1 : 0];
+    static const Palette palettes[2] = {[] {
+                                            PaletteColours grey {};
+                                            GreyColorTable(grey, false);
+                                            return MakeDisplayPalette(grey, 0);
+                                        }(),
+                                        [] {
+                                            PaletteColours grey {};
+                                            GreyColorTable(grey, false);
+                                            return MakeDisplayPalette(grey, 256);
+                                        }()};
+    return palettes[palettised ? 1 : 0];
 }
 
 void FailOnMessage()
@@ -87,9 +80,9 @@ void FailOnMessage()
 // checked on the first and the last row.
 void CheckIndices(const Timgbuffer& buffer, const TBitmap256& bitmap, std::int32_t top)
 {
-    if (bitmap.Picture() == nullptr)
+    const QImage& picture = bitmap.Picture();
+    if (picture.isNull())
         return;
-    const QImage& picture = bitmap.Picture()->Image();
     for (const int y : {0, picture.height() - 1}) {
         const uchar* row = picture.constScanLine(y);
         for (int x = 0; x < picture.width(); ++x) {
@@ -136,8 +129,7 @@ void CheckAndRender(const Timgbuffer& buffer, std::uint32_t selector)
 {
     FailOnMessage();
     RequireNoFault(robustness::BufferFault(buffer), "the buffer describes memory it does not hold");
-    const Screen& screen = ScreenOf((selector & 1) != 0);
-    PaletteSize = screen.paletteSize;
+    const Palette& palette = PaletteOf((selector & 1) != 0);
     const DisplayLevels scrolled
             = LevelsFromPositions(buffer.MaxValue, static_cast<std::int32_t>((selector >> 1) % 101),
                                   static_cast<std::int32_t>((selector >> 8) % 101));
@@ -155,9 +147,9 @@ void CheckAndRender(const Timgbuffer& buffer, std::uint32_t selector)
     // values first); across inputs every pair is taken.
     const DisplayLevels& level = levels[(selector >> 15) % std::size(levels)];
     TBitmap256 bitmap;
-    bitmap.Render(buffer, level.lower, level.upper, screen.palette.get());
+    Require(bitmap.Render(buffer, level.lower, level.upper, palette), "a picture that could not be made");
     RequireNoFault(robustness::PictureFault(buffer, bitmap), "the picture's size");
-    CheckIndices(buffer, bitmap, TopIndex(PaletteSize));
+    CheckIndices(buffer, bitmap, palette.TopIndex());
 }
 
 std::uint32_t Selector(std::string_view bytes)

@@ -2,7 +2,6 @@
 // Soundness checks shared by the robustness tests and the fuzz targets: whatever a
 // reader made of a file, the buffer describes only memory it holds, and a rendering of
 // it stays inside that memory and has the picture's documented size.
-#include <malloc.h>
 
 #include <cstdint>
 #include <string>
@@ -23,7 +22,7 @@ inline std::string BufferFault(const Timgbuffer& buffer)
     const std::int64_t needed = std::int64_t {buffer.Width} * buffer.Height * buffer.PixelSize();
     if (buffer.Data == nullptr)
         return "no pixel memory for " + std::to_string(needed) + " bytes";
-    const auto held = static_cast<std::int64_t>(malloc_usable_size(buffer.Data.get()));
+    const auto held = static_cast<std::int64_t>(PageBlockCapacity(buffer.Data.get()));
     if (held < needed)
         return std::to_string(held) + " bytes held for " + std::to_string(needed) + " described";
     return {};
@@ -36,7 +35,7 @@ inline std::string PictureFault(const Timgbuffer& buffer, const TBitmap256& bitm
     const bool hasPixels = buffer.Width > 0 && buffer.Height > 0;
     const std::int64_t width = hasPixels ? IndexRowStride(buffer.Width) : 0;
     const std::int64_t height = hasPixels ? buffer.Height : 0;
-    if (bitmap.Width() == width && bitmap.Height() == height && (bitmap.Picture() != nullptr) == hasPixels)
+    if (bitmap.Width() == width && bitmap.Height() == height && !bitmap.Picture().isNull() == hasPixels)
         return {};
     return "picture " + std::to_string(bitmap.Width()) + " x " + std::to_string(bitmap.Height())
             + " for an image of " + std::to_string(buffer.Width) + " x " + std::to_string(buffer.Height);

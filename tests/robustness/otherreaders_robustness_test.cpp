@@ -21,13 +21,11 @@ using robustness::Bmp24;
 using robustness::ExpectSoundBufferAndRendering;
 using robustness::GoodFits;
 
-LOGPALETTE Sentinel()
+PaletteColours Sentinel()
 {
-    LOGPALETTE record;
-    record.palVersion = 0xA5A5;
-    record.palNumEntries = 0xA5A5;
-    record.palPalEntry.fill(PALETTEENTRY {0xA5, 0xA5, 0xA5, 0xA5});
-    return record;
+    PaletteColours colours;
+    colours.fill(0xA5A5A5A5u);
+    return colours;
 }
 
 // Each reader on a special file: false (or the default value), nothing changed.
@@ -54,9 +52,9 @@ const std::vector<Reader>& Readers()
              }},
             {"ReadColorTable",
              [](const std::string& path) {
-                 const LOGPALETTE sentinel = Sentinel();
-                 LOGPALETTE table = sentinel;
-                 EXPECT_FALSE(ReadColorTable(path, table, false));
+                 const PaletteColours sentinel = Sentinel();
+                 PaletteColours table = sentinel;
+                 EXPECT_FALSE(ReadColorTable(path, table, false, std::string()));
                  EXPECT_EQ(table, sentinel);
              }},
             {"IniReadString",
@@ -228,11 +226,11 @@ TEST_P(LongLineColourTable, IsJudgedOnTheCharactersThatCount)
     const LongLineTable& c = TableCases()[GetParam()];
     TempFolder folder;
     const std::string path = folder.Write("table.txt", c.text);
-    const LOGPALETTE sentinel = Sentinel();
-    LOGPALETTE table = sentinel;
-    EXPECT_EQ(ReadColorTable(path, table, false), c.reads);
+    const PaletteColours sentinel = Sentinel();
+    PaletteColours table = sentinel;
+    EXPECT_EQ(ReadColorTable(path, table, false, std::string()), c.reads);
     if (c.reads)
-        EXPECT_EQ(table.palPalEntry[255].peRed, 255);
+        EXPECT_EQ(qRed(table[255]), 255);
     else
         EXPECT_EQ(table, sentinel);
 }

@@ -9,7 +9,6 @@
 #include "display/bitmap256.h"
 #include "display/colortable.h"
 #include "display/levels.h"
-#include "platform/gdi_screen.h"
 #include "tests/core/fitsfiles.h"
 #include "tests/robustness/buffer_checks.h"
 
@@ -54,20 +53,18 @@ void ExpectSoundBufferAndRendering(const Timgbuffer& buffer)
     constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
     const DisplayLevels scrolled = LevelsFromPositions(buffer.MaxValue, 10, 90);
     const DisplayLevels levels[] = {scrolled, {-100, -50}, {-7, -7}, {200, 100}, {kMin, kMax}, {kMax, kMin}};
+    PaletteColours grey {};
+    GreyColorTable(grey, false);
     for (const std::int32_t screenPalette : {0, 256}) {
-        OverrideScreenSizePalette(screenPalette);
-        LOGPALETTE table;
-        GreyColorTable(table, false);
-        const std::unique_ptr<GdiPalette> palette = MakeDisplayPalette(table);
+        const Palette palette = MakeDisplayPalette(grey, screenPalette);
         for (const DisplayLevels& level : levels) {
             SCOPED_TRACE(testing::Message() << "levels " << level.lower << ", " << level.upper
                                             << " on a screen palette of " << screenPalette);
             TBitmap256 bitmap;
-            bitmap.Render(buffer, level.lower, level.upper, palette.get());
+            bitmap.Render(buffer, level.lower, level.upper, palette);
             EXPECT_EQ(PictureFault(buffer, bitmap), "");
         }
     }
-    OverrideScreenSizePalette(std::nullopt);
 }
 
 bool FinishesWithin(std::chrono::seconds limit, const std::function<void()>& work, const std::string& fifo)

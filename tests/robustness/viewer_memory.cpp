@@ -60,9 +60,7 @@ int main(int argc, char** argv)
     const int step = argc > 2 ? std::max(1, std::stoi(argv[2])) : 1;
     if (!HasDisplayEnvironment())
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    InitExeDir();
     TVelmoraApplication application(argc, argv);
-    InitDisplayPalette();
     SetUpApplication();
     bool failed = false;
     Messages().showMessage = [&failed](const std::string& text) {
@@ -70,9 +68,8 @@ int main(int argc, char** argv)
         failed = true;
     };
 
-    auto mainform = std::make_unique<TMainform>();
-    const auto infoform = std::make_unique<TFitsinfoform>();
-    Fitsinfoform = infoform.get();
+    TFitsinfoform infoform;
+    auto mainform = std::make_unique<TMainform>(infoform);
     mainform->showMaximized();
     QApplication::processEvents();
     mainform->LoadImage(file);
@@ -92,7 +89,6 @@ int main(int argc, char** argv)
                 secondPass);
 
     mainform.reset();
-    Fitsinfoform = nullptr;
     constexpr long kToleranceKiB = 8 * 1024;
     if (failed || secondPass > firstPass + kToleranceKiB) {
         std::fputs("velmora-viewer-memory: memory grew from one re-rendering to the next\n", stderr);
