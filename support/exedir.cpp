@@ -5,8 +5,6 @@
 
 #include "support/textutil.h"
 
-std::string ExeDir;
-
 std::string ProgramDirOf(const std::string& programPath)
 {
     const std::string::size_type last = programPath.rfind('/');
@@ -16,9 +14,9 @@ std::string ProgramDirOf(const std::string& programPath)
     return AddBackslash(last == 0 ? std::string("/") : programPath.substr(0, last));
 }
 
-void InitExeDir()
+std::string ProgramDirectory()
 {
     std::error_code error;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    ExeDir = error ? std::string() : ProgramDirOf(self.string());
+    return error ? std::string() : ProgramDirOf(self.string());
 }

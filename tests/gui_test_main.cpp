@@ -1,8 +1,17 @@
-// main() for widget tests: GoogleTest first, then the QApplication the widgets need.
+// main() for widget tests: GoogleTest first, then the application object the widgets need.
+// The viewer's window tests run on the viewer's own application class, so that an error
+// escaping a command goes through the same guard as in the program.
 #include <QApplication>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+
+#ifdef VELMORA_VIEWER_APPLICATION
+#include "ui/velmoraapp.h"
+using TestApplication = TVelmoraApplication;
+#else
+using TestApplication = QApplication;
+#endif
 
 int main(int argc, char** argv)
 {
@@ -11,6 +20,6 @@ int main(int argc, char** argv)
     const char* platform = std::getenv("QT_QPA_PLATFORM");
     if (platform == nullptr || *platform == '\0')
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
+    TestApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -3,13 +3,15 @@
 #include <QHeaderView>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <QTimer>
+#include <QWindow>
 
 #include "core/headerrows.h"
 #include "ui/formfont.h"
 
-TFitsinfoform* Fitsinfoform = nullptr;
-
 namespace {
+constexpr QPoint kDesignPosition(302, 244);
+constexpr QSize kDesignOuterSize(588, 435);
 constexpr int kColumnWidths[] = {76, 241, 252};
 constexpr int kRowHeight = 24;
 constexpr int kRowsAtStart = 5;  // the title row and four empty rows
@@ -22,8 +24,9 @@ TFitsinfoform::TFitsinfoform(QWidget* parent)
 {
     setWindowTitle(QStringLiteral("FITS Info"));
     UseFormFont(*this);
-    move(302, 244);
-    resize(588, 435);
+    move(kDesignPosition);  // a top-level window's position is its frame's
+    resize(kDesignOuterSize);
+    StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
     // A shown header window must not keep the program alive once the main window closes.
     setAttribute(Qt::WA_QuitOnClose, false);
 
@@ -55,6 +58,23 @@ TFitsinfoform::TFitsinfoform(QWidget* parent)
 
     SetRowCount(kRowsAtStart);
     FormCreate();
+}
+
+void TFitsinfoform::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (outerSizeSet_)
+        return;
+    outerSizeSet_ = true;
+    FitOuterSize();
+    // A window manager may frame the window only after it is shown: look once more then.
+    QTimer::singleShot(0, this, &TFitsinfoform::FitOuterSize);
+}
+
+void TFitsinfoform::FitOuterSize()
+{
+    if (const QWindow* window = windowHandle())
+        resize(kDesignOuterSize.shrunkBy(window->frameMargins()));
 }
 
 void TFitsinfoform::FormCreate()

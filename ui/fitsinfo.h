@@ -30,10 +30,15 @@ public:
 
     QTableWidget* StringGrid1;
 
+protected:
+    // The design size is the outer size, frame and caption included: known once the
+    // window system has framed the window.
+    void showEvent(QShowEvent* event) override;
+
 private:
     void SetRowCount(int rows);
     void SetCell(int column, int row, const std::string& text);
-};
+    void FitOuterSize();
 
-// The one header window, created hidden at program start.
-extern TFitsinfoform* Fitsinfoform;
+    bool outerSizeSet_ = false;
+};

@@ -22,41 +22,56 @@
 #include "ui/fitsinfo.h"
 #include "ui/formfont.h"
 
-std::unique_ptr<Timgbuffer> ImageBuffer;
-std::unique_ptr<TConfigOptions> ConfigOptions;
-Timgform1* ImageWindow = nullptr;
-
 namespace {
 constexpr int kPanelHeight = 57;
 constexpr int kStatusBarHeight = 19;
 
-// A tool button with a two-state picture (normal, disabled), a hint and no focus.
-QToolButton* MakePictureButton(QWidget* parent, QRect geometry, const QString& picture, const QString& hint)
+// A picture of two states (normal, disabled) from the resources.
+QIcon TwoStatePicture(const QString& picture)
 {
     QIcon icon;
     icon.addPixmap(QPixmap(QStringLiteral(":/ui/%1.xpm").arg(picture)), QIcon::Normal);
     icon.addPixmap(QPixmap(QStringLiteral(":/ui/%1_disabled.xpm").arg(picture)), QIcon::Disabled);
+    return icon;
+}
+
+// A command with its menu text, button picture and hint, for a menu entry and a button.
+QAction* MakeCommand(QObject* parent, const QString& name, const QString& text, const QString& picture,
+                     const QString& hint)
+{
+    auto* action = new QAction(TwoStatePicture(picture), text, parent);
+    action->setObjectName(name);
+    action->setToolTip(hint);
+    action->setIconVisibleInMenu(false);  // the menu shows the text alone
+    return action;
+}
+
+// A tool button showing command's picture and hint, no text, taking no focus.
+QToolButton* MakePictureButton(QWidget* parent, const QString& name, QRect geometry, QAction* command)
+{
     auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setDefaultAction(command);
     button->setGeometry(geometry);
-    button->setIcon(icon);
     button->setIconSize(QSize(16, 16));
-    button->setToolTip(hint);
     button->setFocusPolicy(Qt::NoFocus);
     return button;
 }
 
-QLabel* MakeLabel(QWidget* parent, QPoint position, const QString& text)
+QLabel* MakeLabel(QWidget* parent, const QString& name, QPoint position, const QString& text)
 {
     auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
     label->move(position);
     label->adjustSize();
     return label;
 }
 
 // A contrast scroll bar: 0 to 100 in steps of 1 for arrows and page clicks.
-QScrollBar* MakeLevelScrollBar(QWidget* parent, QPoint position, int start)
+QScrollBar* MakeLevelScrollBar(QWidget* parent, const QString& name, QPoint position, int start)
 {
     auto* bar = new QScrollBar(Qt::Horizontal, parent);
+    bar->setObjectName(name);
     bar->setGeometry(QRect(position, QSize(121, 13)));
     bar->setRange(0, 100);
     bar->setSingleStep(1);
@@ -73,7 +88,7 @@ void ShowLevel(QLabel* label, std::int32_t level)
 }
 }  // namespace
 
-TMainform::TMainform()
+TMainform::TMainform(TFitsinfoform& headerWindow) : Fitsinfoform(headerWindow)
 {
     setWindowTitle(QStringLiteral("VELMORA"));
     UseFormFont(*this);
@@ -84,9 +99,11 @@ TMainform::TMainform()
     auto* layout = new QVBoxLayout(frameArea);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    CreateActions();
     CreatePanel();
     layout->addWidget(Panel1);
     ClientArea = new QMdiArea(frameArea);
+    ClientArea->setObjectName(QStringLiteral("ClientArea"));
     layout->addWidget(ClientArea);
     setCentralWidget(frameArea);
     CreateMenu();
@@ -98,11 +115,17 @@ TMainform::TMainform()
     FormCreate();
 }
 
-TMainform::~TMainform()
+TMainform::~TMainform() = default;
+
+void TMainform::CreateActions()
 {
-    ImageWindow = nullptr;  // the client area deletes it with this window
-    ImageBuffer.reset();
-    ConfigOptions.reset();
+    Load1 = MakeCommand(this, QStringLiteral("Load1"), QStringLiteral("Bild laden"), QStringLiteral("open"),
+                        QStringLiteral("Bild laden"));
+    Fitsheaderanzeigen1
+            = MakeCommand(this, QStringLiteral("Fitsheaderanzeigen1"), QStringLiteral("Fitsheader anzeigen"),
+                          QStringLiteral("header"), QStringLiteral("FITS Header anzeigen"));
+    Exit1 = new QAction(QStringLiteral("Beenden"), this);
+    Exit1->setObjectName(QStringLiteral("Exit1"));
 }
 
 void TMainform::CreatePanel()
@@ -110,24 +133,25 @@ void TMainform::CreatePanel()
     auto* panel = new QFrame;
     panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
     panel->setFixedHeight(kPanelHeight);
+    panel->setObjectName(QStringLiteral("Panel1"));
     Panel1 = panel;
 
-    Loadbutton = MakePictureButton(Panel1, QRect(8, 8, 25, 25), QStringLiteral("open"),
-                                   QStringLiteral("Bild laden"));
-    InfoButton = MakePictureButton(Panel1, QRect(64, 8, 25, 25), QStringLiteral("header"),
-                                   QStringLiteral("FITS Header anzeigen"));
+    Loadbutton = MakePictureButton(Panel1, QStringLiteral("Loadbutton"), QRect(8, 8, 25, 25), Load1);
+    InfoButton = MakePictureButton(Panel1, QStringLiteral("InfoButton"), QRect(64, 8, 25, 25),
+                                   Fitsheaderanzeigen1);
     Flipcheck = new QCheckBox(QStringLiteral("Flip"), Panel1);
+    Flipcheck->setObjectName(QStringLiteral("Flipcheck"));
     Flipcheck->setGeometry(224, 8, 57, 17);
     Flipcheck->setChecked(true);
     Flipcheck->setToolTip(QStringLiteral("Vertikale Spiegelung"));
-    Label3 = MakeLabel(Panel1, {368, 8}, QStringLiteral("Kontrasteinstellung"));
-    Label2 = MakeLabel(Panel1, {320, 24}, QStringLiteral("Max"));
-    Upperscrollbar = MakeLevelScrollBar(Panel1, {352, 24}, 100);
-    LblUpper = MakeLabel(Panel1, {480, 24}, QStringLiteral("100"));
-    Label1 = MakeLabel(Panel1, {320, 40}, QStringLiteral("Min"));
-    LowerScrollBar = MakeLevelScrollBar(Panel1, {352, 40}, 0);
-    LblLower = MakeLabel(Panel1, {483, 40}, QStringLiteral("0"));
-    Label5 = MakeLabel(Panel1, {8, 40}, QStringLiteral("Version 1.0"));
+    Label3 = MakeLabel(Panel1, QStringLiteral("Label3"), {368, 8}, QStringLiteral("Kontrasteinstellung"));
+    Label2 = MakeLabel(Panel1, QStringLiteral("Label2"), {320, 24}, QStringLiteral("Max"));
+    Upperscrollbar = MakeLevelScrollBar(Panel1, QStringLiteral("Upperscrollbar"), {352, 24}, 100);
+    LblUpper = MakeLabel(Panel1, QStringLiteral("LblUpper"), {480, 24}, QStringLiteral("100"));
+    Label1 = MakeLabel(Panel1, QStringLiteral("Label1"), {320, 40}, QStringLiteral("Min"));
+    LowerScrollBar = MakeLevelScrollBar(Panel1, QStringLiteral("LowerScrollBar"), {352, 40}, 0);
+    LblLower = MakeLabel(Panel1, QStringLiteral("LblLower"), {483, 40}, QStringLiteral("0"));
+    Label5 = MakeLabel(Panel1, QStringLiteral("Label5"), {8, 40}, QStringLiteral("Version 1.0"));
 
     QWidget::setTabOrder(Upperscrollbar, LowerScrollBar);
     QWidget::setTabOrder(LowerScrollBar, Flipcheck);
@@ -136,24 +160,27 @@ void TMainform::CreatePanel()
 void TMainform::CreateMenu()
 {
     File1 = menuBar()->addMenu(QStringLiteral("Datei"));
-    Load1 = File1->addAction(QStringLiteral("Bild laden"));
-    Fitsheaderanzeigen1 = File1->addAction(QStringLiteral("Fitsheader anzeigen"));
-    Exit1 = File1->addAction(QStringLiteral("Beenden"));
+    File1->setObjectName(QStringLiteral("File1"));
+    File1->addAction(Load1);
+    File1->addAction(Fitsheaderanzeigen1);
+    File1->addAction(Exit1);
 }
 
 void TMainform::CreateStatusBar()
 {
     StatusBar1 = statusBar();
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setFixedHeight(kStatusBarHeight);
-    // A permanent panel, so that no passing status tip ever replaces the text.
-    StatusBar1->addWidget(new QLabel(QStringLiteral("Status")), 1);
+    // A permanent panel, so that no status message (a hint passing under the mouse, say)
+    // can ever cover the text.
+    auto* status = new QLabel(QStringLiteral("Status"));
+    status->setObjectName(QStringLiteral("StatusPanel"));
+    StatusBar1->addPermanentWidget(status, 1);
 }
 
 void TMainform::ConnectEvents()
 {
-    connect(Loadbutton, &QToolButton::clicked, this, &TMainform::Load1Click);
     connect(Load1, &QAction::triggered, this, &TMainform::Load1Click);
-    connect(InfoButton, &QToolButton::clicked, this, &TMainform::Fitsheaderanzeigen1Click);
     connect(Fitsheaderanzeigen1, &QAction::triggered, this, &TMainform::Fitsheaderanzeigen1Click);
     connect(Exit1, &QAction::triggered, this, &TMainform::Exit1Click);
     connect(Upperscrollbar, &QScrollBar::valueChanged, this, &TMainform::UpperscrollbarChange);
@@ -163,6 +190,10 @@ void TMainform::ConnectEvents()
 
 void TMainform::FormCreate()
 {
+    // The palette is settled once for the whole run, from the screen as it is now.
+    PaletteSize = QueryPaletteSize();
+    GreyColorTable(ColorTable, false);
+    Display.DisplayPalette = MakeDisplayPalette(ColorTable, PaletteSize);
     ConfigOptions = std::make_unique<TConfigOptions>();
     ConfigOptions->ReadSettings();
     OpenDialog1.InitialDir = ConfigOptions->StartupDir;
@@ -193,9 +224,9 @@ void TMainform::LoadImage(const std::string& name)
         ShowMessage(result.failureMessage);
         return;
     }
-    Fitsinfoform->ClearRows();
+    Fitsinfoform.ClearRows();
     if (!result.isBmp)
-        Fitsinfoform->ShowHeader(ImageBuffer->Header);
+        Fitsinfoform.ShowHeader(ImageBuffer->Header);
 
     LastDir = FileDirOf(name);
     OpenDialog1.InitialDir = LastDir;
@@ -204,7 +235,7 @@ void TMainform::LoadImage(const std::string& name)
 
     delete ImageWindow;     // the old window goes before its successor is made
     ImageWindow = nullptr;  // not left dangling should making the new one fail
-    ImageWindow = new Timgform1(ClientArea);
+    ImageWindow = new Timgform1(ClientArea, Display);
     ShowCurrentImage();
     ImageLoaded = true;
 }
@@ -241,9 +272,9 @@ void TMainform::FlipcheckClick()
 
 void TMainform::Fitsheaderanzeigen1Click()
 {
-    Fitsinfoform->showNormal();
-    Fitsinfoform->raise();
-    Fitsinfoform->activateWindow();
+    Fitsinfoform.showNormal();
+    Fitsinfoform.raise();
+    Fitsinfoform.activateWindow();
 }
 
 void TMainform::Exit1Click() { close(); }

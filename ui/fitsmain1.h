@@ -1,13 +1,15 @@
 #pragma once
 // The main window: a maximised frame with the load and header buttons, the "Flip" check
 // box and the two contrast scroll bars on a top panel, the "Datei" menu and a status
-// line around the area that holds the image window.
+// line around the area that holds the image window. It owns the image buffer, the
+// settings, the image window and what is on display.
 #include <QMainWindow>
 
 #include <memory>
 #include <string>
 
 #include "core/imgbuffer.h"
+#include "display/colortable.h"
 #include "display/levels.h"
 #include "platform/opendialog.h"
 #include "ui/configoptions.h"
@@ -21,6 +23,7 @@ class QMenu;
 class QScrollBar;
 class QStatusBar;
 class QToolButton;
+class TFitsinfoform;
 
 inline constexpr const char* kOpenDialogFilter
         = "Fits Dateien (*.fit,*.fits,*.fts)|*.fit;*.fits;*.fts|BMP Dateien (*.bmp)|*.bmp|Alle Dateien|*.*";
@@ -29,7 +32,8 @@ class TMainform : public QMainWindow {
     Q_OBJECT
 
 public:
-    TMainform();
+    // headerWindow lists the header of each FITS file loaded; it outlives this window.
+    explicit TMainform(TFitsinfoform& headerWindow);
     ~TMainform() override;
 
     void FormCreate();
@@ -47,6 +51,7 @@ public:
     void Fitsheaderanzeigen1Click();
     void Exit1Click();
 
+    // Controls; each also carries its name as its object name.
     QWidget* Panel1;
     QToolButton* Loadbutton;
     QToolButton* InfoButton;
@@ -61,12 +66,22 @@ public:
     QLabel* LblLower;
     QStatusBar* StatusBar1;
     QMenu* File1;
-    QAction* Load1;
-    QAction* Fitsheaderanzeigen1;
+    QAction* Load1;                // shared by the menu entry and Loadbutton
+    QAction* Fitsheaderanzeigen1;  // shared by the menu entry and InfoButton
     QAction* Exit1;
     QMdiArea* ClientArea;  // the frame's client area, home of the image window
     TOpenDialog OpenDialog1;
 
+    // State of the run.
+    std::unique_ptr<Timgbuffer> ImageBuffer;
+    std::unique_ptr<TConfigOptions> ConfigOptions;
+    // The one image window, none until the first successful load; the client area
+    // deletes it with this window.
+    Timgform1* ImageWindow = nullptr;
+    // The screen's hardware palette size, the colour table and what is on display.
+    std::int32_t PaletteSize = 0;
+    PaletteColours ColorTable {};
+    DisplayState Display;
     bool ImageLoaded = false;
     std::string LastDir;  // directory of the file last loaded, with its trailing "/"
 
@@ -74,16 +89,12 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void CreateActions();
     void CreatePanel();
     void CreateMenu();
     void CreateStatusBar();
     void ConnectEvents();
     void ShowCurrentImage();
-};
 
-// Module state of the main window, created by its FormCreate and released with it.
-extern std::unique_ptr<Timgbuffer> ImageBuffer;
-extern std::unique_ptr<TConfigOptions> ConfigOptions;
-// The one image window, none until the first successful load. Its parent, the client
-// area, deletes it with the main window.
-extern Timgform1* ImageWindow;
+    TFitsinfoform& Fitsinfoform;
+};

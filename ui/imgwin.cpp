@@ -4,10 +4,8 @@
 #include <QMdiArea>
 #include <QPainter>
 
-#include "display/colortable.h"
+#include "platform/messages.h"
 #include "ui/formfont.h"
-
-std::unique_ptr<TBitmap256> DisplayBitmap;
 
 void TPaintBox::paintEvent(QPaintEvent*)
 {
@@ -28,13 +26,13 @@ void TPaintBox::mouseReleaseEvent(QMouseEvent* event)
         OnMouseUp(*event);
 }
 
-Timgform1::Timgform1(QMdiArea* area)
+Timgform1::Timgform1(QMdiArea* area, DisplayState& display)
     : QMdiSubWindow(nullptr,
                     Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                             | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint |
                             // a single border the user cannot drag
                             Qt::MSWindowsFixedSizeDialogHint),
-      PaintBox1(new TPaintBox)
+      PaintBox1(new TPaintBox), display_(display)
 {
     UseFormFont(*this);
     setWindowTitle(QStringLiteral("imgform1"));
@@ -49,18 +47,20 @@ Timgform1::Timgform1(QMdiArea* area)
 
 void Timgform1::ShowImage(const Timgbuffer& image, std::int32_t lower, std::int32_t upper)
 {
-    DisplayBitmap.reset();  // at most one display bitmap exists at a time
-    DisplayBitmap = std::make_unique<TBitmap256>();
-    DisplayBitmap->Render(image, lower, upper, DisplayPalette.get());
-    SetClientSize(DisplayBitmap->Width(), DisplayBitmap->Height());
+    std::unique_ptr<TBitmap256>& bitmap = display_.DisplayBitmap;
+    bitmap.reset();  // at most one display bitmap exists at a time
+    bitmap = std::make_unique<TBitmap256>();
+    if (!bitmap->Render(image, lower, upper, display_.DisplayPalette))
+        ShowMessage(kCreateBitmapErrorMessage);
+    SetClientSize(bitmap->Width(), bitmap->Height());
     setWindowTitle(QString::fromStdString(ImageCaption(image)));
     PaintBox1->repaint();  // paints through PaintBox1Paint now, not when the system asks
 }
 
 void Timgform1::PaintBox1Paint(QPainter& canvas)
 {
-    if (DisplayBitmap)
-        DisplayBitmap->Draw(canvas, QPoint(0, 0));
+    if (display_.DisplayBitmap)
+        display_.DisplayBitmap->Draw(canvas, QPoint(0, 0));
 }
 
 // The picture takes no mouse commands; accepting the event keeps it from the frame.

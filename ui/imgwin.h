@@ -15,6 +15,14 @@
 
 class QMdiArea;
 
+// What the image windows show: the palette every picture is coloured with, made once at
+// start, and the picture on show, replaced by every ShowImage. The main window owns it;
+// it outlives the image window that showed the picture.
+struct DisplayState {
+    Palette DisplayPalette;
+    std::unique_ptr<TBitmap256> DisplayBitmap;
+};
+
 // A control that leaves its painting and mouse buttons to its form.
 class TPaintBox : public QWidget {
 public:
@@ -34,11 +42,13 @@ class Timgform1 : public QMdiSubWindow {
     Q_OBJECT
 
 public:
-    // Created visible inside area, where the area puts a new child window.
-    explicit Timgform1(QMdiArea* area);
+    // Created visible inside area, where the area puts a new child window; it shows the
+    // pictures of display.
+    Timgform1(QMdiArea* area, DisplayState& display);
 
     // Renders image between the two levels into a new DisplayBitmap, sizes the client
-    // area to it, sets the caption and paints it before returning.
+    // area to it, sets the caption and paints it before returning. A picture that cannot
+    // be made is reported with kCreateBitmapErrorMessage.
     void ShowImage(const Timgbuffer& image, std::int32_t lower, std::int32_t upper);
 
     void PaintBox1Paint(QPainter& canvas);
@@ -53,11 +63,9 @@ protected:
 
 private:
     void SetClientSize(int width, int height);
-};
 
-// The picture on show; it belongs to the module, not to a window, so it outlives the
-// window that showed it. Replaced by every ShowImage.
-extern std::unique_ptr<TBitmap256> DisplayBitmap;
+    DisplayState& display_;
+};
 
 // The caption of an image window: the file name without its directory, a blank, and
 // the observation time text.

@@ -1,15 +1,11 @@
-// Program start of the viewer: the program directory, the application object, the
-// display palette, the title and the two forms, then the event loop until the main
-// window closes.
+// Program start of the viewer: the application object, the header window (hidden) and
+// the main window, then the event loop until the main window closes.
 #include <QFileInfo>
 #include <QStringList>
 
 #include <cstdio>
-#include <memory>
 #include <string>
 
-#include "display/colortable.h"
-#include "support/exedir.h"
 #include "ui/fitsinfo.h"
 #include "ui/fitsmain1.h"
 #include "ui/velmoraapp.h"
@@ -20,29 +16,23 @@ int main(int argc, char** argv)
         std::fputs("velmora: no display found: set DISPLAY, or run it under xvfb-run\n", stderr);
         return 2;
     }
-    InitExeDir();
     TVelmoraApplication application(argc, argv);
-    // The palette needs the screen, which Qt only knows once the application exists.
-    InitDisplayPalette();
     SetUpApplication();
 
-    auto Mainform = std::make_unique<TMainform>();
-    const auto infoform = std::make_unique<TFitsinfoform>();
-    Fitsinfoform = infoform.get();
-    Mainform->showMaximized();
+    // The header window is handed to the main window, which outlives it in neither
+    // direction: both end with main.
+    TFitsinfoform Fitsinfoform;
+    TMainform Mainform(Fitsinfoform);
+    Mainform.showMaximized();
 
     // A file handed over by the desktop ("Open with") is loaded as if chosen in the dialog.
     const QStringList arguments = QApplication::arguments();
     if (arguments.size() > 1) {
         const std::string name = QFileInfo(arguments.at(1)).absoluteFilePath().toStdString();
         DispatchGuarded([&] {
-            Mainform->LoadImage(name);
+            Mainform.LoadImage(name);
             return true;
         });
     }
-
-    const int result = application.exec();
-    Mainform.reset();  // before the header window it refers to
-    Fitsinfoform = nullptr;
-    return result;
+    return application.exec();
 }

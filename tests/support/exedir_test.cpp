@@ -15,9 +15,9 @@ TEST(ExeDir, ProgramDirOfEndsInOneSeparator)
         EXPECT_EQ(ProgramDirOf(path), expected) << path;
 }
 
-TEST(ExeDir, InitExeDirNamesTheFolderOfThisProgram)
+TEST(ExeDir, ProgramDirectoryNamesTheFolderOfThisProgram)
 {
-    InitExeDir();
+    const std::string ExeDir = ProgramDirectory();
     ASSERT_FALSE(ExeDir.empty());
     EXPECT_EQ(ExeDir.back(), '/');
     EXPECT_NE(ExeDir.substr(ExeDir.size() - 2), "//");

@@ -1,6 +1,7 @@
 // The header window: its grid at start, and the rows it lists for header cards.
 #include <QHeaderView>
 #include <QTableWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -25,7 +26,6 @@ TEST(HeaderWindow, StartsHiddenWithTitlesAndFourEmptyRows)
     EXPECT_TRUE(form.isWindow());
     EXPECT_TRUE(form.windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_EQ(form.pos(), QPoint(302, 244));
-    EXPECT_EQ(form.size(), QSize(588, 435));
 
     ASSERT_EQ(form.RowCount(), 5);
     const QString titles[] = {"Keyword", "Parameter", "Kommentar"};
@@ -39,6 +39,17 @@ TEST(HeaderWindow, StartsHiddenWithTitlesAndFourEmptyRows)
     for (int row = 0; row < 4; ++row)
         EXPECT_EQ(form.StringGrid1->rowHeight(row), 24);
     EXPECT_EQ(form.StringGrid1->horizontalHeader()->height(), 24);
+}
+
+// The design size 588 x 435 is the window's outer size, frame and caption included.
+TEST(HeaderWindow, DesignSizeIsTheOuterSizeOnceShown)
+{
+    TFitsinfoform form;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QTest::qWait(10);
+    EXPECT_EQ(form.frameGeometry().size(), QSize(588, 435));
+    EXPECT_EQ(form.frameGeometry().topLeft(), QPoint(302, 244));
 }
 
 TEST(HeaderWindow, GridIsReadOnlyWithRangeSelectionAndMovableRowsAndColumns)

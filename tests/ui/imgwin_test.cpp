@@ -41,8 +41,9 @@ class ImageWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!DisplayPalette)
-            InitDisplayPalette();
+        PaletteColours grey {};
+        GreyColorTable(grey, false);
+        display.DisplayPalette = MakeDisplayPalette(grey, 0);
         area.resize(900, 700);
         area.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
@@ -51,13 +52,14 @@ protected:
         FillRamp(image, 12, 5);
     }
 
+    DisplayState display;
     QMdiArea area;
     Timgbuffer image;
 };
 
 TEST_F(ImageWindow, IsAVisibleChildOfTheFrameWithMinimiseAndMaximiseButtons)
 {
-    auto* window = new Timgform1(&area);
+    auto* window = new Timgform1(&area, display);
     EXPECT_EQ(area.subWindowList().size(), 1);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->windowTitle(), "imgform1");
@@ -73,7 +75,7 @@ TEST_F(ImageWindow, IsAVisibleChildOfTheFrameWithMinimiseAndMaximiseButtons)
 
 TEST_F(ImageWindow, ShowImagePaintsBeforeItReturns)
 {
-    auto* window = new Timgform1(&area);
+    auto* window = new Timgform1(&area, display);
     QTest::qWait(20);
     PaintCounter paints(window->PaintBox1);
     window->ShowImage(image, 0, 255);
@@ -92,7 +94,7 @@ TEST_F(ImageWindow, CaptionNamesTheBareFileAndTheObservationTime)
             {"m31.fit", "1999-1-2 3:4", "m31.fit 1999-1-2 3:4"},
             {"/images.d/nebula", "", "nebula "},
     };
-    auto* window = new Timgform1(&area);
+    auto* window = new Timgform1(&area, display);
     for (const auto& c : cases) {
         image.FileName = c.fileName;
         image.ObsText = c.obsText;
@@ -104,10 +106,10 @@ TEST_F(ImageWindow, CaptionNamesTheBareFileAndTheObservationTime)
 TEST_F(ImageWindow, ClientAreaTakesTheBitmapSizeAndShowsItUnscaled)
 {
     FillRamp(image, 200, 30);
-    auto* window = new Timgform1(&area);
+    auto* window = new Timgform1(&area, display);
     window->ShowImage(image, 0, 255);
     ASSERT_EQ(window->PaintBox1->size(), QSize(200, 30));
-    ASSERT_EQ(DisplayBitmap->Width(), 200);
+    ASSERT_EQ(display.DisplayBitmap->Width(), 200);
 
     const QImage shot = Grab(*window->PaintBox1);
     for (QPoint p : {QPoint(0, 0), QPoint(7, 0), QPoint(3, 2), QPoint(24, 4), QPoint(199, 29)})
@@ -117,7 +119,7 @@ TEST_F(ImageWindow, ClientAreaTakesTheBitmapSizeAndShowsItUnscaled)
 TEST_F(ImageWindow, NarrowPictureSitsAtTheLeftOnTheBackground)
 {
     FillRamp(image, 5, 4);  // stride 8: three padding columns of index 0
-    auto* window = new Timgform1(&area);
+    auto* window = new Timgform1(&area, display);
     window->ShowImage(image, 0, 255);
     const QImage shot = Grab(*window->PaintBox1);
     ASSERT_GT(shot.width(), 8) << "the caption bar keeps the window wider than the picture";
@@ -129,9 +131,9 @@ TEST_F(ImageWindow, NarrowPictureSitsAtTheLeftOnTheBackground)
 
 TEST_F(ImageWindow, RepaintDrawsTheSameBitmapWithoutRenderingAgain)
 {
-    auto* window = new Timgform1(&area);
+    auto* window = new Timgform1(&area, display);
     window->ShowImage(image, 0, 255);
-    const qint64 shown = ShownPictureKey();
+    const qint64 shown = ShownPictureKey(display);
     const QImage before = Grab(*window->PaintBox1);
 
     PaintCounter paints(window->PaintBox1);
@@ -140,13 +142,13 @@ TEST_F(ImageWindow, RepaintDrawsTheSameBitmapWithoutRenderingAgain)
     window->showNormal();
     QTest::qWait(20);
     EXPECT_GE(paints.count, 1);
-    EXPECT_EQ(ShownPictureKey(), shown);
+    EXPECT_EQ(ShownPictureKey(display), shown);
     EXPECT_EQ(Grab(*window->PaintBox1), before);
 }
 
 TEST_F(ImageWindow, ClosingMinimisesAndKeepsTheWindow)
 {
-    QPointer<Timgform1> window = new Timgform1(&area);
+    QPointer<Timgform1> window = new Timgform1(&area, display);
     window->ShowImage(image, 0, 255);
     const QSize clientSize = window->PaintBox1->size();
     EXPECT_FALSE(window->close());
@@ -165,7 +167,7 @@ TEST_F(ImageWindow, ClosingMinimisesAndKeepsTheWindow)
 
 TEST_F(ImageWindow, MaximisedPictureStaysAtTheTopLeft)
 {
-    auto* window = new Timgform1(&area);
+    auto* window = new Timgform1(&area, display);
     window->ShowImage(image, 0, 255);
     window->showMaximized();
     QTest::qWait(20);
@@ -177,25 +179,25 @@ TEST_F(ImageWindow, MaximisedPictureStaysAtTheTopLeft)
 
 TEST_F(ImageWindow, MouseButtonsOnThePictureChangeNothing)
 {
-    auto* window = new Timgform1(&area);
+    auto* window = new Timgform1(&area, display);
     window->ShowImage(image, 0, 255);
     const QRect geometry = window->geometry();
-    const qint64 shown = ShownPictureKey();
+    const qint64 shown = ShownPictureKey(display);
     QTest::mousePress(window->PaintBox1, Qt::LeftButton, {}, QPoint(3, 3));
     QTest::mouseMove(window->PaintBox1, QPoint(40, 40));
     QTest::mouseRelease(window->PaintBox1, Qt::LeftButton, {}, QPoint(40, 40));
     EXPECT_EQ(window->geometry(), geometry);
-    EXPECT_EQ(ShownPictureKey(), shown);
+    EXPECT_EQ(ShownPictureKey(display), shown);
     EXPECT_FALSE(window->isMinimized());
 }
 
 TEST_F(ImageWindow, DisplayBitmapOutlivesTheWindow)
 {
-    auto* window = new Timgform1(&area);
+    auto* window = new Timgform1(&area, display);
     window->ShowImage(image, 0, 255);
-    const qint64 shown = ShownPictureKey();
+    const qint64 shown = ShownPictureKey(display);
     delete window;
-    EXPECT_EQ(ShownPictureKey(), shown);
-    EXPECT_EQ(DisplayBitmap->Height(), 5);
+    EXPECT_EQ(ShownPictureKey(display), shown);
+    EXPECT_EQ(display.DisplayBitmap->Height(), 5);
 }
 }  // namespace

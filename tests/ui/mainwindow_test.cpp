@@ -67,30 +67,22 @@ private:
 
 class MainWindow : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (!DisplayPalette)
-            InitDisplayPalette();
-    }
-
     void SetUp() override
     {
         infoform = std::make_unique<TFitsinfoform>();
-        Fitsinfoform = infoform.get();
         CreateForm();
     }
 
     void TearDown() override
     {
         form.reset();
-        Fitsinfoform = nullptr;
         infoform.reset();
     }
 
     void CreateForm()
     {
         form.reset();
-        form = std::make_unique<TMainform>();
+        form = std::make_unique<TMainform>(*infoform);
         form->resize(1000, 700);
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
@@ -122,8 +114,8 @@ protected:
         QTest::mouseClick(form->Loadbutton, Qt::LeftButton);
     }
 
-    QImage Picture() const { return Grab(*ImageWindow->PaintBox1); }
-    QString Caption() const { return ImageWindow->windowTitle(); }
+    QImage Picture() const { return Grab(*form->ImageWindow->PaintBox1); }
+    QString Caption() const { return form->ImageWindow->windowTitle(); }
     int WindowCount() const { return int(form->ClientArea->subWindowList().size()); }
 
     PrivateConfigFolder config;
@@ -187,7 +179,7 @@ TEST_F(MainWindow, StartsWithTheControlsOfThePanel)
     EXPECT_EQ(form->Flipcheck->toolTip(), "Vertikale Spiegelung");
     for (QToolButton* button : {form->Loadbutton, form->InfoButton}) {
         EXPECT_EQ(button->focusPolicy(), Qt::NoFocus);
-        EXPECT_TRUE(button->text().isEmpty());
+        EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonIconOnly) << "a picture, no text";
         const QIcon& icon = button->icon();
         const QImage normal = icon.pixmap(16, 16, QIcon::Normal).toImage();
         const QImage disabled = icon.pixmap(16, 16, QIcon::Disabled).toImage();
@@ -208,7 +200,7 @@ TEST_F(MainWindow, StartsWithTheControlsOfThePanel)
     EXPECT_EQ(status->text(), "Status");
     EXPECT_EQ(form->StatusBar1->height(), 19);
     EXPECT_EQ(WindowCount(), 0);
-    EXPECT_EQ(ImageWindow, nullptr);
+    EXPECT_EQ(form->ImageWindow, nullptr);
     EXPECT_FALSE(form->ImageLoaded);
 }
 
@@ -255,19 +247,19 @@ TEST_F(MainWindow, LoadingAFitsFileShowsPictureCaptionHeaderAndLevels)
     Load(WriteFits("m31.fit", Ramp(kObservationCards)));
     ASSERT_TRUE(boxes.messages.empty()) << boxes.messages.front();
     ASSERT_EQ(WindowCount(), 1);
-    EXPECT_EQ(form->ClientArea->subWindowList().front(), ImageWindow);
+    EXPECT_EQ(form->ClientArea->subWindowList().front(), form->ImageWindow);
     EXPECT_EQ(Caption(), "m31.fit 2003-10-5 21:7");
-    EXPECT_EQ(ImageWindow->PaintBox1->height(), kRampHeight);
+    EXPECT_EQ(form->ImageWindow->PaintBox1->height(), kRampHeight);
     ExpectRampPicture(Picture(), true);
 
     // Header: SIMPLE BITPIX NAXIS NAXIS1 NAXIS2, the three observation cards, END.
-    EXPECT_EQ(Fitsinfoform->RowCount(), 10);
-    EXPECT_EQ(Fitsinfoform->Cell(0, 1), "SIMPLE  ");
-    EXPECT_EQ(Fitsinfoform->Cell(0, 6), "DATE-OBS");
-    EXPECT_EQ(Fitsinfoform->Cell(1, 6), "'2003-10-05'           ");
-    EXPECT_EQ(Fitsinfoform->Cell(2, 6), QString(" date of the observation").leftJustified(46, ' '));
-    EXPECT_EQ(Fitsinfoform->Cell(0, 9), "END     ");
-    EXPECT_TRUE(Fitsinfoform->isHidden()) << "loading does not show the header window";
+    EXPECT_EQ(infoform->RowCount(), 10);
+    EXPECT_EQ(infoform->Cell(0, 1), "SIMPLE  ");
+    EXPECT_EQ(infoform->Cell(0, 6), "DATE-OBS");
+    EXPECT_EQ(infoform->Cell(1, 6), "'2003-10-05'           ");
+    EXPECT_EQ(infoform->Cell(2, 6), QString(" date of the observation").leftJustified(46, ' '));
+    EXPECT_EQ(infoform->Cell(0, 9), "END     ");
+    EXPECT_TRUE(infoform->isHidden()) << "loading does not show the header window";
 
     EXPECT_EQ(form->LblLower->text(), "0");
     EXPECT_EQ(form->LblUpper->text(), "255");
@@ -284,7 +276,7 @@ TEST_F(MainWindow, LoadingAFitsFileShowsPictureCaptionHeaderAndLevels)
 TEST_F(MainWindow, SecondLoadReplacesTheImageWindow)
 {
     Load(WriteFits("first.fit", Ramp()));
-    QPointer<Timgform1> first = ImageWindow;
+    QPointer<Timgform1> first = form->ImageWindow;
     form->Load1->trigger();  // the menu item runs the same command
     EXPECT_EQ(WindowCount(), 1) << "a cancelled dialog keeps the window";
 
@@ -295,18 +287,18 @@ TEST_F(MainWindow, SecondLoadReplacesTheImageWindow)
     form->Load1->trigger();
     EXPECT_TRUE(first.isNull());
     ASSERT_EQ(WindowCount(), 1);
-    EXPECT_EQ(form->ClientArea->subWindowList().front(), ImageWindow);
+    EXPECT_EQ(form->ClientArea->subWindowList().front(), form->ImageWindow);
     EXPECT_TRUE(Caption().startsWith("second.fits 1999-12-31 ")) << Caption().toStdString();
-    EXPECT_EQ(ImageWindow->PaintBox1->height(), 8);
+    EXPECT_EQ(form->ImageWindow->PaintBox1->height(), 8);
 }
 
 TEST_F(MainWindow, FailedFitsLoadLeavesPictureCaptionAndListingAlone)
 {
     Load(WriteFits("good.fit", Ramp(kObservationCards)));
     const QImage picture = Picture();
-    const qint64 bitmap = ShownPictureKey();
-    const int rows = Fitsinfoform->RowCount();
-    const QString keyword = Fitsinfoform->Cell(0, 8);
+    const qint64 bitmap = ShownPictureKey(form->Display);
+    const int rows = infoform->RowCount();
+    const QString keyword = infoform->Cell(0, 8);
     const std::string lastDir = form->LastDir;
 
     QTemporaryDir elsewhere;
@@ -335,10 +327,10 @@ TEST_F(MainWindow, FailedFitsLoadLeavesPictureCaptionAndListingAlone)
 
     EXPECT_EQ(WindowCount(), 1);
     EXPECT_EQ(Caption(), "good.fit 2003-10-5 21:7");
-    EXPECT_EQ(ShownPictureKey(), bitmap) << "not rendered again";
+    EXPECT_EQ(ShownPictureKey(form->Display), bitmap) << "not rendered again";
     EXPECT_EQ(Picture(), picture);
-    EXPECT_EQ(Fitsinfoform->RowCount(), rows);
-    EXPECT_EQ(Fitsinfoform->Cell(0, 8), keyword);
+    EXPECT_EQ(infoform->RowCount(), rows);
+    EXPECT_EQ(infoform->Cell(0, 8), keyword);
     EXPECT_EQ(form->LastDir, lastDir);
     QTest::mouseClick(form->Loadbutton, Qt::LeftButton);
     EXPECT_EQ(answers.Requests().back().initialDir, lastDir);
@@ -357,7 +349,7 @@ TEST_F(MainWindow, ScrollAfterAFailedHeaderShowsTheEarlierPixelsUnderTheNewName)
     form->Upperscrollbar->setValue(99);
     EXPECT_EQ(Caption(), "float.fit 2003-10-5 21:7");
     EXPECT_EQ(form->LblUpper->text(), "250");
-    ASSERT_EQ(DisplayBitmap->Height(), kRampHeight);
+    ASSERT_EQ(form->Display.DisplayBitmap->Height(), kRampHeight);
     EXPECT_EQ(GreyAt(Picture(), 0, 0), 0);
     EXPECT_GT(GreyAt(Picture(), 5, 2), GreyAt(Picture(), 0, 2)) << "still the ramp";
 }
@@ -372,33 +364,33 @@ TEST_F(MainWindow, ScrollAfterCutDataShowsTheNewSizeAndNoMore)
 
     form->LowerScrollBar->setValue(1);
     EXPECT_TRUE(Caption().startsWith("cut.fit "));
-    EXPECT_EQ(DisplayBitmap->Width(), 40);
-    EXPECT_EQ(DisplayBitmap->Height(), 30);
-    EXPECT_EQ(ImageWindow->PaintBox1->height(), 30);
-    EXPECT_GE(ImageWindow->PaintBox1->width(), 40);
+    EXPECT_EQ(form->Display.DisplayBitmap->Width(), 40);
+    EXPECT_EQ(form->Display.DisplayBitmap->Height(), 30);
+    EXPECT_EQ(form->ImageWindow->PaintBox1->height(), 30);
+    EXPECT_GE(form->ImageWindow->PaintBox1->width(), 40);
 }
 
 TEST_F(MainWindow, BmpLoadEmptiesTheHeaderRowsAndKeepsTheirCount)
 {
     Load(WriteFits("m31.fit", Ramp(kObservationCards)));
-    ASSERT_EQ(Fitsinfoform->RowCount(), 10);
+    ASSERT_EQ(infoform->RowCount(), 10);
     Load(WriteBmp("moon.bmp", 7, 3));
     ASSERT_TRUE(boxes.messages.empty());
-    EXPECT_EQ(Fitsinfoform->RowCount(), 10);
+    EXPECT_EQ(infoform->RowCount(), 10);
     for (int row = 1; row < 10; ++row)
         for (int column = 0; column < 3; ++column)
-            EXPECT_EQ(Fitsinfoform->Cell(column, row), "");
-    EXPECT_EQ(Fitsinfoform->Cell(0, 0), "Keyword");
+            EXPECT_EQ(infoform->Cell(column, row), "");
+    EXPECT_EQ(infoform->Cell(0, 0), "Keyword");
     EXPECT_EQ(WindowCount(), 1);
     EXPECT_TRUE(Caption().startsWith("moon.bmp "));
-    EXPECT_EQ(DisplayBitmap->Height(), 3);
+    EXPECT_EQ(form->Display.DisplayBitmap->Height(), 3);
 }
 
 TEST_F(MainWindow, BmpAsFirstImageLeavesTheFiveStartRows)
 {
     Load(WriteBmp("first.BMP", 4, 2));
     ASSERT_TRUE(boxes.messages.empty());
-    EXPECT_EQ(Fitsinfoform->RowCount(), 5);
+    EXPECT_EQ(infoform->RowCount(), 5);
     EXPECT_TRUE(Caption().startsWith("first.BMP "));
 }
 
@@ -427,7 +419,7 @@ TEST_F(MainWindow, LoadFailuresNameTheReaderTheFileNameChose)
 
 TEST_F(MainWindow, ControlsBeforeTheFirstLoadOnlyMoveThemselves)
 {
-    const qint64 bitmap = ShownPictureKey();
+    const qint64 bitmap = ShownPictureKey(form->Display);
     form->Upperscrollbar->setValue(30);
     QTest::mouseClick(form->LowerScrollBar, Qt::LeftButton, {}, QPoint(116, 6));  // right arrow
     form->Flipcheck->click();
@@ -437,7 +429,7 @@ TEST_F(MainWindow, ControlsBeforeTheFirstLoadOnlyMoveThemselves)
     EXPECT_EQ(form->LblUpper->text(), "100");
     EXPECT_EQ(form->LblLower->text(), "0");
     EXPECT_EQ(WindowCount(), 0);
-    EXPECT_EQ(ShownPictureKey(), bitmap);
+    EXPECT_EQ(ShownPictureKey(form->Display), bitmap);
     EXPECT_TRUE(boxes.messages.empty() && boxes.errors.empty());
 }
 
@@ -451,12 +443,12 @@ TEST_F(MainWindow, UncheckedFlipShowsTheFileRowsBottomUp)
 TEST_F(MainWindow, EveryFlipClickRendersTheRowsReversed)
 {
     Load(WriteFits("m31.fit", Ramp()));
-    const qint64 before = ShownPictureKey();
+    const qint64 before = ShownPictureKey(form->Display);
     ExpectRampPicture(Picture(), true);
 
     form->Flipcheck->click();
     EXPECT_FALSE(form->Flipcheck->isChecked());
-    EXPECT_NE(ShownPictureKey(), before) << "rendered anew";
+    EXPECT_NE(ShownPictureKey(form->Display), before) << "rendered anew";
     ExpectRampPicture(Picture(), false);
 
     form->Flipcheck->click();
@@ -467,10 +459,10 @@ TEST_F(MainWindow, EveryFlipClickRendersTheRowsReversed)
 TEST_F(MainWindow, ScrollBarsSetTheLevelsAndRenderAgain)
 {
     Load(WriteFits("m31.fit", Ramp()));
-    const qint64 before = ShownPictureKey();
+    const qint64 before = ShownPictureKey(form->Display);
     form->Upperscrollbar->setValue(50);  // 255 × 0.25 = 63.75 → 64
     EXPECT_EQ(form->LblUpper->text(), "64");
-    EXPECT_NE(ShownPictureKey(), before);
+    EXPECT_NE(ShownPictureKey(form->Display), before);
     // Values from 64 up are white now; 40 maps to round(40 × 255/64) = 159.
     EXPECT_EQ(GreyAt(Picture(), 4, 0), 159);
     EXPECT_EQ(GreyAt(Picture(), 0, 2), 255);
@@ -523,21 +515,21 @@ INSTANTIATE_TEST_SUITE_P(Examples, LevelLabels,
 
 TEST_F(MainWindow, HeaderCommandShowsAHiddenOrMinimisedHeaderWindowInFront)
 {
-    ASSERT_TRUE(Fitsinfoform->isHidden());
+    ASSERT_TRUE(infoform->isHidden());
     QTest::mouseClick(form->InfoButton, Qt::LeftButton);
-    EXPECT_TRUE(Fitsinfoform->isVisible());
-    EXPECT_FALSE(Fitsinfoform->isMinimized());
+    EXPECT_TRUE(infoform->isVisible());
+    EXPECT_FALSE(infoform->isMinimized());
 
-    Fitsinfoform->showMinimized();
-    ASSERT_TRUE(Fitsinfoform->isMinimized());
+    infoform->showMinimized();
+    ASSERT_TRUE(infoform->isMinimized());
     form->Fitsheaderanzeigen1->trigger();
-    EXPECT_TRUE(Fitsinfoform->isVisible());
-    EXPECT_FALSE(Fitsinfoform->isMinimized());
+    EXPECT_TRUE(infoform->isVisible());
+    EXPECT_FALSE(infoform->isMinimized());
 
-    Fitsinfoform->close();
-    EXPECT_TRUE(Fitsinfoform->isHidden());
+    infoform->close();
+    EXPECT_TRUE(infoform->isHidden());
     form->Fitsheaderanzeigen1->trigger();
-    EXPECT_TRUE(Fitsinfoform->isVisible());
+    EXPECT_TRUE(infoform->isVisible());
 }
 
 TEST_F(MainWindow, BeendenClosesTheMainWindowWithoutAsking)
@@ -550,11 +542,9 @@ TEST_F(MainWindow, BeendenClosesTheMainWindowWithoutAsking)
 TEST_F(MainWindow, ErrorEscapingACommandIsShownAndTheProgramGoesOn)
 {
     FileChooser() = [](const OpenFileRequest&) -> std::optional<std::string> { throw std::bad_alloc(); };
-    // The application object guards every event so; here the guard wraps the click.
-    DispatchGuarded([&] {
-        QTest::mouseClick(form->Loadbutton, Qt::LeftButton);
-        return true;
-    });
+    // The click reaches the command through the application object, whose guard shows
+    // the error.
+    QTest::mouseClick(form->Loadbutton, Qt::LeftButton);
     EXPECT_EQ(boxes.errors, std::vector<std::string> {"Out of memory"});
     EXPECT_EQ(WindowCount(), 0);
 
@@ -578,7 +568,7 @@ TEST_F(MainWindow, ScreenshotOfTheMainWindowHoldsThePicture)
     QTest::qWait(50);
 
     const QImage shot = Grab(*form);
-    const QPoint origin = ImageWindow->PaintBox1->mapTo(form.get(), QPoint(0, 0));
+    const QPoint origin = form->ImageWindow->PaintBox1->mapTo(form.get(), QPoint(0, 0));
     ASSERT_TRUE(QRect(QPoint(0, 0), shot.size()).contains(QRect(origin, QSize(64, 48))));
     for (QPoint p : {QPoint(0, 0), QPoint(10, 5), QPoint(63, 0), QPoint(30, 40), QPoint(62, 47)})
         EXPECT_EQ(GreyAt(shot, origin.x() + p.x(), origin.y() + p.y()), (3 * p.x() + 2 * p.y()) % 200)

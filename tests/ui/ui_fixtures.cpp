@@ -117,9 +117,9 @@ void WhenModalShown(std::function<void(QWidget*)> act)
     poll->start();
 }
 
-qint64 ShownPictureKey()
+qint64 ShownPictureKey(const DisplayState& display)
 {
-    if (!DisplayBitmap || DisplayBitmap->Picture() == nullptr)
+    if (!display.DisplayBitmap || display.DisplayBitmap->Picture().isNull())
         return 0;
-    return DisplayBitmap->Picture()->Image().cacheKey();
+    return display.DisplayBitmap->Picture().cacheKey();
 }

@@ -16,6 +16,7 @@
 #include "core/imgbuffer.h"
 #include "platform/messages.h"
 #include "platform/opendialog.h"
+#include "ui/imgwin.h"
 
 // One 80-character card: text padded with blanks (or cut) to 80 characters.
 std::string Card(const std::string& text);
@@ -91,7 +92,7 @@ void WhenModalShown(std::function<void(QWidget*)> act);
 // Readable QString values in test failure messages.
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
-// Identifies the picture of DisplayBitmap: every rendering makes a picture with a new
+// Identifies the picture of display's DisplayBitmap: every rendering makes a picture with a new
 // key, while the bitmap object itself may reuse the address of its predecessor.
 // 0 when there is no picture.
-qint64 ShownPictureKey();
+qint64 ShownPictureKey(const DisplayState& display);
