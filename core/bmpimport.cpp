@@ -21,6 +21,7 @@
 
 #include "core/imgbuffer.h"
 #include "support/astro1.h"
+#include "support/filereason.h"
 
 namespace {
 
@@ -219,24 +220,51 @@ void SetObservationTime(Timgbuffer& buffer, const std::string& fileName)
     }
 }
 
-// The header of a regular file at least as long as the header says; nullopt otherwise.
-std::optional<BmpLayout> CompleteLayout(const std::string& fileName)
+constexpr const char* kNotBmp = "Keine BMP-Datei";
+constexpr const char* kCutShort = "Die BMP-Datei ist abgeschnitten";
+constexpr const char* kTooLarge = "Das Bild ist zu groß für einen Puffer (höchstens 2 GiB)";
+
+// The header of a regular file at least as long as the header says; nullopt otherwise,
+// with why in why.
+std::optional<BmpLayout> CompleteLayout(const std::string& fileName, std::string& why)
 {
     // Opening a FIFO would wait for a writer, and a device never ends: only a regular
     // file is a picture file.
     struct stat info { };
-    if (::stat(fileName.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+    if (::stat(fileName.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        why = WhyFileCannotBeRead(fileName);
         return std::nullopt;
+    }
     std::ifstream in(fileName, std::ios::binary);
-    BmpLayout layout;
-    if (!in || !ReadLayout(in, layout))
+    if (!in) {
+        why = WhyFileCannotBeRead(fileName);
         return std::nullopt;
+    }
+    BmpLayout layout;
+    if (!ReadLayout(in, layout)) {
+        why = kNotBmp;
+        return std::nullopt;
+    }
     in.seekg(0, std::ios::end);
     const std::int64_t length = static_cast<std::int64_t>(in.tellg());
-    if (length < 0 || length < RequiredLength(layout) || !PlausibleRunLengthPicture(layout, length))
+    if (length < 0 || length < RequiredLength(layout)) {
+        why = kCutShort;
         return std::nullopt;
+    }
+    if (!PlausibleRunLengthPicture(layout, length)) {
+        why = "Die komprimierte BMP-Datei beschreibt ein unglaubhaft großes Bild";
+        return std::nullopt;
+    }
     layout.fileLength = length;
     return layout;
+}
+
+// Why a picture of that size cannot go into the 2-byte buffer; empty when it can.
+std::string SizeProblem(std::int64_t width, std::int64_t height)
+{
+    if (width <= 0 || height <= 0)
+        return "Das Bild hat keine Pixel";
+    return FitsBuffer(width, height) ? std::string() : kTooLarge;
 }
 
 // The length was checked against the header as read here; a decoder that reads the
@@ -247,9 +275,46 @@ bool HasHeaderSize(const QImage& image, const BmpLayout& layout)
     return image.width() == std::abs(layout.width) && image.height() == std::abs(layout.height);
 }
 
+// Checks the file and takes its blue channel into the buffer's fresh 2-byte pixels; an
+// empty text when done, else why not (the buffer then untouched).
+std::string LoadBmpPixels(Timgbuffer& buffer, const std::string& fileName)
+{
+    std::string why;
+    const std::optional<BmpLayout> layout = CompleteLayout(fileName, why);
+    if (!layout)
+        return why;
+    if (IsPlain24Bit(*layout)) {
+        if (layout->width < 0)
+            return kNotBmp;
+        const std::int64_t height = std::abs(layout->height);
+        if (std::string problem = SizeProblem(layout->width, height); !problem.empty())
+            return problem;
+        const int fd = OpenRegularFile(fileName);
+        if (fd < 0)
+            return WhyFileCannotBeRead(fileName);
+        if (buffer.Allocate(static_cast<std::int32_t>(layout->width), static_cast<std::int32_t>(height), 2)
+            == 0)
+            ReadPlainRows(fd, *layout, buffer);
+        ::close(fd);
+        return {};
+    }
+    const QImage decoded = DecodeBmp(fileName);
+    if (decoded.isNull() || !HasHeaderSize(decoded, *layout))
+        return "Diese BMP-Datei kann nicht gelesen werden";
+    if (std::string problem = SizeProblem(decoded.width(), decoded.height()); !problem.empty())
+        return problem;
+    buffer.Allocate(decoded.width(), decoded.height(), 2);
+    TakeBlueChannel(decoded, buffer);
+    return {};
+}
+
 }  // namespace
 
-bool BmpFileIsComplete(const std::string& fileName) { return CompleteLayout(fileName).has_value(); }
+bool BmpFileIsComplete(const std::string& fileName)
+{
+    std::string why;
+    return CompleteLayout(fileName, why).has_value();
+}
 
 bool FileModificationStamp(const std::string& fileName, FileStamp& stamp)
 {
@@ -290,32 +355,9 @@ std::string StampText(const FileStamp& stamp)
 // picture without pixels, or too large for a 2-byte buffer, is refused the same way.
 bool Timgbuffer::LoadBmp(const std::string& fileName)
 {
-    const std::optional<BmpLayout> layout = CompleteLayout(fileName);
-    if (!layout)
+    LastLoadError = LoadBmpPixels(*this, fileName);
+    if (!LastLoadError.empty())
         return false;
-    if (IsPlain24Bit(*layout)) {
-        if (!FitsBuffer(std::abs(layout->width), std::abs(layout->height)) || layout->width < 0)
-            return false;
-        const int fd = OpenRegularFile(fileName);
-        if (fd < 0)
-            return false;
-        const bool allocated = Allocate(static_cast<std::int32_t>(layout->width),
-                                        static_cast<std::int32_t>(std::abs(layout->height)), 2)
-                == 0;
-        if (allocated)
-            ReadPlainRows(fd, *layout, *this);
-        ::close(fd);
-        if (!allocated)
-            return false;
-    } else {
-        const QImage decoded = DecodeBmp(fileName);
-        if (decoded.isNull() || !HasHeaderSize(decoded, *layout)
-            || !FitsBuffer(decoded.width(), decoded.height()))
-            return false;
-        if (Allocate(decoded.width(), decoded.height(), 2) != 0)
-            return false;
-        TakeBlueChannel(decoded, *this);
-    }
     FileName = fileName;
     SetObservationTime(*this, fileName);
     ComputeRange();

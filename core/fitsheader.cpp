@@ -1,13 +1,27 @@
 #include "core/fitsheader.h"
 
+#include <array>
+#include <limits>
+#include <string>
+
 #include "core/headercard.h"
 #include "support/astro1.h"
 
 namespace {
 
-constexpr int kHeaderBlocks = kCardCount / kCardsPerBlock;
+constexpr int kAreaBlocks = kCardCount / kCardsPerBlock;
+constexpr std::int64_t kLastReachableByte = std::numeric_limits<std::int32_t>::max();
 
 enum class CardOutcome { Next, End, Refused };
+
+std::string UnsupportedBitpix(std::int32_t bitpix)
+{
+    if (bitpix == -32 || bitpix == -64)
+        return "Gleitkomma-Bilder (BITPIX -32/-64) werden nicht unterstützt";
+    if (bitpix == 64)
+        return "Bilder mit 64-Bit-Ganzzahlen (BITPIX 64) werden nicht unterstützt";
+    return "BITPIX " + std::to_string(bitpix) + " wird nicht unterstützt (nur 8, 16 und 32)";
+}
 
 CardOutcome ApplyCard(const char* card, Timgbuffer& buffer, HeaderFacts& facts)
 {
@@ -25,6 +39,7 @@ CardOutcome ApplyCard(const char* card, Timgbuffer& buffer, HeaderFacts& facts)
                 facts.bytesPerPixel = 4;
                 break;
             default:
+                buffer.LastLoadError = UnsupportedBitpix(ParseIntegerField(CardNumericField(card)).value);
                 return CardOutcome::Refused;
         }
     } else if (KeywordIs(card, "NAXIS1  ")) {
@@ -45,6 +60,58 @@ CardOutcome ApplyCard(const char* card, Timgbuffer& buffer, HeaderFacts& facts)
     return CardOutcome::Next;
 }
 
+// Reads header blocks one at a time and applies their cards until the END card, keeping
+// CardIndex and DataOffset at how far the header has been read.
+struct HeaderScan {
+    BlockFile& file;
+    Timgbuffer& buffer;
+    HeaderFacts& facts;
+    bool endSeen = false;
+
+    // Block number block into cards; false (with the reason) on a short block, a first card
+    // other than SIMPLE, or an unsupported BITPIX.
+    bool ReadAndExamine(std::int64_t block, char* cards)
+    {
+        const std::int64_t offset = block * kFitsBlockSize;
+        const std::int32_t got = offset + kFitsBlockSize - 1 > kLastReachableByte
+                ? 0
+                : ReadBlockAt(kFitsBlockSize, cards, static_cast<std::int32_t>(offset), file);
+        if (got < kFitsBlockSize) {
+            buffer.LastLoadError = got < 0 ? "Lesefehler im Header" : "Der Header endet vor der END-Karte";
+            return false;
+        }
+        for (int j = 0; j < kCardsPerBlock && !endSeen; ++j) {
+            buffer.CardIndex = static_cast<std::int32_t>(block * kCardsPerBlock + j + 1);
+            const char* card = cards + j * kCardLength;
+            if (buffer.CardIndex == 1 && !KeywordIs(card, "SIMPLE  ")) {
+                buffer.LastLoadError = "Keine FITS-Datei: die erste Karte ist nicht SIMPLE";
+                return false;
+            }
+            const CardOutcome outcome = ApplyCard(card, buffer, facts);
+            if (outcome == CardOutcome::Refused)
+                return false;
+            endSeen = outcome == CardOutcome::End;
+        }
+        buffer.DataOffset = static_cast<std::int32_t>(offset + kFitsBlockSize);
+        return true;
+    }
+};
+
+// The blocks after the card area, up to the END block, into the buffer's store of extra
+// cards.
+bool KeepLaterBlocks(BlockFile& file, Timgbuffer& buffer, std::int64_t blocks)
+{
+    const std::int64_t bytes = blocks * kFitsBlockSize;
+    buffer.ExtraHeaderCards.resize(static_cast<std::size_t>(bytes));
+    if (ReadBlockAt(static_cast<std::int32_t>(bytes), buffer.ExtraHeaderCards.data(), kHeaderSize, file)
+        < bytes) {
+        buffer.ExtraHeaderCards.clear();
+        buffer.LastLoadError = "Die Datei hat sich beim Lesen des Headers geändert";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool ReadFitsHeader(BlockFile& file, Timgbuffer& buffer, HeaderFacts& facts)
@@ -52,22 +119,20 @@ bool ReadFitsHeader(BlockFile& file, Timgbuffer& buffer, HeaderFacts& facts)
     buffer.DataOffset = 0;
     buffer.BZero = 0.0;
     buffer.BScale = 1.0;
-    bool endSeen = false;
-    for (int block = 0; block < kHeaderBlocks && !endSeen; ++block) {
-        char* cards = buffer.Header.data() + block * kFitsBlockSize;
-        if (ReadBlockAt(kFitsBlockSize, cards, block * kFitsBlockSize, file) < kFitsBlockSize)
+    buffer.ExtraHeaderCards.clear();
+    HeaderScan scan {file, buffer, facts};
+    for (int block = 0; block < kAreaBlocks && !scan.endSeen; ++block)
+        if (!scan.ReadAndExamine(block, buffer.Header.data() + block * kFitsBlockSize))
             return false;
-        for (int j = 0; j < kCardsPerBlock && !endSeen; ++j) {
-            buffer.CardIndex = block * kCardsPerBlock + j + 1;
-            const char* card = cards + j * kCardLength;
-            if (buffer.CardIndex == 1 && !KeywordIs(card, "SIMPLE  "))
-                return false;
-            const CardOutcome outcome = ApplyCard(card, buffer, facts);
-            if (outcome == CardOutcome::Refused)
-                return false;
-            endSeen = outcome == CardOutcome::End;
-        }
-        buffer.DataOffset = (block + 1) * kFitsBlockSize;
-    }
-    return true;
+    if (scan.endSeen)
+        return true;
+    // A longer header: its later blocks are examined in a scratch block first and kept only
+    // once END has been found, so a file of endless header blocks costs reading time but
+    // never more memory than one block.
+    std::array<char, kFitsBlockSize> scratch;
+    std::int64_t block = kAreaBlocks;
+    for (; !scan.endSeen; ++block)
+        if (!scan.ReadAndExamine(block, scratch.data()))
+            return false;
+    return KeepLaterBlocks(file, buffer, block - kAreaBlocks);
 }

@@ -26,8 +26,10 @@ struct HeaderFacts {
     float second = 0.0f;
 };
 
-// Reads the header blocks straight into the card area until the END card (at most four
-// blocks), setting CardIndex, DataOffset, BZero and BScale of buffer as it goes and the
-// rest into facts. False on a short block, a first card other than SIMPLE, or an
-// unsupported BITPIX.
+// Reads the header blocks until the END card, however many there are: blocks 1 to 4
+// straight into the card area, later ones into the buffer's ExtraHeaderCards. Every card up
+// to END is examined wherever it stands. Sets CardIndex (the END card's number), DataOffset
+// (2880 × the blocks up to the END block), BZero and BScale of buffer as it goes and the
+// rest into facts. False, with LastLoadError saying why, on a header that ends (or a file
+// that ends) before END, a first card other than SIMPLE, or an unsupported BITPIX.
 bool ReadFitsHeader(BlockFile& file, Timgbuffer& buffer, HeaderFacts& facts);

@@ -8,6 +8,7 @@
 #include "core/pixelpreparation.h"
 #include "support/astro1.h"
 #include "support/blockfile.h"
+#include "support/filereason.h"
 
 namespace {
 
@@ -29,14 +30,18 @@ void SetObservationTime(Timgbuffer& buffer, const HeaderFacts& facts)
 // is applied to the buffer.
 bool ReadData(BlockFile& file, Timgbuffer& buffer, const HeaderFacts& facts)
 {
-    if (facts.width < 0 || facts.height < 0 || facts.bytesPerPixel < 0)
+    if (facts.width < 0 || facts.height < 0 || facts.bytesPerPixel < 0) {
+        buffer.LastLoadError = "Ungültige Bildgröße: NAXIS1 oder NAXIS2 ist negativ";
         return false;
+    }
     const std::int64_t pixels = std::int64_t {facts.width} * facts.height;
-    if (pixels > std::numeric_limits<std::int32_t>::max())
-        return false;  // before the product can pass 64 bits
     const std::int64_t memoryBytes = pixels * (facts.bytesPerPixel == 0 ? 2 : facts.bytesPerPixel);
-    if (memoryBytes > std::numeric_limits<std::int32_t>::max())
+    // The pixel count is checked before the product can pass 64 bits.
+    if (pixels > std::numeric_limits<std::int32_t>::max()
+        || memoryBytes > std::numeric_limits<std::int32_t>::max()) {
+        buffer.LastLoadError = "Das Bild ist zu groß für einen Puffer (höchstens 2 GiB)";
         return false;
+    }
 
     buffer.Width = facts.width;
     buffer.Height = facts.height;
@@ -46,18 +51,27 @@ bool ReadData(BlockFile& file, Timgbuffer& buffer, const HeaderFacts& facts)
     SetObservationTime(buffer, facts);
 
     const auto byteCount = static_cast<std::int32_t>(pixels * facts.bytesPerPixel);
-    return byteCount == 0 || ReadBlockAt(byteCount, buffer.Data.get(), buffer.DataOffset, file) >= byteCount;
+    if (byteCount == 0)
+        return true;
+    const std::int32_t got = ReadBlockAt(byteCount, buffer.Data.get(), buffer.DataOffset, file);
+    if (got < 0)
+        buffer.LastLoadError = "Lesefehler in den Bilddaten";
+    else if (got < byteCount)
+        buffer.LastLoadError = "Die Bilddaten sind unvollständig: " + std::to_string(byteCount)
+                + " Bytes erwartet, " + std::to_string(got) + " gefunden";
+    return got >= byteCount;
 }
 }  // namespace
 
 bool Timgbuffer::LoadFits(const std::string& fileName)
 {
     FileName = fileName;
+    LastLoadError.clear();
     BlockFile file;
-    if (ProbeFile(file, FileName) != 0)
+    if (ProbeFile(file, FileName) != 0 || OpenForRead(file, kByteRecords) != 0) {
+        LastLoadError = WhyFileCannotBeRead(FileName);
         return false;
-    if (OpenForRead(file, kByteRecords) != 0)
-        return false;
+    }
     HeaderFacts facts {Width, Height, BytesPerPixel};
     const bool read = ReadFitsHeader(file, *this, facts) && ReadData(file, *this, facts);
     CloseBlockFile(file);

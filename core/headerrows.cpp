@@ -22,6 +22,7 @@ HeaderRow SplitCard(std::string_view card)
     const std::size_t separator = CommentSeparator(card);
     HeaderRow row;
     row.keyword = card.substr(0, 8);
+    row.card = card;
     if (separator > 11)
         row.value = card.substr(10, separator - 11);
     if (separator < static_cast<std::size_t>(kCardLength)) {
@@ -35,9 +36,14 @@ HeaderRow SplitCard(std::string_view card)
 
 std::vector<HeaderRow> HeaderRows(const HeaderCardArea& area)
 {
+    return HeaderRows(std::string_view(area.data(), area.size()));
+}
+
+std::vector<HeaderRow> HeaderRows(std::string_view cards)
+{
     std::vector<HeaderRow> rows;
-    for (int card = 0; card < kCardCount; ++card) {
-        const std::string_view text(area.data() + card * kCardLength, kCardLength);
+    for (std::size_t at = 0; at + kCardLength <= cards.size(); at += kCardLength) {
+        const std::string_view text = cards.substr(at, kCardLength);
         const std::string_view keyword = text.substr(0, 8);
         if (keyword == "        ")
             continue;

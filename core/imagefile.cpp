@@ -15,7 +15,9 @@ ImageLoadResult LoadImageFile(Timgbuffer& buffer, const std::string& name)
     ImageLoadResult result;
     result.isBmp = IsBmpFileName(name);
     result.ok = result.isBmp ? buffer.LoadBmp(name) : buffer.LoadFits(name);
-    if (!result.ok)
+    if (!result.ok) {
         result.failureMessage = result.isBmp ? kBmpLoadFailedMessage : kFitsLoadFailedMessage;
+        result.reason = buffer.LastLoadError;
+    }
     return result;
 }

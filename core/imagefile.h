@@ -15,6 +15,7 @@ struct ImageLoadResult {
     bool ok = false;
     bool isBmp = false;                    // the name went to LoadBmp (no FITS header to list)
     const char* failureMessage = nullptr;  // the viewer's message when !ok, else null
+    std::string reason;                    // why it failed, one short German sentence
 };
 
 // LoadBmp for a BMP name, LoadFits for any other, into buffer.

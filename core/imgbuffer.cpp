@@ -50,6 +50,16 @@ Timgbuffer::Timgbuffer()
 
 Timgbuffer::~Timgbuffer() = default;
 
+std::string Timgbuffer::HeaderCards() const
+{
+    std::string cards(Header.begin(), Header.end());
+    cards += ExtraHeaderCards;
+    for (std::size_t at = 0; at + kCardLength <= cards.size(); at += kCardLength)
+        if (KeywordIs(cards.data() + at, "END     "))
+            return cards.substr(0, at + kCardLength);
+    return cards;
+}
+
 std::int32_t Timgbuffer::Allocate(std::int32_t width, std::int32_t height, std::int32_t bytesPerPixel)
 {
     const std::int64_t size = bytesPerPixel == 0 ? 2 : bytesPerPixel;

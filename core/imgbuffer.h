@@ -37,6 +37,11 @@ public:
     // Bytes per pixel as the pixel operations count it: a size of 0 counts as 2.
     std::int32_t PixelSize() const { return BytesPerPixel == 0 ? 2 : BytesPerPixel; }
 
+    // The header's cards back to back as the last FITS load read them: the card area and
+    // the cards beyond it, up to and including the first END card (all of them when there
+    // is none).
+    std::string HeaderCards() const;
+
     PixelMemory Data;
     HeaderCardArea Header {};
     std::int32_t CardIndex = 0;
@@ -52,6 +57,11 @@ public:
     bool IsUnsigned = true;
     std::int32_t DataOffset = 0;
     std::string FileName;
+    // Cards after card 144, whole blocks up to the END block, of a header longer than the
+    // card area; empty for shorter headers.
+    std::string ExtraHeaderCards;
+    // Why the last load failed, one short German sentence; empty after a successful load.
+    std::string LastLoadError;
 
 private:
     // Pixel operations never reach beyond the memory Allocate obtained, whatever the

@@ -9,9 +9,13 @@ struct MessageBoxes {
     std::function<void(const std::string& text)> showMessage;
     // An error that escaped a command: the error's text, an error icon.
     std::function<void(const std::string& text)> showError;
+    // A fixed message as showMessage shows it, with details (what and why) as secondary
+    // text below it.
+    std::function<void(const std::string& text, const std::string& details)> showDetailedMessage;
 };
 
 // The boxes in force; by default both print one line to standard error.
 MessageBoxes& Messages();
 void ShowMessage(const std::string& text);
 void ShowError(const std::string& text);
+void ShowDetailedMessage(const std::string& text, const std::string& details);

@@ -1,23 +1,28 @@
 #include "platform/qtdialogs.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QMessageBox>
 
 #include "platform/messages.h"
 
 namespace {
-void ShowBox(QMessageBox::Icon icon, const std::string& text)
+void ShowBox(QMessageBox::Icon icon, const std::string& text, const std::string& details = std::string())
 {
     QMessageBox box(icon, QCoreApplication::applicationName(), QString::fromStdString(text), QMessageBox::Ok,
                     QApplication::activeWindow());
+    box.setInformativeText(QString::fromStdString(details));
     box.exec();
 }
+
+
 
 std::optional<std::string> RunFileDialog(const OpenFileRequest& request)
 {
     const QStringList filters = QtNameFilters(request.filter);
-    QFileDialog dialog(QApplication::activeWindow(), QString(), QString::fromStdString(request.initialDir));
+    QFileDialog dialog(QApplication::activeWindow(), QString(), DialogStartFolder(request.initialDir));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     // The descriptions already name their patterns; do not show them twice.
@@ -30,6 +35,12 @@ std::optional<std::string> RunFileDialog(const OpenFileRequest& request)
     return dialog.selectedFiles().constFirst().toStdString();
 }
 }  // namespace
+
+QString DialogStartFolder(const std::string& initialDir)
+{
+    const QString folder = QString::fromStdString(initialDir);
+    return folder.isEmpty() || QFileInfo(folder).isDir() ? folder : QDir::homePath();
+}
 
 QStringList QtNameFilters(const std::string& filter)
 {
@@ -48,5 +59,8 @@ void InstallQtDialogs()
 {
     Messages().showMessage = [](const std::string& text) { ShowBox(QMessageBox::NoIcon, text); };
     Messages().showError = [](const std::string& text) { ShowBox(QMessageBox::Critical, text); };
+    Messages().showDetailedMessage = [](const std::string& text, const std::string& details) {
+        ShowBox(QMessageBox::NoIcon, text, details);
+    };
     FileChooser() = RunFileDialog;
 }

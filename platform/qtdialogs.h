@@ -9,6 +9,11 @@
 // it becomes "*".
 QStringList QtNameFilters(const std::string& filter);
 
+// The folder the open-file dialog starts in: none asked for (empty) leaves it to the
+// dialog; a name that is not an existing folder gives the user's home folder (Qt would
+// otherwise open at the root with the missing name as a file name).
+QString DialogStartFolder(const std::string& initialDir);
+
 // Installs Qt's boxes into Messages() (titled with the application name: a fixed
 // message without an icon, an escaped error with the error icon, one OK button each)
 // and Qt's open-file dialog into FileChooser(). Needs the QApplication.

@@ -6,7 +6,9 @@
 
 #include "core/headerrows.h"
 
-std::string JsonString(const std::string& text)
+namespace {
+// Quotes, backslashes and control bytes escaped; bytes from 0x80 on as latin1 says.
+std::string QuotedJson(const std::string& text, bool latin1)
 {
     std::string json = "\"";
     for (const char c : text) {
@@ -22,7 +24,7 @@ std::string JsonString(const std::string& text)
             char escape[7];
             std::snprintf(escape, sizeof escape, "\\u%04x", byte);
             json += escape;
-        } else if (byte >= 0x80) {
+        } else if (byte >= 0x80 && latin1) {
             json += static_cast<char>(0xC0 | (byte >> 6));
             json += static_cast<char>(0x80 | (byte & 0x3F));
         } else {
@@ -31,6 +33,12 @@ std::string JsonString(const std::string& text)
     }
     return json + "\"";
 }
+
+}  // namespace
+
+std::string JsonString(const std::string& text) { return QuotedJson(text, true); }
+
+std::string JsonUtf8String(const std::string& text) { return QuotedJson(text, false); }
 
 std::string JsonReal(double value)
 {
@@ -51,7 +59,7 @@ std::string HeaderJson(const Timgbuffer& buffer, bool isBmp)
     if (isBmp)
         return "[]";
     std::string json = "[";
-    for (const HeaderRow& row : HeaderRows(buffer.Header)) {
+    for (const HeaderRow& row : HeaderRows(buffer.HeaderCards())) {
         if (json.size() > 1)
             json += ", ";
         json += "[" + JsonString(row.keyword) + ", " + JsonString(row.value) + ", " + JsonString(row.comment)
@@ -64,7 +72,7 @@ std::string Field(const char* name, const std::string& json) { return JsonString
 
 }  // namespace
 
-std::string InfoJson(const Timgbuffer& buffer, bool ok, bool isBmp)
+std::string InfoJson(const Timgbuffer& buffer, bool ok, bool isBmp, const std::string& error)
 {
     const std::string fields[] = {
             Field("ok", ok ? "true" : "false"),
@@ -86,5 +94,7 @@ std::string InfoJson(const Timgbuffer& buffer, bool ok, bool isBmp)
     std::string json = "{";
     for (const std::string& field : fields)
         json += (json.size() > 1 ? ", " : "") + field;
+    if (!ok && !error.empty())
+        json += ", " + Field("error", JsonUtf8String(error));
     return json + "}";
 }

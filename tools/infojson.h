@@ -9,11 +9,15 @@
 // escaped, bytes from 0x80 on written as the Latin-1 characters they stand for (UTF-8).
 std::string JsonString(const std::string& text);
 
+// A UTF-8 text (the program's own messages) as a JSON string: escaped as JsonString does,
+// bytes from 0x80 on kept as they are.
+std::string JsonUtf8String(const std::string& text);
+
 // The shortest text that reads back to the same double, with ".0" added to integral
 // values; null for infinities and NaN, which JSON cannot hold.
 std::string JsonReal(double value);
 
 // {"ok": ..., "FileName": ..., ..., "header": [[keyword, value, comment], ...]}. The header
 // is the card area as the load left it for a FITS name (an absent comment is ""), and []
-// for a BMP name, which has no header to list.
-std::string InfoJson(const Timgbuffer& buffer, bool ok, bool isBmp);
+// for a BMP name, which has no header to list. A failed load adds "error": why.
+std::string InfoJson(const Timgbuffer& buffer, bool ok, bool isBmp, const std::string& error = std::string());

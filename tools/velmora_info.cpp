@@ -16,9 +16,9 @@ int main(int argc, char** argv)
     try {
         Timgbuffer buffer;
         const ImageLoadResult result = LoadImageFile(buffer, argv[1]);
-        std::printf("%s\n", InfoJson(buffer, result.ok, result.isBmp).c_str());
+        std::printf("%s\n", InfoJson(buffer, result.ok, result.isBmp, result.reason).c_str());
         if (!result.ok) {
-            std::fprintf(stderr, "%s\n", result.failureMessage);
+            std::fprintf(stderr, "velmora-info: %s: %s\n", argv[1], result.reason.c_str());
             return 1;
         }
         return 0;

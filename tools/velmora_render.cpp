@@ -167,7 +167,7 @@ int Render(const Options& options)
     Timgbuffer image;
     const ImageLoadResult loaded = LoadImageFile(image, options.input);
     if (!loaded.ok) {
-        std::fprintf(stderr, "%s\n", loaded.failureMessage);
+        std::fprintf(stderr, "velmora-render: %s: %s\n", options.input.c_str(), loaded.reason.c_str());
         return kFailure;
     }
     if (options.flip)

@@ -1,10 +1,15 @@
 #include "ui/fitsinfo.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QShortcut>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <QTimer>
 #include <QWindow>
+
+#include <map>
 
 #include "core/headerrows.h"
 #include "ui/formfont.h"
@@ -17,6 +22,8 @@ constexpr int kRowHeight = 24;
 constexpr int kRowsAtStart = 5;  // the title row and four empty rows
 // Rows have no fixed column to drag them by; a narrow blank grip takes its place.
 constexpr int kRowGripWidth = 10;
+// Header cards are 8-bit text; every byte keeps its own character.
+QString Latin1(const std::string& text) { return QString::fromLatin1(text.data(), qsizetype(text.size())); }
 }  // namespace
 
 TFitsinfoform::TFitsinfoform(QWidget* parent)
@@ -58,6 +65,11 @@ TFitsinfoform::TFitsinfoform(QWidget* parent)
 
     SetRowCount(kRowsAtStart);
     FormCreate();
+
+    auto* copy = new QShortcut(QKeySequence::Copy, this, this, &TFitsinfoform::CopySelection);
+    copy->setContext(Qt::WindowShortcut);
+    auto* hide = new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &QWidget::hide);
+    hide->setContext(Qt::WindowShortcut);
 }
 
 void TFitsinfoform::showEvent(QShowEvent* event)
@@ -77,6 +89,23 @@ void TFitsinfoform::FitOuterSize()
         resize(kDesignOuterSize.shrunkBy(window->frameMargins()));
 }
 
+QString TFitsinfoform::SelectedText() const
+{
+    std::map<int, std::map<int, QString>> rows;  // row → column → text, in order
+    for (const QModelIndex& index : StringGrid1->selectionModel()->selectedIndexes())
+        rows[index.row()][index.column()] = index.data().toString();
+    QStringList lines;
+    for (const auto& [row, cells] : rows) {
+        QStringList fields;
+        for (const auto& [column, text] : cells)
+            fields << text;
+        lines << fields.join(QLatin1Char('\t'));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+void TFitsinfoform::CopySelection() const { QGuiApplication::clipboard()->setText(SelectedText()); }
+
 void TFitsinfoform::FormCreate()
 {
     StringGrid1->setHorizontalHeaderLabels(
@@ -95,22 +124,31 @@ QString TFitsinfoform::Cell(int column, int row) const
 
 void TFitsinfoform::ClearRows()
 {
-    for (int row = 0; row < StringGrid1->rowCount(); ++row)
+    for (int row = 0; row < StringGrid1->rowCount(); ++row) {
         for (int column = 0; column < StringGrid1->columnCount(); ++column)
             delete StringGrid1->takeItem(row, column);
+        StringGrid1->verticalHeaderItem(row)->setToolTip(QString());
+    }
 }
 
 void TFitsinfoform::ShowHeader(const HeaderCardArea& header)
 {
+    ShowHeader(std::string_view(header.data(), header.size()));
+}
+
+void TFitsinfoform::ShowHeader(std::string_view cards)
+{
     SetRowCount(2);
     int listed = 0;
-    for (const HeaderRow& card : HeaderRows(header)) {
+    for (const HeaderRow& card : HeaderRows(cards)) {
         ++listed;
         SetRowCount(listed + 1);
-        SetCell(0, listed, card.keyword);
-        SetCell(1, listed, card.value);
+        const QString tip = Latin1(card.card);
+        SetCell(0, listed, card.keyword, tip);
+        SetCell(1, listed, card.value, tip);
         if (card.hasComment)
-            SetCell(2, listed, card.comment);
+            SetCell(2, listed, card.comment, tip);
+        StringGrid1->verticalHeaderItem(listed - 1)->setToolTip(tip);
     }
 }
 
@@ -123,10 +161,10 @@ void TFitsinfoform::SetRowCount(int rows)
         StringGrid1->setVerticalHeaderItem(row, new QTableWidgetItem());
 }
 
-void TFitsinfoform::SetCell(int column, int row, const std::string& text)
+void TFitsinfoform::SetCell(int column, int row, const std::string& text, const QString& tip)
 {
-    // Header cards are 8-bit text; every byte keeps its own character.
-    auto* item = new QTableWidgetItem(QString::fromLatin1(text.data(), qsizetype(text.size())));
+    auto* item = new QTableWidgetItem(Latin1(text));
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    item->setToolTip(tip);
     StringGrid1->setItem(row - 1, column, item);
 }

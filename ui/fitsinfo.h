@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <string>
+#include <string_view>
 
 #include "core/imgbuffer.h"
 
@@ -25,8 +26,15 @@ public:
     void FormCreate();
     // Empties every data row; the row count and the titles stay.
     void ClearRows();
-    // Lists the cards: one row per card with a keyword, up to and including END.
+    // Lists the cards: one row per card with a keyword, up to and including END; each row's
+    // tooltip shows its whole card. cards are whole cards back to back, of any number.
+    void ShowHeader(std::string_view cards);
     void ShowHeader(const HeaderCardArea& header);
+
+    // The selected cells as lines of tab-separated texts, blanks kept, one line per row
+    // holding a selected cell; Ctrl+C puts it on the clipboard. Escape hides the window.
+    QString SelectedText() const;
+    void CopySelection() const;
 
     QTableWidget* StringGrid1;
 
@@ -37,7 +45,7 @@ protected:
 
 private:
     void SetRowCount(int rows);
-    void SetCell(int column, int row, const std::string& text);
+    void SetCell(int column, int row, const std::string& text, const QString& tip);
     void FitOuterSize();
 
     bool outerSizeSet_ = false;

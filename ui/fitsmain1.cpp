@@ -3,6 +3,10 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QIcon>
@@ -16,11 +20,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <optional>
+
 #include "core/imagefile.h"
 #include "platform/messages.h"
 #include "support/textutil.h"
 #include "ui/fitsinfo.h"
 #include "ui/formfont.h"
+#include "ui/levelscrollbar.h"
 
 namespace {
 constexpr int kPanelHeight = 57;
@@ -70,7 +77,7 @@ QLabel* MakeLabel(QWidget* parent, const QString& name, QPoint position, const Q
 // A contrast scroll bar: 0 to 100 in steps of 1 for arrows and page clicks.
 QScrollBar* MakeLevelScrollBar(QWidget* parent, const QString& name, QPoint position, int start)
 {
-    auto* bar = new QScrollBar(Qt::Horizontal, parent);
+    auto* bar = new LevelScrollBar(parent);
     bar->setObjectName(name);
     bar->setGeometry(QRect(position, QSize(121, 13)));
     bar->setRange(0, 100);
@@ -99,6 +106,7 @@ TMainform::TMainform(TFitsinfoform& headerWindow) : Fitsinfoform(headerWindow)
     auto* layout = new QVBoxLayout(frameArea);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    setAcceptDrops(true);
     CreateActions();
     CreatePanel();
     layout->addWidget(Panel1);
@@ -211,6 +219,31 @@ void TMainform::closeEvent(QCloseEvent* event)
     event->setAccepted(canClose);
 }
 
+namespace {
+// The local file a drag carries, when it carries exactly one.
+std::optional<std::string> DroppedFile(const QMimeData* data)
+{
+    if (data == nullptr || !data->hasUrls() || data->urls().size() != 1
+        || !data->urls().front().isLocalFile())
+        return std::nullopt;
+    return data->urls().front().toLocalFile().toStdString();
+}
+}  // namespace
+
+void TMainform::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (DroppedFile(event->mimeData()))
+        event->acceptProposedAction();
+}
+
+void TMainform::dropEvent(QDropEvent* event)
+{
+    if (const std::optional<std::string> name = DroppedFile(event->mimeData())) {
+        event->acceptProposedAction();
+        LoadImage(*name);
+    }
+}
+
 void TMainform::Load1Click()
 {
     if (OpenDialog1.Execute())
@@ -221,12 +254,12 @@ void TMainform::LoadImage(const std::string& name)
 {
     const ImageLoadResult result = LoadImageFile(*ImageBuffer, name);
     if (!result.ok) {
-        ShowMessage(result.failureMessage);
+        ShowDetailedMessage(result.failureMessage, name + "\n" + result.reason);
         return;
     }
     Fitsinfoform.ClearRows();
     if (!result.isBmp)
-        Fitsinfoform.ShowHeader(ImageBuffer->Header);
+        Fitsinfoform.ShowHeader(ImageBuffer->HeaderCards());
 
     LastDir = FileDirOf(name);
     OpenDialog1.InitialDir = LastDir;

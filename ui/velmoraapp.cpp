@@ -1,6 +1,9 @@
 #include "ui/velmoraapp.h"
 
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include <cstdlib>
 #include <exception>
@@ -28,10 +31,25 @@ bool DispatchGuarded(const std::function<bool()>& dispatch)
     return false;
 }
 
+void UseGermanForQtsOwnTexts()
+{
+    const QString name = QStringLiteral("velmora-qtbase-de");
+    if (qApp->findChild<QTranslator*>(name) != nullptr)
+        return;
+    auto* translator = new QTranslator(qApp);
+    translator->setObjectName(name);
+    if (translator->load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"),
+                         QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(translator);
+    else
+        delete translator;  // without Qt's translations its dialogs speak English
+}
+
 void SetUpApplication()
 {
     QApplication::setApplicationName(QString::fromLatin1(kApplicationTitle));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/ui/velmora.png")));
+    UseGermanForQtsOwnTexts();
     InstallQtDialogs();
 }
 

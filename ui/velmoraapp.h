@@ -19,10 +19,14 @@ public:
 // ("Out of memory" for exhausted memory) and the event counts as not handled.
 bool DispatchGuarded(const std::function<bool()>& dispatch);
 
-// Program start after the application object exists: the title, the program icon, and
-// Qt's message boxes and file dialog behind the program's seams.
+// Program start after the application object exists: the title, the program icon, Qt's
+// own texts (buttons, file dialog) in German like the rest of the window, and Qt's
+// message boxes and file dialog behind the program's seams.
 void SetUpApplication();
 
 // True when a windowing system is named: DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM set
 // and not empty. Qt aborts when it finds none; the program says so and stops instead.
 bool HasDisplayEnvironment();
+
+// Loads Qt's German translation of its own texts, once.
+void UseGermanForQtsOwnTexts();

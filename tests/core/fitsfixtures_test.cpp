@@ -61,14 +61,14 @@ TEST(FitsFixtures, TheTableIsThere)
     EXPECT_TRUE(table.contains("real/sip-wcs.fits"));
 }
 
-// Every integer fixture whose header fits in the card area loads as astropy reads it.
+// Every integer fixture loads as astropy reads it, whatever the length of its header.
 TEST(FitsFixtures, IntegerImagesMatchAstropy)
 {
     const QJsonObject table = Fixtures();
     int compared = 0;
     for (auto it = table.begin(); it != table.end(); ++it) {
         const QJsonObject entry = it->toObject();
-        if (entry["bitpix"].toInt() < 0 || entry["end_card"].toInt() > kCardCount)
+        if (entry["bitpix"].toInt() < 0)
             continue;
         const std::string name = it.key().toStdString();
         SCOPED_TRACE(name);
@@ -90,7 +90,7 @@ TEST(FitsFixtures, IntegerImagesMatchAstropy)
         EXPECT_EQ(buffer.MaxValue, *std::max_element(expected.begin(), expected.end()));
         EXPECT_EQ(buffer.MinValue, *std::min_element(expected.begin(), expected.end()));
     }
-    EXPECT_EQ(compared, 12);
+    EXPECT_EQ(compared, 16);
 }
 
 TEST(FitsFixtures, FloatingPointImagesAreRefused)
@@ -116,18 +116,16 @@ TEST(FitsFixtures, ObservationTimeFromDateObsWithTimeObsOrUtStart)
     EXPECT_EQ(real.ObsJD, 2455805.5);
 }
 
-// END as card 145 is beyond the card area: the data unit is taken to start at 11520,
-// which is the fifth header block ("END" and blanks), not astropy's data.
+// END as card 145 is beyond the card area: the header's fifth block is read too, and
+// the data unit starts after it, as astropy reads it.
 TEST(FitsFixtures, HeaderLongerThanFourBlocks)
 {
+    const QJsonObject entry = Fixtures()["header145.fits"].toObject();
     Timgbuffer buffer;
     ASSERT_TRUE(buffer.LoadFits(kFitsDir + "header145.fits"));
-    EXPECT_EQ(buffer.DataOffset, 11520);
-    EXPECT_EQ(buffer.CardIndex, 144);
-    std::vector<std::int64_t> expected(35, 0x2020);
-    expected[28] = 0x454E;  // "EN", the first pixel of the last buffer row
-    expected[29] = 0x4420;  // "D "
-    EXPECT_EQ(PixelValues(buffer), expected);
+    EXPECT_EQ(buffer.DataOffset, 14400);
+    EXPECT_EQ(buffer.CardIndex, 145);
+    EXPECT_EQ(PixelValues(buffer), ExpectedPixels(entry));
 }
 
 TEST(FitsFixtures, ThreeDimensionalFileGivesItsFirstPlane)

@@ -290,11 +290,12 @@ TEST_F(LoadFitsTest, SimpleFalseLoadsLikeTrue)
 TEST_F(LoadFitsTest, EndCardPlacesTheDataUnit)
 {
     struct Case {
-        int endCard;
+        int endCard;  // 0: no END card at all
         std::int32_t dataOffset, cardIndex;
     };
-    const Case cases[] = {{6, 2880, 6},     {36, 2880, 36},    {37, 5760, 37},    {40, 5760, 40},
-                          {108, 8640, 108}, {144, 11520, 144}, {145, 11520, 144}, {0, 11520, 144}};
+    const Case cases[]
+            = {{6, 2880, 6},      {36, 2880, 36},    {37, 5760, 37},    {40, 5760, 40},    {108, 8640, 108},
+               {144, 11520, 144}, {145, 14400, 145}, {180, 14400, 180}, {181, 17280, 181}, {0, 11520, 144}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.endCard);
         std::vector<std::string> cards = ImageCards("16", 2, 1);
@@ -308,6 +309,15 @@ TEST_F(LoadFitsTest, EndCardPlacesTheDataUnit)
         file.resize(std::max<std::size_t>(file.size(), c.dataOffset));
         file.replace(c.dataOffset, std::string::npos, BigEndian16({258, 772}));
         Timgbuffer fresh;
+        if (c.endCard == 0) {
+            // Without END the header runs into the data, which is no header block: the file
+            // ends inside the header.
+            EXPECT_FALSE(fresh.LoadFits(folder.Write("end.fits", file)));
+            EXPECT_EQ(fresh.LastLoadError, "Der Header endet vor der END-Karte");
+            EXPECT_EQ(fresh.DataOffset, c.dataOffset);
+            EXPECT_EQ(fresh.CardIndex, c.cardIndex);
+            continue;
+        }
         ASSERT_TRUE(fresh.LoadFits(folder.Write("end.fits", file)));
         EXPECT_EQ(fresh.DataOffset, c.dataOffset);
         EXPECT_EQ(fresh.CardIndex, c.cardIndex);

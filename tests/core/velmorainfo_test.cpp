@@ -168,21 +168,24 @@ TEST(VelmoraInfo, BmpFileHasNoHeader)
     EXPECT_EQ(info["header"].toArray().size(), 0);
 }
 
-TEST(VelmoraInfo, FailedLoadsPrintTheObjectAndTheMessage)
+// A failed load prints the object with its reason, and "velmora-info: FILE: reason".
+TEST(VelmoraInfo, FailedLoadsPrintTheObjectAndWhy)
 {
     struct Case {
-        std::string file, message;
+        std::string file, reason;
     };
     const Case cases[] = {
-            {kData + "/fits/float32.fits", "Kann FITS Datei nicht laden\n"},
-            {kData + "/fits/missing.fits", "Kann FITS Datei nicht laden\n"},
-            {kData + "/bmp/text_named.bmp", "Kann BMP Datei nicht laden\n"},
+            {kData + "/fits/float32.fits", "Gleitkomma-Bilder (BITPIX -32/-64) werden nicht unterstützt"},
+            {kData + "/fits/missing.fits", "Die Datei existiert nicht"},
+            {kData + "/bmp/text_named.bmp", "Keine BMP-Datei"},
     };
     for (const Case& c : cases) {
         const ProgramRun run = RunInfo(c.file);
         EXPECT_EQ(run.status, 1) << c.file;
-        EXPECT_EQ(run.err, c.message) << c.file;
-        EXPECT_FALSE(Parsed(run.out)["ok"].toBool()) << c.file;
+        EXPECT_EQ(run.err, "velmora-info: " + c.file + ": " + c.reason + "\n");
+        const QJsonObject info = Parsed(run.out);
+        EXPECT_FALSE(info["ok"].toBool()) << c.file;
+        EXPECT_EQ(info["error"].toString().toStdString(), c.reason);
     }
 }
 

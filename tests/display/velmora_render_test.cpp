@@ -144,19 +144,20 @@ TEST_F(VelmoraRender, WritesAnEightBitGreyPng)
     EXPECT_EQ(picture.format(), QImage::Format_Grayscale8);
 }
 
-TEST_F(VelmoraRender, LoadFailuresGiveTheViewersMessage)
+TEST_F(VelmoraRender, LoadFailuresSayWhichFileAndWhy)
 {
     struct Failure {
         std::string file;
-        const char* message;
+        const char* reason;
     };
-    for (const Failure& f : {Failure {kData + "/fits/missing.fits", "Kann FITS Datei nicht laden\n"},
-                             Failure {kData + "/bmp/text_named.bmp", "Kann BMP Datei nicht laden\n"},
-                             Failure {kData + "/fits/float32.fits", "Kann FITS Datei nicht laden\n"}}) {
+    for (const Failure& f : {Failure {kData + "/fits/missing.fits", "Die Datei existiert nicht"},
+                             Failure {kData + "/bmp/text_named.bmp", "Keine BMP-Datei"},
+                             Failure {kData + "/fits/float32.fits",
+                                      "Gleitkomma-Bilder (BITPIX -32/-64) werden nicht unterstützt"}}) {
         SCOPED_TRACE(f.file);
         const ProgramRun run = Run("\"" + f.file + "\" \"" + Out("never.png") + "\"");
         EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.err, f.message);
+        EXPECT_EQ(run.err, "velmora-render: " + f.file + ": " + f.reason + "\n");
         EXPECT_FALSE(fs::exists(Out("never.png")));
     }
 }

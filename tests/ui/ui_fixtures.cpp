@@ -99,6 +99,10 @@ MessageRecorder::MessageRecorder() : previous_(Messages())
 {
     Messages().showMessage = [this](const std::string& text) { messages.push_back(text); };
     Messages().showError = [this](const std::string& text) { errors.push_back(text); };
+    Messages().showDetailedMessage = [this](const std::string& text, const std::string& detail) {
+        messages.push_back(text);
+        details.push_back(detail);
+    };
 }
 
 MessageRecorder::~MessageRecorder() { Messages() = previous_; }

@@ -78,7 +78,8 @@ class MessageRecorder {
 public:
     MessageRecorder();
     ~MessageRecorder();
-    std::vector<std::string> messages;
+    std::vector<std::string> messages;  // fixed messages, with or without details
+    std::vector<std::string> details;   // the secondary texts of detailed messages
     std::vector<std::string> errors;
 
 private:

@@ -13,6 +13,7 @@ import shutil
 
 import numpy as np
 from astropy.io import fits
+from astropy.time import Time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ASTROPY = os.path.dirname(os.path.abspath(fits.__file__ + "/../.."))
@@ -50,6 +51,38 @@ def write_with_card_count(name, count):
     assert end_card_number(os.path.join(HERE, name)) == count
 
 
+def write_long_header(name, count):
+    """A 7 x 5 uint16 image (BZERO 32768) whose header has count cards, END included, with
+    DATE-OBS and TIME-OBS beyond card 144 and an earlier UT-START that TIME-OBS overrides."""
+    hdu = fits.PrimaryHDU(ramp(np.uint16, 0, 65535))
+    hdu.header.pop("EXTEND", None)
+    hdu.header["UT-START"] = "01:02:03"
+    filler = count - 1 - len(hdu.header) - 2
+    for i in range(filler):
+        hdu.header.append(("HISTORY", "observatory card %d" % (i + 1)), end=True)
+    hdu.header.append(("DATE-OBS", "2011-02-28", "date of the observation"), end=True)
+    hdu.header.append(("TIME-OBS", "23:59:30.5", "later time card wins"), end=True)
+    path = os.path.join(HERE, name)
+    hdu.writeto(path, overwrite=True)
+    move_cards_before(path, (b"BZERO   ", b"BSCALE  "), b"DATE-OBS")
+    assert end_card_number(path) == count
+
+
+def move_cards_before(path, keywords, anchor):
+    """Moves the cards of keywords (astropy writes them near the top) to just before the
+    card of anchor, keeping the header's length."""
+    with open(path, "rb") as f:
+        raw = f.read()
+    end = end_card_number(path)
+    cards = [raw[i * 80:(i + 1) * 80] for i in range(end)]
+    moved = [card for card in cards if card[:8] in keywords]
+    kept = [card for card in cards if card[:8] not in keywords]
+    at = next(i for i, card in enumerate(kept) if card[:8] == anchor)
+    cards = kept[:at] + moved + kept[at:]
+    with open(path, "wb") as f:
+        f.write(b"".join(cards) + raw[end * 80:])
+
+
 def end_card_number(path):
     with open(path, "rb") as f:
         raw = f.read()
@@ -78,6 +111,13 @@ def describe(path):
         "end_card": end_card_number(path),
         "data_offset": offset,
     }
+    if "TIME-OBS" in header and "DATE-OBS" in header:
+        when = Time(header["DATE-OBS"] + "T" + header["TIME-OBS"], scale="utc")
+        entry["jd"] = when.jd1 + when.jd2
+    if entry["end_card"] > 144:
+        with open(path, "rb") as f:
+            raw = f.read(entry["end_card"] * 80).decode("ascii")
+        entry["cards"] = [raw[i:i + 80] for i in range(0, len(raw), 80)]
     if header["BITPIX"] > 0:
         plane = (slice(None),) * 2 if header["NAXIS"] == 2 else (0,)
         entry["stored"] = stored[plane].astype(np.int64).tolist()
@@ -99,6 +139,8 @@ def main():
     write("float64.fits", ramp(np.float64, -1, 1))
     for count in (36, 37, 144, 145):
         write_with_card_count("header%d.fits" % count, count)
+    for count in (145, 200, 424):
+        write_long_header("long%d.fits" % count, count)
 
     for name, source in REAL_SOURCES.items():
         shutil.copyfile(os.path.join(ASTROPY, source), os.path.join(HERE, "real", name))
