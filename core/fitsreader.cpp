@@ -34,11 +34,10 @@ bool ReadData(BlockFile& file, Timgbuffer& buffer, const HeaderFacts& facts)
         buffer.LastLoadError = "Ungültige Bildgröße: NAXIS1 oder NAXIS2 ist negativ";
         return false;
     }
+    constexpr std::int64_t kMaxBytes = std::numeric_limits<std::int32_t>::max();
     const std::int64_t pixels = std::int64_t {facts.width} * facts.height;
-    const std::int64_t memoryBytes = pixels * (facts.bytesPerPixel == 0 ? 2 : facts.bytesPerPixel);
-    // The pixel count is checked before the product can pass 64 bits.
-    if (pixels > std::numeric_limits<std::int32_t>::max()
-        || memoryBytes > std::numeric_limits<std::int32_t>::max()) {
+    // The pixel count is checked before the byte count can pass 64 bits.
+    if (pixels > kMaxBytes || pixels * (facts.bytesPerPixel == 0 ? 2 : facts.bytesPerPixel) > kMaxBytes) {
         buffer.LastLoadError = "Das Bild ist zu groß für einen Puffer (höchstens 2 GiB)";
         return false;
     }

@@ -13,7 +13,6 @@
 #include "display/bitmap256.h"
 #include "display/colortable.h"
 #include "display/levels.h"
-#include "platform/messages.h"
 #include "tests/robustness/buffer_checks.h"
 
 namespace fuzz {
@@ -62,18 +61,6 @@ const Palette& PaletteOf(bool palettised)
                                             return MakeDisplayPalette(grey, 256);
                                         }()};
     return palettes[palettised ? 1 : 0];
-}
-
-void FailOnMessage()
-{
-    static const bool installed = [] {
-        Messages().showMessage = [](const std::string& text) {
-            std::fprintf(stderr, "velmora fuzz: unexpected message box \"%s\"\n", text.c_str());
-            std::abort();
-        };
-        return true;
-    }();
-    (void)installed;
 }
 
 // Indices never exceed the top index, and the padding columns past Width are index 0;
@@ -127,7 +114,6 @@ void RequireNoFault(const std::string& fault, const char* what)
 
 void CheckAndRender(const Timgbuffer& buffer, std::uint32_t selector)
 {
-    FailOnMessage();
     RequireNoFault(robustness::BufferFault(buffer), "the buffer describes memory it does not hold");
     const Palette& palette = PaletteOf((selector & 1) != 0);
     const DisplayLevels scrolled

@@ -12,6 +12,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -542,9 +543,10 @@ TEST_F(MainWindow, BeendenClosesTheMainWindowWithoutAsking)
 TEST_F(MainWindow, ErrorEscapingACommandIsShownAndTheProgramGoesOn)
 {
     FileChooser() = [](const OpenFileRequest&) -> std::optional<std::string> { throw std::bad_alloc(); };
-    // The click reaches the command through the application object, whose guard shows
-    // the error.
-    QTest::mouseClick(form->Loadbutton, Qt::LeftButton);
+    // The command runs from the event loop, through the application object, whose guard
+    // shows the error.
+    QTimer::singleShot(0, form->Load1, &QAction::trigger);
+    QTest::qWait(20);
     EXPECT_EQ(boxes.errors, std::vector<std::string> {"Out of memory"});
     EXPECT_EQ(WindowCount(), 0);
 
