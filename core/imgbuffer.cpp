@@ -114,6 +114,14 @@ bool SetHeaderCard(HeaderCardArea& area, const std::string& keyword, const std::
     return true;
 }
 
+std::string_view CardsThroughEnd(const HeaderCardArea& area)
+{
+    for (int card = 0; card < kCardCount; ++card)
+        if (std::memcmp(area.data() + card * kCardLength, kEndKeyword.data(), 8) == 0)
+            return {area.data(), static_cast<std::size_t>(card + 1) * kCardLength};
+    return {area.data(), area.size()};
+}
+
 Timgbuffer::Timgbuffer()
 {
     SetHeaderCard(Header, "SIMPLE", "T");
@@ -176,6 +184,17 @@ std::uint8_t* Timgbuffer::RowAddress(std::int32_t row) const
     if (row > static_cast<std::int64_t>(HeldBytes()) / rowBytes)
         return nullptr;
     return Data.get() + (row - 1) * rowBytes;
+}
+
+const std::uint8_t* Timgbuffer::PixelAddress(std::int32_t column, std::int32_t row) const
+{
+    if (column < 1 || column > Width || row < 1 || row > Height)
+        return nullptr;
+    const std::int64_t size = PixelSize();
+    const std::int64_t index = (std::int64_t {row} - 1) * Width + (column - 1);
+    if (size <= 0 || (index + 1) * size > static_cast<std::int64_t>(HeldBytes()))
+        return nullptr;
+    return Data.get() + index * size;
 }
 
 void Timgbuffer::SetPixel(std::int32_t column, std::int32_t row, std::int32_t value)

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
 
 inline constexpr int kCardLength = 80;
 inline constexpr int kCardCount = 144;  // four 2880-byte FITS blocks
@@ -20,6 +21,10 @@ using HeaderCardArea = std::array<char, kHeaderSize>;
 // Sets or adds one keyword card (replace, insert before END, or start afresh at
 // card 1). Always true.
 bool SetHeaderCard(HeaderCardArea& area, const std::string& keyword, const std::string& value);
+
+// The cards a reader left in the area, up to and including the first END card (keyword
+// "END" and five blanks, as the FITS reader ends the header), or all of them without one.
+std::string_view CardsThroughEnd(const HeaderCardArea& area);
 
 struct FreeDeleter {
     void operator()(void* p) const noexcept { std::free(p); }
@@ -51,6 +56,10 @@ public:
 
     // Bytes per pixel as the pixel operations count it: a size of 0 counts as 2.
     std::int32_t PixelSize() const { return BytesPerPixel == 0 ? 2 : BytesPerPixel; }
+
+    // The first of the PixelSize() bytes of pixel (column, row), both 1-based; null when
+    // the pixel lies outside Width × Height or its bytes are not all in the memory held.
+    const std::uint8_t* PixelAddress(std::int32_t column, std::int32_t row) const;
 
     PixelMemory Data;
     HeaderCardArea Header {};
