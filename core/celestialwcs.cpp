@@ -1,0 +1,176 @@
+#include "core/celestialwcs.h"
+
+#include <wcs.h>
+#include <wcsfix.h>
+#include <wcshdr.h>
+
+#include <cmath>
+#include <vector>
+
+#include "core/imgbuffer.h"
+
+namespace {
+
+constexpr std::string_view kEndKeyword = "END     ";
+// Axis numbers of the WCS standard run to 99; wcslib accepts no higher index.
+constexpr std::int64_t kMaxAxes = 99;
+
+bool IsBlank(char c) { return c == ' '; }
+
+// Columns 11 to 80 hold blanks, an optional sign, digits, and then only blanks or a
+// comment; the integer is at most kMaxAxes.
+bool IsSmallAxisCount(std::string_view card)
+{
+    std::size_t i = 10;
+    while (i < card.size() && IsBlank(card[i]))
+        ++i;
+    if (i < card.size() && (card[i] == '+' || card[i] == '-'))
+        ++i;
+    const std::size_t firstDigit = i;
+    std::int64_t value = 0;
+    for (; i < card.size() && card[i] >= '0' && card[i] <= '9'; ++i) {
+        value = value * 10 + (card[i] - '0');
+        if (value > kMaxAxes)
+            return false;
+    }
+    if (i == firstDigit)
+        return false;
+    while (i < card.size() && IsBlank(card[i]))
+        ++i;
+    return i == card.size() || card[i] == '/';
+}
+
+// wcslib sizes square matrices by the NAXIS and WCSAXESa counts: a huge count would cost
+// memory and time by its square before any check.
+bool CountsAxes(std::string_view card)
+{
+    return card.substr(0, 8) == "NAXIS   " || card.substr(0, 7) == "WCSAXES";
+}
+
+// The cards as wcslib may see them: whole cards only, up to the first END card; bytes
+// outside printable ASCII (which its scanner tables do not cover) as "?"; axis counts
+// above 99 left out (their cards blank).
+std::string CardsForWcslib(std::string_view cards)
+{
+    std::string text;
+    for (std::size_t at = 0; at + kCardLength <= cards.size(); at += kCardLength) {
+        std::string card(cards.substr(at, kCardLength));
+        for (char& c : card)
+            if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E)
+                c = '?';
+        if (CountsAxes(card) && !IsSmallAxisCount(card))
+            card.assign(kCardLength, ' ');
+        text += card;
+        if (std::string_view(card).substr(0, 8) == kEndKeyword)
+            break;
+    }
+    return text;
+}
+
+std::string WithoutTrailingBlanks(const char* text)
+{
+    std::string trimmed(text);
+    trimmed.erase(trimmed.find_last_not_of(' ') + 1);
+    return trimmed;
+}
+
+CelestialAxes AxesOf(const wcsprm& wcs)
+{
+    CelestialAxes axes;
+    axes.longitudeName = WithoutTrailingBlanks(wcs.lngtyp);
+    axes.latitudeName = WithoutTrailingBlanks(wcs.lattyp);
+    axes.longitudeType = WithoutTrailingBlanks(wcs.ctype[wcs.lng]);
+    axes.latitudeType = WithoutTrailingBlanks(wcs.ctype[wcs.lat]);
+    if (axes.longitudeName == "RA" && axes.latitudeName == "DEC")
+        axes.system = CelestialSystem::Equatorial;
+    else if (axes.longitudeName == "GLON" && axes.latitudeName == "GLAT")
+        axes.system = CelestialSystem::Galactic;
+    return axes;
+}
+
+double NormalizedLongitude(double degrees)
+{
+    double longitude = std::fmod(degrees, 360.0);
+    if (longitude < 0.0)
+        longitude += 360.0;
+    return longitude >= 360.0 ? 0.0 : longitude;  // a tiny negative value plus 360
+}
+
+}  // namespace
+
+struct CelestialWcs::Parsed {
+    Parsed() = default;
+    Parsed(const Parsed&) = delete;
+    Parsed& operator=(const Parsed&) = delete;
+    ~Parsed()
+    {
+        if (all != nullptr)
+            wcsvfree(&count, &all);
+    }
+
+    int count = 0;
+    wcsprm* all = nullptr;      // every representation wcspih found
+    wcsprm* primary = nullptr;  // the one without an alternate code, set up
+    CelestialAxes axes;
+};
+
+CelestialWcs::CelestialWcs() = default;
+CelestialWcs::~CelestialWcs() = default;
+CelestialWcs::CelestialWcs(CelestialWcs&& other) noexcept = default;
+CelestialWcs& CelestialWcs::operator=(CelestialWcs&& other) noexcept = default;
+
+CelestialWcs::CelestialWcs(std::string_view cards)
+{
+    std::string text = CardsForWcslib(cards);
+    if (text.empty())
+        return;
+    auto parsed = std::make_unique<Parsed>();
+    int rejected = 0;
+    // All informal extensions wcslib knows, as astropy.wcs admits them; no reports (ctrl 0).
+    if (wcspih(text.data(), static_cast<int>(text.size() / kCardLength), WCSHDR_all, 0, &rejected,
+               &parsed->count, &parsed->all)
+        != 0)
+        return;
+    for (int i = 0; i < parsed->count && parsed->primary == nullptr; ++i)
+        if (parsed->all[i].alt[0] == ' ')
+            parsed->primary = parsed->all + i;
+    if (parsed->primary == nullptr)
+        return;
+    // The repairs astropy.wcs makes by default (old date, unit and projection forms);
+    // one that fails leaves the keywords as they were for wcsset to judge.
+    int fixStatus[NWCSFIX];
+    wcsfix(0, nullptr, parsed->primary, fixStatus);
+    if (wcsset(parsed->primary) != 0 || parsed->primary->lng < 0 || parsed->primary->lat < 0)
+        return;
+    parsed->axes = AxesOf(*parsed->primary);
+    parsed_ = std::move(parsed);
+}
+
+const CelestialAxes& CelestialWcs::Axes() const
+{
+    static const CelestialAxes kNone;
+    return parsed_ ? parsed_->axes : kNone;
+}
+
+std::optional<SkyPosition> CelestialWcs::PixelToSky(double x, double y) const
+{
+    if (!parsed_ || !std::isfinite(x) || !std::isfinite(y))
+        return std::nullopt;
+    wcsprm* wcs = parsed_->primary;
+    const auto axes = static_cast<std::size_t>(wcs->naxis);
+    std::vector<double> pixel(axes, 1.0), intermediate(axes), world(axes);
+    pixel[0] = x;
+    pixel[1] = y;
+    double phi = 0.0;
+    double theta = 0.0;
+    int status = 0;
+    if (wcsp2s(wcs, 1, wcs->naxis, pixel.data(), intermediate.data(), &phi, &theta, world.data(), &status)
+                != 0
+        || status != 0)
+        return std::nullopt;
+    const double longitude = world[static_cast<std::size_t>(wcs->lng)];
+    const double latitude = world[static_cast<std::size_t>(wcs->lat)];
+    if (!std::isfinite(longitude) || !(std::abs(latitude) <= 90.0))
+        return std::nullopt;
+    return SkyPosition {NormalizedLongitude(longitude), latitude};
+}
