@@ -15,42 +15,36 @@ constexpr std::string_view kEndKeyword = "END     ";
 // Axis numbers of the WCS standard run to 99; wcslib accepts no higher index.
 constexpr std::int64_t kMaxAxes = 99;
 
-bool IsBlank(char c) { return c == ' '; }
-
-// Columns 11 to 80 hold blanks, an optional sign, digits, and then only blanks or a
-// comment; the integer is at most kMaxAxes.
-bool IsSmallAxisCount(std::string_view card)
+// The integer that opens the value (from column 10, after blanks), as wcslib's scanf
+// reads it whatever follows, is above kMaxAxes.
+bool ExceedsAxisLimit(std::string_view card)
 {
-    std::size_t i = 10;
-    while (i < card.size() && IsBlank(card[i]))
+    std::size_t i = 9;
+    while (i < card.size() && card[i] == ' ')
         ++i;
     if (i < card.size() && (card[i] == '+' || card[i] == '-'))
         ++i;
-    const std::size_t firstDigit = i;
     std::int64_t value = 0;
     for (; i < card.size() && card[i] >= '0' && card[i] <= '9'; ++i) {
         value = value * 10 + (card[i] - '0');
         if (value > kMaxAxes)
-            return false;
+            return true;
     }
-    if (i == firstDigit)
-        return false;
-    while (i < card.size() && IsBlank(card[i]))
-        ++i;
-    return i == card.size() || card[i] == '/';
+    return false;
 }
 
-// wcslib sizes square matrices by the NAXIS and WCSAXESa counts: a huge count would cost
-// memory and time by its square before any check.
+// wcslib sizes square matrices by the NAXIS and WCSAXESa counts before any other check:
+// a large count costs memory and time by its square, and from 46341 on the square
+// overflows its int and it writes past what it allocated.
 bool CountsAxes(std::string_view card)
 {
     return card.substr(0, 8) == "NAXIS   " || card.substr(0, 7) == "WCSAXES";
 }
 
-// The cards as wcslib may see them: whole cards only, up to the first END card; bytes
-// outside printable ASCII (which its scanner tables do not cover) as "?"; axis counts
-// above 99 left out (their cards blank).
-std::string CardsForWcslib(std::string_view cards)
+// The cards as wcslib may see them: whole cards only, up to the first END card, bytes
+// outside printable ASCII (which its scanner tables do not cover) as "?". Nothing at all
+// when an axis count is beyond what the WCS standard allows.
+std::optional<std::string> CardsForWcslib(std::string_view cards)
 {
     std::string text;
     for (std::size_t at = 0; at + kCardLength <= cards.size(); at += kCardLength) {
@@ -58,13 +52,36 @@ std::string CardsForWcslib(std::string_view cards)
         for (char& c : card)
             if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E)
                 c = '?';
-        if (CountsAxes(card) && !IsSmallAxisCount(card))
-            card.assign(kCardLength, ' ');
+        if (CountsAxes(card) && ExceedsAxisLimit(card))
+            return std::nullopt;
         text += card;
         if (std::string_view(card).substr(0, 8) == kEndKeyword)
             break;
     }
     return text;
+}
+
+// The step of intermediate celestial coordinate `axis` per step along pixel axis `pixel`.
+double Step(const wcsprm& wcs, int axis, int pixel)
+{
+    return wcs.cdelt[axis] * wcs.pc[axis * wcs.naxis + pixel];
+}
+
+// A celestial reference longitude is an angle of at most a turn either way; no pixel of a
+// celestial axis spans more than a turn; and the image plane (pixel axes 1 and 2) maps
+// onto a plane of the sky, not onto a line. Anything else (1e308, an overflowed product,
+// a singular matrix) describes no sky. wcsset has already checked the reference latitude.
+bool HasSaneCelestialScale(const wcsprm& wcs)
+{
+    if (!(std::abs(wcs.crval[wcs.lng]) <= 360.0))
+        return false;
+    for (const int axis : {wcs.lng, wcs.lat})
+        for (int pixel = 0; pixel < wcs.naxis; ++pixel)
+            if (!(std::abs(Step(wcs, axis, pixel)) <= 360.0))
+                return false;
+    const double diagonal = Step(wcs, wcs.lng, 0) * Step(wcs, wcs.lat, 1);
+    const double crossed = Step(wcs, wcs.lng, 1) * Step(wcs, wcs.lat, 0);
+    return std::abs(diagonal - crossed) > 1e-10 * (std::abs(diagonal) + std::abs(crossed));
 }
 
 std::string WithoutTrailingBlanks(const char* text)
@@ -121,15 +138,18 @@ CelestialWcs& CelestialWcs::operator=(CelestialWcs&& other) noexcept = default;
 
 CelestialWcs::CelestialWcs(std::string_view cards)
 {
-    std::string text = CardsForWcslib(cards);
-    if (text.empty())
+    std::optional<std::string> text = CardsForWcslib(cards);
+    if (!text || text->empty())
         return;
     auto parsed = std::make_unique<Parsed>();
     int rejected = 0;
     // All informal extensions wcslib knows, as astropy.wcs admits them; no reports (ctrl 0).
-    if (wcspih(text.data(), static_cast<int>(text.size() / kCardLength), WCSHDR_all, 0, &rejected,
+    // A WCS keyword wcslib rejects (a malformed value, NaN) leaves the header's system
+    // unknown: rather no position than one from a default in its place.
+    if (wcspih(text->data(), static_cast<int>(text->size() / kCardLength), WCSHDR_all, 0, &rejected,
                &parsed->count, &parsed->all)
-        != 0)
+                != 0
+        || rejected != 0)
         return;
     for (int i = 0; i < parsed->count && parsed->primary == nullptr; ++i)
         if (parsed->all[i].alt[0] == ' ')
@@ -140,7 +160,8 @@ CelestialWcs::CelestialWcs(std::string_view cards)
     // one that fails leaves the keywords as they were for wcsset to judge.
     int fixStatus[NWCSFIX];
     wcsfix(0, nullptr, parsed->primary, fixStatus);
-    if (wcsset(parsed->primary) != 0 || parsed->primary->lng < 0 || parsed->primary->lat < 0)
+    if (wcsset(parsed->primary) != 0 || parsed->primary->lng < 0 || parsed->primary->lat < 0
+        || !HasSaneCelestialScale(*parsed->primary))
         return;
     parsed->axes = AxesOf(*parsed->primary);
     parsed_ = std::move(parsed);

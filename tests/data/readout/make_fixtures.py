@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 """Writes the pixel readout fixtures with astropy, and expected.json with what astropy
-makes of them: the physical value (BZERO + BSCALE x stored) of pixels, and the sky
-position of pixel positions from astropy.wcs (all_pix2world, origin 1). The real SIP
-image of ../fits/real/ is described too. The C++ tests compare against this table and
-need no Python.
+makes of them: the physical value (BZERO + BSCALE x stored) of pixels, the sky position
+of pixel positions from astropy.wcs (all_pix2world, origin 1), and the status-bar text
+of pixels written with Python's number formatting and astropy's sexagesimal angles. The
+real SIP image of ../fits/real/ is described too. The C++ tests compare against this
+table and need no Python.
 
 Run from anywhere: /usr/bin/python3 tests/data/readout/make_fixtures.py
 """
@@ -12,6 +13,8 @@ import os
 import warnings
 
 import numpy as np
+import astropy.units as u
+from astropy.coordinates import Angle
 from astropy.io import fits
 from astropy.wcs import WCS
 
@@ -97,11 +100,16 @@ def write_value_image(name, stored, kind, bscale, bzero):
         assert np.array_equal(hdul[0].data.astype(np.int64), stored), name
 
 
-def sky_of(header, points):
+def celestial_wcs(header):
     with warnings.catch_warnings():
         warnings.simplefilter("ignore")
         wcs = WCS(header)
-    if not wcs.has_celestial:
+    return wcs if wcs.has_celestial else None
+
+
+def sky_of(header, points):
+    wcs = celestial_wcs(header)
+    if wcs is None:
         return None
     world = wcs.all_pix2world(np.array(points, dtype=np.float64), 1)
     lon_axis, lat_axis = wcs.wcs.lng, wcs.wcs.lat
@@ -110,13 +118,39 @@ def sky_of(header, points):
                        for p, w in zip(points, world)]}
 
 
+def value_text(value, bscale):
+    return "%d" % value if bscale == 1 and value == int(value) else "%.6g" % value
+
+
+def sky_text(wcs, x, y):
+    """Right ascension as hh:mm:ss.ss and declination as +dd:mm:ss.s; galactic and other
+    axes in degrees with four decimals, longitude in [0, 360)."""
+    world = wcs.all_pix2world([[x, y]], 1)[0]
+    lon, lat = world[wcs.wcs.lng] % 360.0, world[wcs.wcs.lat]
+    if wcs.wcs.lngtyp == "RA":
+        ra = Angle(lon, u.deg).to_string(unit=u.hourangle, sep=":", precision=2, pad=True)
+        dec = Angle(lat, u.deg).to_string(unit=u.deg, sep=":", precision=1, pad=True, alwayssign=True)
+        return "\u03b1 %s  \u03b4 %s" % (ra, dec)
+    names = ("l", "b") if wcs.wcs.lngtyp == "GLON" else (wcs.wcs.lngtyp, wcs.wcs.lattyp)
+    return "%s %.4f  %s %.4f" % (names[0], lon, names[1], lat)
+
+
+def status_text(x, y, value, bscale, wcs):
+    text = "x %d  y %d  Wert %s" % (x, y, value_text(value, bscale))
+    return text + "  " + sky_text(wcs, x, y) if wcs is not None else text
+
+
 def describe(path, points, pixels):
     with fits.open(path) as hdul:
         header = hdul[0].header
         data = hdul[0].data
         height, width = data.shape
+        wcs = celestial_wcs(header)
+        bscale = header.get("BSCALE", 1)
         entry = {"width": width, "height": height,
-                 "values": [{"x": x, "y": y, "value": float(data[y - 1, x - 1])} for x, y in pixels],
+                 "values": [{"x": x, "y": y, "value": float(data[y - 1, x - 1]),
+                             "status": status_text(x, y, float(data[y - 1, x - 1]), bscale, wcs)}
+                            for x, y in pixels],
                  "sky": sky_of(header, points)}
     return entry
 
@@ -136,8 +170,9 @@ def main():
     table[sip_real] = describe(os.path.join(HERE, sip_real),
                                [(1, 1), (100, 1), (1, 50), (100, 50), (37.5, 25), (10.25, 40.75)],
                                [(1, 1), (100, 1), (1, 50), (100, 50), (37, 25)])
-    lines = ["%s: %s" % (json.dumps(name), json.dumps(table[name], sort_keys=True)) for name in table]
-    with open(os.path.join(HERE, "expected.json"), "w") as f:
+    lines = ["%s: %s" % (json.dumps(name), json.dumps(table[name], sort_keys=True, ensure_ascii=False))
+             for name in table]
+    with open(os.path.join(HERE, "expected.json"), "w", encoding="utf-8") as f:
         f.write("{\n" + ",\n".join(lines) + "\n}\n")
 
 
