@@ -1,4 +1,5 @@
-// The default header card area and SetHeaderCard's replace / insert / start-afresh rules.
+// The default header card area, SetHeaderCard's replace / insert / start-afresh rules, and
+// the cards up to END.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -161,6 +162,20 @@ TEST(SetHeaderCard, ValueNeverLeavesItsCard)
     SetHeaderCard(buffer.Header, "COMMENT", std::string(100, 'x'));
     EXPECT_EQ(CardText(buffer.Header, 6), "COMMENT = " + std::string(70, 'x'));
     EXPECT_EQ(CardText(buffer.Header, 7), Padded("END"));
+}
+
+TEST(CardsThroughEnd, UpToTheFirstEndCardOrAll)
+{
+    HeaderCardArea area = Timgbuffer().Header;
+    EXPECT_EQ(CardsThroughEnd(area), std::string_view(area.data(), 6 * kCardLength));
+    PutCard(area, 3, "ENDX");       // not the END keyword
+    PutCard(area, 4, "END     X");  // columns after the keyword do not matter
+    EXPECT_EQ(CardsThroughEnd(area).size(), 4u * kCardLength);
+    EXPECT_EQ(CardsThroughEnd(area).data(), area.data());
+    area.fill(' ');
+    EXPECT_EQ(CardsThroughEnd(area).size(), area.size());
+    PutCard(area, kCardCount, "END");
+    EXPECT_EQ(CardsThroughEnd(area).size(), area.size());
 }
 
 }  // namespace
