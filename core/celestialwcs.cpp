@@ -41,9 +41,31 @@ bool CountsAxes(std::string_view card)
     return card.substr(0, 8) == "NAXIS   " || card.substr(0, 7) == "WCSAXES";
 }
 
+// A value that opens a quoted string and does not close it in its card. wcslib's scanner
+// lets a string run on through the line ends into the following cards and then copies
+// it into a buffer of one card's length.
+bool HasUnclosedString(std::string_view card)
+{
+    if (card.substr(8, 2) != "= ")
+        return false;
+    std::size_t i = card.find_first_not_of(' ', 10);
+    if (i == std::string_view::npos || card[i] != '\'')
+        return false;
+    for (++i; i < card.size(); ++i) {
+        if (card[i] != '\'')
+            continue;
+        if (i + 1 < card.size() && card[i + 1] == '\'')
+            ++i;  // a doubled quote stands for one inside the string
+        else
+            return false;
+    }
+    return true;
+}
+
 // The cards as wcslib may see them: whole cards only, up to the first END card, bytes
 // outside printable ASCII (which its scanner tables do not cover) as "?". Nothing at all
-// when an axis count is beyond what the WCS standard allows.
+// when an axis count is beyond what the WCS standard allows, or a string value is not
+// closed.
 std::optional<std::string> CardsForWcslib(std::string_view cards)
 {
     std::string text;
@@ -52,7 +74,7 @@ std::optional<std::string> CardsForWcslib(std::string_view cards)
         for (char& c : card)
             if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E)
                 c = '?';
-        if (CountsAxes(card) && ExceedsAxisLimit(card))
+        if ((CountsAxes(card) && ExceedsAxisLimit(card)) || HasUnclosedString(card))
             return std::nullopt;
         text += card;
         if (std::string_view(card).substr(0, 8) == kEndKeyword)
