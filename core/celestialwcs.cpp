@@ -178,10 +178,12 @@ CelestialWcs::CelestialWcs(std::string_view cards)
             parsed->primary = parsed->all + i;
     if (parsed->primary == nullptr)
         return;
-    // The repairs astropy.wcs makes by default (old date, unit and projection forms);
-    // one that fails leaves the keywords as they were for wcsset to judge.
-    int fixStatus[NWCSFIX];
-    wcsfix(0, nullptr, parsed->primary, fixStatus);
+    // Of the repairs astropy.wcs makes by default, the two that decide whether wcsset can
+    // work: CDi_ja rows left out, and unit spellings. (wcsset reads the old projection
+    // names NCP and GLS by itself.) Not wcsfix as a whole: its celfix runs wcsset, and a
+    // second wcsset after a failed one loses what the first allocated.
+    cdfix(parsed->primary);
+    unitfix(0, parsed->primary);
     if (wcsset(parsed->primary) != 0 || parsed->primary->lng < 0 || parsed->primary->lat < 0
         || !HasSaneCelestialScale(*parsed->primary))
         return;

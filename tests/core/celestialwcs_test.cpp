@@ -206,6 +206,10 @@ std::vector<HostileCase> HostileCases()
             {"singular CD matrix",
              WithEnd(With(tan,
                           {"CD1_1   = 0.001", "CD1_2   = 0.002", "CD2_1   = 0.002", "CD2_2   = 0.004"}))},
+            {"SIP on a singular CD matrix",
+             WithEnd(With(
+                     tan,
+                     {"CD1_1   = -0.01", "CD1_2   = -2E-05", "B_2_0   = -0.00015", "B_0_2   = 0.0001"}))},
             {"unknown projection",
              WithEnd(Replaced(Replaced(tan, "CTYPE1", "CTYPE1  = 'RA---XYZ'"), "CTYPE2",
                               "CTYPE2  = 'DEC--XYZ'"))},
