@@ -4,6 +4,7 @@
 #include <wcsfix.h>
 #include <wcshdr.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -62,10 +63,89 @@ bool HasUnclosedString(std::string_view card)
     return true;
 }
 
+// Columns 9 on hold "=", blanks, a real number as wcslib's scanner reads one
+// ([+-] digits [. digits] [E|D [+-] digits]), and then only blanks or a comment.
+bool HasRealValue(std::string_view card)
+{
+    if (card.substr(8, 2) != "= ")
+        return false;
+    std::size_t i = card.find_first_not_of(' ', 10);
+    const auto digits = [&] {
+        const std::size_t start = i;
+        while (i < card.size() && card[i] >= '0' && card[i] <= '9')
+            ++i;
+        return i - start;
+    };
+    if (i < card.size() && (card[i] == '+' || card[i] == '-'))
+        ++i;
+    std::size_t mantissa = digits();
+    if (i < card.size() && card[i] == '.') {
+        ++i;
+        mantissa += digits();
+    }
+    if (mantissa == 0)
+        return false;
+    if (i < card.size() && std::string_view("eEdD").find(card[i]) != std::string_view::npos) {
+        const std::size_t exponent = i++;
+        if (i < card.size() && (card[i] == '+' || card[i] == '-'))
+            ++i;
+        if (digits() == 0)
+            i = exponent;  // not an exponent: what follows is not blank, so the value is refused
+    }
+    i = std::min(card.find_first_not_of(' ', i), card.size());
+    return i == card.size() || card[i] == '/';
+}
+
+// Columns 9 on hold "=", blanks, a quoted string closed in the card, and then only
+// blanks or a comment.
+bool HasStringValue(std::string_view card)
+{
+    if (card.substr(8, 2) != "= ")
+        return false;
+    std::size_t i = card.find_first_not_of(' ', 10);
+    if (i == std::string_view::npos || card[i] != '\'')
+        return false;
+    for (++i; i < card.size(); ++i) {
+        if (card[i] == '\'' && i + 1 < card.size() && card[i + 1] == '\'')
+            ++i;
+        else if (card[i] == '\'')
+            break;
+    }
+    i = std::min(card.find_first_not_of(' ', i + 1), card.size());
+    return i == card.size() || card[i] == '/';
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The keywords of the SIP and DSS conventions that wcspih translates into distortion
+// records. It commits to the translation on the keyword alone, and a value it then
+// refuses leaves it writing into distortion data it never allocated: such a card
+// must not reach it.
+bool HasRefusedDistortionValue(std::string_view card)
+{
+    const std::string_view keyword = card.substr(0, 8);
+    const bool sip = (keyword.substr(0, 2) == "A_" || keyword.substr(0, 2) == "B_")
+            ? IsDigit(keyword[2]) && keyword[3] == '_' && IsDigit(keyword[4]) && keyword.substr(5) == "   "
+            : (keyword.substr(0, 3) == "AP_" || keyword.substr(0, 3) == "BP_") && IsDigit(keyword[3])
+                    && keyword[4] == '_' && IsDigit(keyword[5]) && keyword.substr(6) == "  ";
+    const bool amd = (keyword.substr(0, 4) == "AMDX" || keyword.substr(0, 4) == "AMDY") && keyword[4] >= '1'
+            && keyword[4] <= '9'
+            && (keyword.substr(5) == "   " || (IsDigit(keyword[5]) && keyword.substr(6) == "  "));
+    constexpr std::string_view kDssReals[]
+            = {"CNPIX1  ", "CNPIX2  ", "PPO3    ", "PPO6    ", "XPIXELSZ", "YPIXELSZ",
+               "PLTRAH  ", "PLTRAM  ", "PLTRAS  ", "PLTDECD ", "PLTDECM ", "PLTDECS "};
+    bool dssReal = false;
+    for (const std::string_view name : kDssReals)
+        dssReal = dssReal || keyword == name;
+    if (sip || amd || dssReal)
+        return !HasRealValue(card);
+    return keyword == "PLTDECSN" && !HasStringValue(card);
+}
+
 // The cards as wcslib may see them: whole cards only, up to the first END card, bytes
 // outside printable ASCII (which its scanner tables do not cover) as "?". Nothing at all
-// when an axis count is beyond what the WCS standard allows, or a string value is not
-// closed.
+// when an axis count is beyond what the WCS standard allows, a string value is not
+// closed, or a distortion keyword's value is malformed.
 std::optional<std::string> CardsForWcslib(std::string_view cards)
 {
     std::string text;
@@ -74,7 +154,8 @@ std::optional<std::string> CardsForWcslib(std::string_view cards)
         for (char& c : card)
             if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E)
                 c = '?';
-        if ((CountsAxes(card) && ExceedsAxisLimit(card)) || HasUnclosedString(card))
+        if ((CountsAxes(card) && ExceedsAxisLimit(card)) || HasUnclosedString(card)
+            || HasRefusedDistortionValue(card))
             return std::nullopt;
         text += card;
         if (std::string_view(card).substr(0, 8) == kEndKeyword)

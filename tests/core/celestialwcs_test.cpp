@@ -224,6 +224,14 @@ std::vector<HostileCase> HostileCases()
              WithEnd(With(Replaced(tan, "CTYPE1", "CTYPE1  = 'RA---TAN''"), {"CUNIT1  = 'deg'"}))},
             {"unclosed record",
              WithEnd(With(tan, {"CPDIS1  = 'SIP'", "DP1     = 'NAXES: 2", "CUNIT1  = 'deg'"}))},
+            // wcspih commits to the SIP or DSS translation on the keyword and then writes into
+            // distortion data it never allocated for a value it refuses.
+            {"malformed SIP coefficient", WithEnd(With(tan, {"A_1_1   = x"}))},
+            {"SIP coefficient with an incomplete exponent", WithEnd(With(tan, {"BP_1_0  = 1.0E"}))},
+            {"SIP coefficient with text after it", WithEnd(With(tan, {"B_9_9   = +.5D3 x"}))},
+            {"malformed plate coefficient", WithEnd(With(tan, {"AMDY12  = x"}))},
+            {"malformed plate centre", WithEnd(With(tan, {"PLTRAH  = ''"}))},
+            {"malformed plate declination sign", WithEnd(With(tan, {"PLTDECSN= x"}))},
             {"random bytes", RandomBytes(kHeaderSize, false, 1)},
             {"random text", RandomBytes(kHeaderSize, true, 2)},
     };
@@ -258,6 +266,8 @@ TEST(CelestialWcs, OddButValidHeadersKeepTheirSky)
             {"quotes in comments and doubled in strings",
              WithEnd(With(Replaced(tan, "CRVAL1", "CRVAL1  =                150.0 / the object's centre"),
                           {"OBJECT  = 'it''s' / a 'quoted' comment", "CUNIT1  = 'deg'"}))},
+            {"SIP keywords of unusual but valid form",
+             WithEnd(With(tan, {"A_1_1   =               +.5E-30 / tiny", "B_0_2   = 0.", "A_10_1  = x"}))},
             {"-SIP without coefficients",
              WithEnd(Replaced(Replaced(tan, "CTYPE1", "CTYPE1  = 'RA---TAN-SIP'"), "CTYPE2",
                               "CTYPE2  = 'DEC--TAN-SIP'"))},
