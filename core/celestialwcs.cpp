@@ -42,6 +42,37 @@ bool CountsAxes(std::string_view card)
     return card.substr(0, 8) == "NAXIS   " || card.substr(0, 7) == "WCSAXES";
 }
 
+// The value of a NAXIS card that is a plain integer (as wcslib reads it), at most kMaxAxes.
+std::optional<int> PlainAxisCount(std::string_view card)
+{
+    if (card.substr(8, 2) != "= " || ExceedsAxisLimit(card))
+        return std::nullopt;
+    std::size_t i = card.find_first_not_of(' ', 10);
+    const bool negative = i != std::string_view::npos && card[i] == '-';
+    if (i != std::string_view::npos && (card[i] == '+' || card[i] == '-'))
+        ++i;
+    int value = 0;
+    const std::size_t firstDigit = i;
+    for (; i < card.size() && card[i] >= '0' && card[i] <= '9'; ++i)
+        value = value * 10 + (card[i] - '0');
+    if (i == firstDigit)
+        return std::nullopt;
+    i = std::min(card.find_first_not_of(' ', i), card.size());
+    if (i != card.size() && card[i] != '/')
+        return std::nullopt;
+    return negative ? -value : value;
+}
+
+// The NAXIS card wcslib is given: at least 2. wcspih sizes the primary system by NAXIS
+// and the highest axis number of its keywords, and its SIP and DSS translations write two
+// axes whatever that size is (a lone "AMDX1" or "A_1_1" card makes it 1).
+std::string AxisCountCard(int axes)
+{
+    std::string card = "NAXIS   = " + std::to_string(std::max(axes, 2));
+    card.resize(kCardLength, ' ');
+    return card;
+}
+
 // A value that opens a quoted string and does not close it in its card. wcslib's scanner
 // lets a string run on through the line ends into the following cards and then copies
 // it into a buffer of one card's length.
@@ -143,12 +174,14 @@ bool HasRefusedDistortionValue(std::string_view card)
 }
 
 // The cards as wcslib may see them: whole cards only, up to the first END card, bytes
-// outside printable ASCII (which its scanner tables do not cover) as "?". Nothing at all
+// outside printable ASCII (which its scanner tables do not cover) as "?", and in place
+// of the NAXIS cards one of AxisCountCard. Nothing at all
 // when an axis count is beyond what the WCS standard allows, a string value is not
 // closed, or a distortion keyword's value is malformed.
 std::optional<std::string> CardsForWcslib(std::string_view cards)
 {
     std::string text;
+    int axes = 2;
     for (std::size_t at = 0; at + kCardLength <= cards.size(); at += kCardLength) {
         std::string card(cards.substr(at, kCardLength));
         for (char& c : card)
@@ -157,11 +190,15 @@ std::optional<std::string> CardsForWcslib(std::string_view cards)
         if ((CountsAxes(card) && ExceedsAxisLimit(card)) || HasUnclosedString(card)
             || HasRefusedDistortionValue(card))
             return std::nullopt;
+        if (card.compare(0, 8, "NAXIS   ") == 0) {
+            axes = std::max(axes, PlainAxisCount(card).value_or(0));
+            continue;
+        }
         text += card;
         if (std::string_view(card).substr(0, 8) == kEndKeyword)
             break;
     }
-    return text;
+    return AxisCountCard(axes) + text;
 }
 
 // The step of intermediate celestial coordinate `axis` per step along pixel axis `pixel`.
@@ -241,8 +278,10 @@ CelestialWcs& CelestialWcs::operator=(CelestialWcs&& other) noexcept = default;
 
 CelestialWcs::CelestialWcs(std::string_view cards)
 {
+    if (cards.size() < kCardLength)
+        return;
     std::optional<std::string> text = CardsForWcslib(cards);
-    if (!text || text->empty())
+    if (!text)
         return;
     auto parsed = std::make_unique<Parsed>();
     int rejected = 0;

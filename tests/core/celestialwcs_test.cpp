@@ -232,6 +232,9 @@ std::vector<HostileCase> HostileCases()
             {"malformed plate coefficient", WithEnd(With(tan, {"AMDY12  = x"}))},
             {"malformed plate centre", WithEnd(With(tan, {"PLTRAH  = ''"}))},
             {"malformed plate declination sign", WithEnd(With(tan, {"PLTDECSN= x"}))},
+            // Alone, these make wcspih size the system for one axis and then write two.
+            {"a lone plate coefficient", WithEnd({"AMDX1   = 5"})},
+            {"a lone SIP coefficient", WithEnd({"A_1_1   = 0.001"})},
             {"random bytes", RandomBytes(kHeaderSize, false, 1)},
             {"random text", RandomBytes(kHeaderSize, true, 2)},
     };
@@ -260,6 +263,8 @@ TEST(CelestialWcs, OddButValidHeadersKeepTheirSky)
             {"Latin-1 and control bytes in a comment",
              WithEnd(Replaced(tan, "CTYPE1", "CTYPE1  = 'RA---TAN' / Rektaszension \xE4\x01\xFF"))},
             {"a cube", WithEnd(Replaced(tan, "NAXIS ", "NAXIS   =                    3"))},
+            {"one axis", WithEnd(Replaced(tan, "NAXIS ", "NAXIS   =                    1"))},
+            {"a malformed axis count", WithEnd(Replaced(tan, "NAXIS ", "NAXIS   =                 50.5"))},
             {"32 axes (wcsset takes no more)",
              WithEnd(Replaced(tan, "NAXIS ", "NAXIS   =                   32"))},
             {"random text cards after the WCS", Cards(tan) + RandomBytes(kCardLength * 100, true, 3)},
