@@ -94,6 +94,13 @@ bool HasUnclosedString(std::string_view card)
     return true;
 }
 
+// "=" and nothing but blanks: an undefined value. wcslib's scanner would look for the
+// value on the next card (and read a string that starts there on into the cards after).
+bool HasUndefinedValue(std::string_view card)
+{
+    return card.substr(8, 2) == "= " && card.find_first_not_of(' ', 10) == std::string_view::npos;
+}
+
 // Columns 9 on hold "=", blanks, a real number as wcslib's scanner reads one
 // ([+-] digits [. digits] [E|D [+-] digits]), and then only blanks or a comment.
 bool HasRealValue(std::string_view card)
@@ -175,7 +182,7 @@ bool HasRefusedDistortionValue(std::string_view card)
 
 // The cards as wcslib may see them: whole cards only, up to the first END card, bytes
 // outside printable ASCII (which its scanner tables do not cover) as "?", and in place
-// of the NAXIS cards one of AxisCountCard. Nothing at all
+// of the NAXIS cards one of AxisCountCard; cards with an undefined value left out. Nothing at all
 // when an axis count is beyond what the WCS standard allows, a string value is not
 // closed, or a distortion keyword's value is malformed.
 std::optional<std::string> CardsForWcslib(std::string_view cards)
@@ -190,6 +197,8 @@ std::optional<std::string> CardsForWcslib(std::string_view cards)
         if ((CountsAxes(card) && ExceedsAxisLimit(card)) || HasUnclosedString(card)
             || HasRefusedDistortionValue(card))
             return std::nullopt;
+        if (HasUndefinedValue(card))
+            card.assign(kCardLength, ' ');  // as if the keyword were not there
         if (card.compare(0, 8, "NAXIS   ") == 0) {
             axes = std::max(axes, PlainAxisCount(card).value_or(0));
             continue;
