@@ -5,6 +5,7 @@
 #include <wcshdr.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <vector>
 
@@ -155,6 +156,53 @@ bool HasStringValue(std::string_view card)
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+bool IsFieldCharacter(char c)
+{
+    return IsDigit(c) || c == '_' || c == '.' || std::isalpha(static_cast<unsigned char>(c));
+}
+
+// A DPja or DQia record other than 'FIELD: number'. After the number wcslib's scanner
+// has no rule but the closing quote, and writes anything else to standard output.
+bool HasMalformedRecord(std::string_view card)
+{
+    if ((card.substr(0, 2) != "DP" && card.substr(0, 2) != "DQ") || !IsDigit(card[2])
+        || card.substr(8, 2) != "= ")
+        return false;
+    std::size_t i = card.find_first_not_of(' ', 10);
+    if (i == std::string_view::npos || card[i] != '\'')
+        return false;  // not a record: wcslib refuses the card
+    const std::size_t field = ++i;
+    while (i < card.size() && IsFieldCharacter(card[i]))
+        ++i;
+    if (i == field || IsDigit(card[field]) || card[field] == '.' || i + 1 >= card.size() || card[i] != ':'
+        || card[i + 1] != ' ')
+        return true;
+    i = card.find_first_not_of(' ', i + 1);
+    if (i == std::string_view::npos)
+        return true;
+    if (card[i] == '+' || card[i] == '-')
+        ++i;
+    std::size_t mantissa = 0;
+    for (; i < card.size() && IsDigit(card[i]); ++i)
+        ++mantissa;
+    if (i < card.size() && card[i] == '.')
+        for (++i; i < card.size() && IsDigit(card[i]); ++i)
+            ++mantissa;
+    if (mantissa == 0)
+        return true;
+    if (i < card.size() && std::string_view("eEdD").find(card[i]) != std::string_view::npos) {
+        std::size_t j = i + 1;
+        if (j < card.size() && (card[j] == '+' || card[j] == '-'))
+            ++j;
+        const std::size_t exponent = j;
+        while (j < card.size() && IsDigit(card[j]))
+            ++j;
+        if (j > exponent)
+            i = j;
+    }
+    return i >= card.size() || card[i] != '\'';
+}
+
 // The keywords of the SIP and DSS conventions that wcspih translates into distortion
 // records. It commits to the translation on the keyword alone, and a value it then
 // refuses leaves it writing into distortion data it never allocated: such a card
@@ -184,7 +232,7 @@ bool HasRefusedDistortionValue(std::string_view card)
 // outside printable ASCII (which its scanner tables do not cover) as "?", and in place
 // of the NAXIS cards one of AxisCountCard; cards with an undefined value left out. Nothing at all
 // when an axis count is beyond what the WCS standard allows, a string value is not
-// closed, or a distortion keyword's value is malformed.
+// closed, or a distortion keyword's value or record is malformed.
 std::optional<std::string> CardsForWcslib(std::string_view cards)
 {
     std::string text;
@@ -195,7 +243,7 @@ std::optional<std::string> CardsForWcslib(std::string_view cards)
             if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E)
                 c = '?';
         if ((CountsAxes(card) && ExceedsAxisLimit(card)) || HasUnclosedString(card)
-            || HasRefusedDistortionValue(card))
+            || HasRefusedDistortionValue(card) || HasMalformedRecord(card))
             return std::nullopt;
         if (HasUndefinedValue(card))
             card.assign(kCardLength, ' ');  // as if the keyword were not there

@@ -238,6 +238,10 @@ std::vector<HostileCase> HostileCases()
             // Alone, these make wcspih size the system for one axis and then write two.
             {"a lone plate coefficient", WithEnd({"AMDX1   = 5"})},
             {"a lone SIP coefficient", WithEnd({"A_1_1   = 0.001"})},
+            // After a record's number wcslib writes everything up to the quote to standard output.
+            {"distortion record with text after its number",
+             WithEnd(With(tan, {"CPDIS1  = 'Polynomial'", "DP1     = 'NAXES: 2x'"}))},
+            {"distortion record without a field", WithEnd(With(tan, {"DP1     = ': 2'"}))},
             {"random bytes", RandomBytes(kHeaderSize, false, 1)},
             {"random text", RandomBytes(kHeaderSize, true, 2)},
     };
@@ -245,9 +249,13 @@ std::vector<HostileCase> HostileCases()
 
 class HostileHeader : public ::testing::TestWithParam<HostileCase> { };
 
-TEST_P(HostileHeader, GivesNoSkyPosition)
+TEST_P(HostileHeader, GivesNoSkyPositionAndPrintsNothing)
 {
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
     const CelestialWcs wcs(GetParam().cards);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
     EXPECT_FALSE(wcs.HasSky());
     for (const auto& [x, y] : {std::pair {1.0, 1.0}, std::pair {10.0, 10.0}, std::pair {1e9, -1e9}})
         EXPECT_FALSE(wcs.PixelToSky(x, y)) << x << ", " << y;
