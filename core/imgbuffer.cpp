@@ -111,6 +111,17 @@ std::uint8_t* Timgbuffer::RowAddress(std::int32_t row) const
     return Data.get() + (row - 1) * rowBytes;
 }
 
+const std::uint8_t* Timgbuffer::PixelAddress(std::int32_t column, std::int32_t row) const
+{
+    if (column < 1 || column > Width || row < 1 || row > Height)
+        return nullptr;
+    const std::int64_t size = PixelSize();
+    const std::int64_t index = (std::int64_t {row} - 1) * Width + (column - 1);
+    if (size <= 0 || (index + 1) * size > static_cast<std::int64_t>(HeldBytes()))
+        return nullptr;
+    return Data.get() + index * size;
+}
+
 void Timgbuffer::SetPixel(std::int32_t column, std::int32_t row, std::int32_t value)
 {
     if (Width == 0)

@@ -4,6 +4,7 @@
 // The loaders themselves live in core/fitsreader.* and core/bmpimport.*.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "core/headercard.h"
 #include "support/pageblock.h"
@@ -41,6 +42,9 @@ public:
     // the cards beyond it, up to and including the first END card (all of them when there
     // is none).
     std::string HeaderCards() const;
+    // The first of the PixelSize() bytes of pixel (column, row), both 1-based; null when
+    // the pixel lies outside Width × Height or its bytes are not all in the memory held.
+    const std::uint8_t* PixelAddress(std::int32_t column, std::int32_t row) const;
 
     PixelMemory Data;
     HeaderCardArea Header {};

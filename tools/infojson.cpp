@@ -70,11 +70,54 @@ std::string HeaderJson(const Timgbuffer& buffer, bool isBmp)
 
 std::string Field(const char* name, const std::string& json) { return JsonString(name) + ": " + json; }
 
+std::string Object(const std::vector<std::string>& fields)
+{
+    std::string json = "{";
+    for (const std::string& field : fields)
+        json += (json.size() > 1 ? ", " : "") + field;
+    return json + "}";
+}
+
+const char* ErrorText(ReadoutStatus status)
+{
+    return status == ReadoutStatus::OutsideImage ? "outside the image" : "no image loaded";
+}
+
+std::string PixelsJson(const std::vector<PixelReadout>& pixels)
+{
+    std::string json = "[";
+    for (const PixelReadout& readout : pixels)
+        json += (json.size() > 1 ? ", " : "") + PixelJson(readout);
+    return json + "]";
+}
+
 }  // namespace
 
-std::string InfoJson(const Timgbuffer& buffer, bool ok, bool isBmp, const std::string& error)
+std::string PixelJson(const PixelReadout& readout)
 {
-    const std::string fields[] = {
+    std::vector<std::string> fields
+            = {Field("x", std::to_string(readout.x)), Field("y", std::to_string(readout.y))};
+    if (readout.status != ReadoutStatus::Ok) {
+        fields.push_back(Field("error", JsonString(ErrorText(readout.status))));
+        return Object(fields);
+    }
+    fields.push_back(Field("value", JsonReal(readout.value.physical)));
+    if (readout.sky && readout.axes.system == CelestialSystem::Equatorial) {
+        fields.push_back(Field("ra", JsonReal(readout.sky->longitude)));
+        fields.push_back(Field("dec", JsonReal(readout.sky->latitude)));
+    } else if (readout.sky) {
+        fields.push_back(Field("lon", JsonReal(readout.sky->longitude)));
+        fields.push_back(Field("lat", JsonReal(readout.sky->latitude)));
+        fields.push_back(Field("lonType", JsonString(readout.axes.longitudeType)));
+        fields.push_back(Field("latType", JsonString(readout.axes.latitudeType)));
+    }
+    return Object(fields);
+}
+
+std::string InfoJson(const Timgbuffer& buffer, bool ok, bool isBmp, const std::string& error,
+                     const std::vector<PixelReadout>* pixels)
+{
+    std::vector<std::string> fields = {
             Field("ok", ok ? "true" : "false"),
             Field("FileName", JsonString(buffer.FileName)),
             Field("Width", std::to_string(buffer.Width)),
@@ -91,10 +134,9 @@ std::string InfoJson(const Timgbuffer& buffer, bool ok, bool isBmp, const std::s
             Field("ObsText", JsonString(buffer.ObsText)),
             Field("header", HeaderJson(buffer, isBmp)),
     };
-    std::string json = "{";
-    for (const std::string& field : fields)
-        json += (json.size() > 1 ? ", " : "") + field;
     if (!ok && !error.empty())
-        json += ", " + Field("error", JsonUtf8String(error));
-    return json + "}";
+        fields.push_back(Field("error", JsonUtf8String(error)));
+    if (pixels != nullptr)
+        fields.push_back(Field("pixels", PixelsJson(*pixels)));
+    return Object(fields);
 }

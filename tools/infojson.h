@@ -2,8 +2,10 @@
 // The JSON object velmora-info prints for one load: the buffer's fields and the header
 // as the header window lists it.
 #include <string>
+#include <vector>
 
 #include "core/imgbuffer.h"
+#include "core/pixelreadout.h"
 
 // An 8-bit (Windows ANSI) text as a JSON string: quotes, backslashes and control bytes
 // escaped, bytes from 0x80 on written as the Latin-1 characters they stand for (UTF-8).
@@ -17,7 +19,14 @@ std::string JsonUtf8String(const std::string& text);
 // values; null for infinities and NaN, which JSON cannot hold.
 std::string JsonReal(double value);
 
+// One pixel readout: {"x": X, "y": Y, "value": V} and then "ra" and "dec" in degrees, or
+// "lon", "lat", "lonType" and "latType" for other celestial systems, or nothing without a
+// sky position; {"x": X, "y": Y, "error": TEXT} for a position without a pixel.
+std::string PixelJson(const PixelReadout& readout);
+
 // {"ok": ..., "FileName": ..., ..., "header": [[keyword, value, comment], ...]}. The header
 // is the card area as the load left it for a FITS name (an absent comment is ""), and []
-// for a BMP name, which has no header to list. A failed load adds "error": why.
-std::string InfoJson(const Timgbuffer& buffer, bool ok, bool isBmp, const std::string& error = std::string());
+// for a BMP name, which has no header to list. A failed load adds "error": why. With
+// pixels, a last key "pixels" lists their readouts.
+std::string InfoJson(const Timgbuffer& buffer, bool ok, bool isBmp, const std::string& error = std::string(),
+                     const std::vector<PixelReadout>* pixels = nullptr);

@@ -1,31 +1,100 @@
-// velmora-info FILE: loads FILE as the viewer would and prints what the image buffer
-// then holds as one JSON object.
+// velmora-info FILE [--pixel X Y]...: loads FILE as the viewer would and prints what the
+// image buffer then holds as one JSON object, with the readout of each pixel asked for.
+#include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <new>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "core/imagefile.h"
+#include "core/pixelreadout.h"
 #include "tools/infojson.h"
+
+namespace {
+
+struct PixelRequest {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+};
+
+struct Arguments {
+    std::string file;
+    std::vector<PixelRequest> pixels;
+};
+
+std::optional<std::int32_t> WholeNumber(const char* text)
+{
+    std::int32_t value = 0;
+    const char* end = text + std::strlen(text);
+    const auto [stop, error] = std::from_chars(text, end, value);
+    if (error != std::errc() || stop != end || stop == text)
+        return std::nullopt;
+    return value;
+}
+
+// Exactly one FILE, and "--pixel X Y" (whole numbers) any number of times, before or after it.
+std::optional<Arguments> ParseArguments(int argc, char** argv)
+{
+    Arguments arguments;
+    bool haveFile = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--pixel") == 0) {
+            if (i + 2 >= argc)
+                return std::nullopt;
+            const std::optional<std::int32_t> x = WholeNumber(argv[i + 1]);
+            const std::optional<std::int32_t> y = WholeNumber(argv[i + 2]);
+            if (!x || !y)
+                return std::nullopt;
+            arguments.pixels.push_back({*x, *y});
+            i += 2;
+        } else if (!haveFile) {
+            arguments.file = argv[i];
+            haveFile = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!haveFile)
+        return std::nullopt;
+    return arguments;
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: velmora-info FILE\n");
+    const std::optional<Arguments> arguments = ParseArguments(argc, argv);
+    if (!arguments) {
+        std::fprintf(stderr, "usage: velmora-info FILE [--pixel X Y]...\n");
         return 2;
     }
     try {
         Timgbuffer buffer;
-        const ImageLoadResult result = LoadImageFile(buffer, argv[1]);
-        std::printf("%s\n", InfoJson(buffer, result.ok, result.isBmp, result.reason).c_str());
+        const ImageLoadResult result = LoadImageFile(buffer, arguments->file);
+        std::vector<PixelReadout> pixels;
+        if (!arguments->pixels.empty()) {
+            const ImageReadout readout = result.ok
+                    ? ReadoutAfterLoad(buffer, result.isBmp ? ImageOrigin::Bmp : ImageOrigin::Fits)
+                    : ImageReadout();
+            for (const PixelRequest& pixel : arguments->pixels)
+                pixels.push_back(readout.Read(buffer, BufferRowOrder::LastFileRowFirst, pixel.x, pixel.y));
+        }
+        std::printf("%s\n",
+                    InfoJson(buffer, result.ok, result.isBmp, result.reason,
+                             arguments->pixels.empty() ? nullptr : &pixels)
+                            .c_str());
         if (!result.ok) {
-            std::fprintf(stderr, "velmora-info: %s: %s\n", argv[1], result.reason.c_str());
+            std::fprintf(stderr, "velmora-info: %s: %s\n", arguments->file.c_str(), result.reason.c_str());
             return 1;
         }
         return 0;
     } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "velmora-info: %s: out of memory\n", argv[1]);
+        std::fprintf(stderr, "velmora-info: %s: out of memory\n", arguments->file.c_str());
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "velmora-info: %s: %s\n", argv[1], error.what());
+        std::fprintf(stderr, "velmora-info: %s: %s\n", arguments->file.c_str(), error.what());
     }
     return 1;
 }

@@ -1,4 +1,5 @@
-// The default header card area and SetHeaderCard's replace / insert / start-afresh rules.
+// The default header card area, SetHeaderCard's replace / insert / start-afresh rules, and
+// the cards up to END.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -161,6 +162,25 @@ TEST(SetHeaderCard, ValueNeverLeavesItsCard)
     SetHeaderCard(buffer.Header, "COMMENT", std::string(100, 'x'));
     EXPECT_EQ(CardText(buffer.Header, 6), "COMMENT = " + std::string(70, 'x'));
     EXPECT_EQ(CardText(buffer.Header, 7), Padded("END"));
+}
+
+TEST(HeaderCards, UpToTheFirstEndCardOrAll)
+{
+    Timgbuffer buffer;
+    HeaderCardArea& area = buffer.Header;
+    EXPECT_EQ(buffer.HeaderCards(), std::string(area.data(), 6 * kCardLength));
+    PutCard(area, 3, "ENDX");       // not the END keyword
+    PutCard(area, 4, "END     X");  // columns after the keyword do not matter
+    EXPECT_EQ(buffer.HeaderCards(), std::string(area.data(), 4 * kCardLength));
+    area.fill(' ');
+    EXPECT_EQ(buffer.HeaderCards().size(), area.size());
+    PutCard(area, kCardCount, "END");
+    EXPECT_EQ(buffer.HeaderCards().size(), area.size());
+    // Cards beyond the area follow it, up to their END.
+    buffer.ExtraHeaderCards = Padded("HISTORY more") + Padded("END") + Padded("AFTER");
+    PutCard(area, kCardCount, "HISTORY last of the area");
+    EXPECT_EQ(buffer.HeaderCards(),
+              std::string(area.begin(), area.end()) + Padded("HISTORY more") + Padded("END"));
 }
 
 }  // namespace

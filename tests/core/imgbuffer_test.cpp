@@ -506,4 +506,28 @@ TEST(HeldMemory, MemoryNotFromAllocateIsNotTouched)
     EXPECT_EQ(buffer.Data[2], 0);
 }
 
+// Inside Width × Height and the memory held: the pixel's first byte; anywhere else null.
+TEST(PixelAddress, PixelsInsideTheSizesAndTheMemoryOnly)
+{
+    Timgbuffer buffer;
+    ASSERT_EQ(buffer.Allocate(3, 2, 4), 0);
+    const std::uint8_t* data = buffer.Data.get();
+    EXPECT_EQ(buffer.PixelAddress(1, 1), data);
+    EXPECT_EQ(buffer.PixelAddress(3, 1), data + 8);
+    EXPECT_EQ(buffer.PixelAddress(1, 2), data + 12);
+    EXPECT_EQ(buffer.PixelAddress(3, 2), data + 20);
+    for (const auto& [column, row] : {std::pair {0, 1}, std::pair {4, 1}, std::pair {1, 0}, std::pair {1, 3},
+                                      std::pair {kInt32Min, kInt32Max}})
+        EXPECT_EQ(buffer.PixelAddress(column, row), nullptr) << column << ", " << row;
+
+    buffer.Height = 3;  // sizes beyond the memory held
+    EXPECT_EQ(buffer.PixelAddress(1, 3), nullptr);
+    buffer.Height = 2;
+    buffer.BytesPerPixel = 8;  // a pixel size for which the memory holds the first row only
+    EXPECT_EQ(buffer.PixelAddress(3, 1), data + 16);
+    EXPECT_EQ(buffer.PixelAddress(1, 2), nullptr);
+    buffer.BytesPerPixel = -4;
+    EXPECT_EQ(buffer.PixelAddress(1, 1), nullptr);
+}
+
 }  // namespace

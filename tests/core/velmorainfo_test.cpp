@@ -14,6 +14,7 @@
 
 #include "core/imgbuffer.h"
 #include "tests/core/fitsfiles.h"
+#include "tests/core/readoutfixtures.h"
 #include "tools/infojson.h"
 
 namespace {
@@ -191,12 +192,79 @@ TEST(VelmoraInfo, FailedLoadsPrintTheObjectAndWhy)
 
 TEST(VelmoraInfo, UsageError)
 {
-    for (const std::string& arguments : {std::string(), std::string("a b")}) {
+    for (const std::string& arguments :
+         {std::string(), std::string("a b"), std::string("--pixel 1 2"), std::string("a --pixel 1"),
+          std::string("a --pixel 1 y"), std::string("a --pixel 1.5 2"),
+          std::string("a --pixel 1 99999999999"), std::string("--pixel a 1 2")}) {
         const ProgramRun run = RunInfo(arguments);
-        EXPECT_EQ(run.status, 2);
-        EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err, "usage: velmora-info FILE\n");
+        EXPECT_EQ(run.status, 2) << arguments;
+        EXPECT_EQ(run.out, "") << arguments;
+        EXPECT_EQ(run.err, "usage: velmora-info FILE [--pixel X Y]...\n") << arguments;
     }
+}
+
+// "pixels" comes last, in the order asked, with the values and positions astropy gives;
+// --pixel may stand before and after the file.
+TEST(VelmoraInfo, PixelReadouts)
+{
+    const QJsonObject fixtures = ReadoutFixtures();
+    struct Case {
+        std::string file;
+        const char* lon;
+        const char* lat;
+    };
+    const Case cases[]
+            = {{"tan.fits", "ra", "dec"}, {"galactic.fits", "lon", "lat"}, {"no_wcs.fits", nullptr, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QJsonObject expected = fixtures[QString::fromStdString(c.file)].toObject();
+        const QJsonArray values = expected["values"].toArray();
+        const ProgramRun run
+                = RunInfo("--pixel 1 1 " + ReadoutFixturePath(c.file) + " --pixel 20 15 --pixel 41 1");
+        EXPECT_EQ(run.status, 0);
+        EXPECT_NE(run.out.find("\"header\": [["), std::string::npos);
+        EXPECT_LT(run.out.find("\"header\": [["), run.out.find("\"pixels\": [{"));
+        const QJsonArray pixels = Parsed(run.out)["pixels"].toArray();
+        ASSERT_EQ(pixels.size(), 3);
+        for (const int i : {0, 1}) {
+            const QJsonObject pixel = pixels[i].toObject();
+            const QJsonObject value = values[i == 0 ? 0 : 5].toObject();  // (1, 1) and (20, 15)
+            EXPECT_EQ(pixel["x"].toInt(), value["x"].toInt());
+            EXPECT_EQ(pixel["y"].toInt(), value["y"].toInt());
+            EXPECT_TRUE(pixel["value"].isDouble());
+            EXPECT_EQ(pixel["value"].toDouble(), value["value"].toDouble());
+            EXPECT_FALSE(pixel.contains("error"));
+            if (c.lon == nullptr) {
+                EXPECT_EQ(pixel.keys(), QStringList({"value", "x", "y"}));
+                continue;
+            }
+            const QJsonObject sky = expected["sky"].toObject();
+            const QJsonObject point = sky["points"].toArray()[i == 0 ? 0 : 4].toObject();
+            EXPECT_TRUE(SameLongitude(pixel[c.lon].toDouble(), point["lon"].toDouble(), 1e-6));
+            EXPECT_NEAR(pixel[c.lat].toDouble(), point["lat"].toDouble(), 1e-6);
+            EXPECT_EQ(pixel.contains("lonType"), std::string(c.lon) == "lon");
+            if (pixel.contains("lonType")) {
+                EXPECT_EQ(pixel["lonType"].toString(), sky["lonType"].toString());
+                EXPECT_EQ(pixel["latType"].toString(), sky["latType"].toString());
+            }
+        }
+        const QJsonObject outside = pixels[2].toObject();
+        EXPECT_EQ(outside["x"].toInt(), 41);
+        EXPECT_EQ(outside["error"].toString(), "outside the image");
+        EXPECT_FALSE(outside.contains("value"));
+    }
+}
+
+// No --pixel, no "pixels" key: the object is what it was before the option existed. A
+// failed load answers every position with an error.
+TEST(VelmoraInfo, PixelsOnlyWhenAskedAndErrorsForAFailedLoad)
+{
+    EXPECT_EQ(RunInfo(ReadoutFixturePath("tan.fits")).out.find("pixels"), std::string::npos);
+    const ProgramRun failed = RunInfo(kData + "/fits/float32.fits --pixel 1 1");
+    EXPECT_EQ(failed.status, 1);
+    const QJsonArray pixels = Parsed(failed.out)["pixels"].toArray();
+    ASSERT_EQ(pixels.size(), 1);
+    EXPECT_EQ(pixels[0].toObject()["error"].toString(), "no image loaded");
 }
 
 }  // namespace

@@ -6,7 +6,8 @@
 #   tests/fuzz/run-fuzzers.sh BUILD_DIR SECONDS LOG_DIR [TARGET ...]
 #
 # Exits non-zero when any target reports a finding (crash, sanitizer error, leak,
-# time-out, out-of-memory) or does not run.
+# time-out, out-of-memory) or does not run. A target with a dictionary beside this script
+# (<target>.dict: its keywords) is given it.
 set -uo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 build="$1"
@@ -14,7 +15,7 @@ seconds="$2"
 logs="$3"
 shift 3
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(fuzz_loadfits fuzz_loadbmp fuzz_colortable fuzz_datetime fuzz_inifile fuzz_headerrows)
+[ ${#targets[@]} -eq 0 ] && targets=(fuzz_loadfits fuzz_loadbmp fuzz_colortable fuzz_datetime fuzz_inifile fuzz_headerrows fuzz_wcs)
 mkdir -p "$logs"
 logs="$(cd "$logs" && pwd)"
 
@@ -22,7 +23,7 @@ logs="$(cd "$logs" && pwd)"
 max_len() {
   case "$1" in
     fuzz_loadfits) echo 20480 ;;
-    fuzz_headerrows) echo 11520 ;;
+    fuzz_headerrows | fuzz_wcs) echo 11520 ;;
     *) echo 4096 ;;
   esac
 }
@@ -38,9 +39,11 @@ for target in "${targets[@]}"; do
   work="$(mktemp -d "${TMPDIR:-/tmp}/velmora-corpus.XXXXXX")"
   # The target's scratch files go to a folder of their own, removed afterwards.
   scratch="$(mktemp -d "${TMPDIR:-/tmp}/velmora-scratch.XXXXXX")"
+  dictionary=()
+  [ -f "$here/$target.dict" ] && dictionary=(-dict="$here/$target.dict")
   TMPDIR="$scratch" "$binary" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2560 \
     -max_len="$(max_len "$target")" -print_final_stats=1 -artifact_prefix="$logs/$target-" \
-    "$work" "$here/corpus/$target" >"$log" 2>&1
+    "${dictionary[@]}" "$work" "$here/corpus/$target" >"$log" 2>&1
   status=$?
   runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)"
   if [ "$status" -eq 0 ]; then

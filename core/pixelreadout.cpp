@@ -1,0 +1,55 @@
+#include "core/pixelreadout.h"
+
+#include <utility>
+
+BufferRowOrder Flipped(BufferRowOrder order)
+{
+    return order == BufferRowOrder::LastFileRowFirst ? BufferRowOrder::FirstFileRowFirst
+                                                     : BufferRowOrder::LastFileRowFirst;
+}
+
+namespace {
+
+// Pixel sizes the scaling can read, and the buffer still holding pixels of that size.
+bool Readable(const PixelScaling& scaling, const Timgbuffer& buffer)
+{
+    const std::int32_t size = scaling.bytesPerPixel;
+    const bool known = scaling.origin == ImageOrigin::Bmp ? size == 2 : size == 1 || size == 2 || size == 4;
+    return known && buffer.PixelSize() == size;
+}
+
+}  // namespace
+
+ImageReadout::ImageReadout(const PixelScaling& scaling, CelestialWcs wcs)
+    : scaling_(scaling), wcs_(std::move(wcs))
+{ }
+
+PixelReadout ImageReadout::Read(const Timgbuffer& buffer, BufferRowOrder order, std::int32_t x,
+                                std::int32_t y) const
+{
+    PixelReadout readout;
+    readout.x = x;
+    readout.y = y;
+    if (!scaling_ || !Readable(*scaling_, buffer))
+        return readout;
+    if (x < 1 || x > buffer.Width || y < 1 || y > buffer.Height) {
+        readout.status = ReadoutStatus::OutsideImage;
+        return readout;
+    }
+    const std::int32_t row = order == BufferRowOrder::FirstFileRowFirst ? y : buffer.Height - y + 1;
+    const std::uint8_t* pixel = buffer.PixelAddress(x, row);
+    if (pixel == nullptr)
+        return readout;  // sizes that describe more than the memory held
+    readout.status = ReadoutStatus::Ok;
+    readout.value = PhysicalValue(*scaling_, pixel);
+    readout.sky = wcs_.PixelToSky(x, y);
+    if (readout.sky)
+        readout.axes = wcs_.Axes();
+    return readout;
+}
+
+ImageReadout ReadoutAfterLoad(const Timgbuffer& buffer, ImageOrigin origin)
+{
+    CelestialWcs wcs = origin == ImageOrigin::Fits ? CelestialWcs(buffer.HeaderCards()) : CelestialWcs();
+    return ImageReadout(ScalingAfterLoad(buffer, origin), std::move(wcs));
+}
