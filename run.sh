@@ -15,7 +15,7 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLAT
   exit 2
 fi
 
-./scripts/ensure-packages.sh g++ cmake make qt6-base-dev zlib1g-dev fonts-dejavu-core
+./scripts/ensure-packages.sh g++ cmake make qt6-base-dev zlib1g-dev libisal-dev pkg-config fonts-dejavu-core
 
 cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF >/dev/null
 cmake --build build-release -j "$(nproc)" --target velmora

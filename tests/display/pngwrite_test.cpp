@@ -30,7 +30,7 @@ enum class Pattern { Noise, Sky, ClippedSky, Gradient, Constant };
 
 struct Picture {
     std::vector<std::uint8_t> bytes;
-    GreyRows rows;
+    PngRows rows;
 };
 
 // width × height pixels of the pattern in rows of bytesPerLine bytes; the bytes past
@@ -63,11 +63,11 @@ Picture MakePicture(std::int32_t width, std::int32_t height, std::ptrdiff_t byte
             }
             p.bytes[static_cast<std::size_t>(y * bytesPerLine + x)] = static_cast<std::uint8_t>(v);
         }
-    p.rows = GreyRows {p.bytes.data(), width, height, bytesPerLine};
+    p.rows = PngRows {p.bytes.data(), width, height, bytesPerLine};
     return p;
 }
 
-std::uint8_t PixelAt(const GreyRows& rows, int x, int y) { return rows.first[y * rows.bytesPerLine + x]; }
+std::uint8_t PixelAt(const PngRows& rows, int x, int y) { return rows.first[y * rows.bytesPerLine + x]; }
 
 std::uint32_t BigEndian32(const std::uint8_t* p)
 {
@@ -150,7 +150,7 @@ TEST_P(GreyPngRoundTrip, ReadsBackAsTheSameGreyPixels)
 {
     const RoundTripCase& c = GetParam();
     const Picture picture = MakePicture(c.width, c.height, c.bytesPerLine, c.pattern);
-    ASSERT_EQ(WriteGreyPng(Out("p.png"), picture.rows), "");
+    ASSERT_EQ(WritePng(Out("p.png"), picture.rows), "");
     const QImage read(QString::fromStdString(Out("p.png")), "png");
     ASSERT_FALSE(read.isNull());
     EXPECT_EQ(read.format(), QImage::Format_Grayscale8);
@@ -189,7 +189,7 @@ TEST_F(GreyPng, ChunksHeaderAndFilteredRowsAreWellFormed)
     for (const Pattern pattern : {Pattern::Sky, Pattern::Gradient}) {
         SCOPED_TRACE(static_cast<int>(pattern));
         const Picture picture = MakePicture(700, 600, 704, pattern);
-        ASSERT_EQ(WriteGreyPng(Out("c.png"), picture.rows), "");
+        ASSERT_EQ(WritePng(Out("c.png"), picture.rows), "");
         const std::vector<Chunk> chunks = ReadChunks(ReadFile(Out("c.png")));
         ASSERT_GE(chunks.size(), 3u);
         EXPECT_EQ(chunks.front().type, "IHDR");
@@ -226,23 +226,23 @@ TEST_F(GreyPng, ChunksHeaderAndFilteredRowsAreWellFormed)
 TEST_F(GreyPng, FailuresAreToldAndLeaveNoFile)
 {
     const Picture picture = MakePicture(4, 2, 4, Pattern::Gradient);
-    EXPECT_NE(WriteGreyPng(Out("no/such/folder/x.png"), picture.rows), "");
-    for (const GreyRows empty : {GreyRows {picture.bytes.data(), 0, 2, 4},
-                                 GreyRows {picture.bytes.data(), 4, 0, 4}, GreyRows {nullptr, 4, 2, 4}}) {
-        EXPECT_NE(WriteGreyPng(Out("empty.png"), empty), "");
+    EXPECT_NE(WritePng(Out("no/such/folder/x.png"), picture.rows), "");
+    for (const PngRows empty : {PngRows {picture.bytes.data(), 0, 2, 4},
+                                 PngRows {picture.bytes.data(), 4, 0, 4}, PngRows {nullptr, 4, 2, 4}}) {
+        EXPECT_NE(WritePng(Out("empty.png"), empty), "");
         EXPECT_FALSE(fs::exists(Out("empty.png")));
     }
 }
 
 // Writes rows to name with the file-size limit at limitBytes, and ends the process with
 // 0 when the writer told of the failure and removed the file, else with 1.
-[[noreturn]] void WriteBeyondTheFileSizeLimit(const std::string& name, const GreyRows& rows,
+[[noreturn]] void WriteBeyondTheFileSizeLimit(const std::string& name, const PngRows& rows,
                                               rlim_t limitBytes)
 {
     std::signal(SIGXFSZ, SIG_IGN);  // the write then fails with EFBIG instead
     const rlimit limit {limitBytes, limitBytes};
     setrlimit(RLIMIT_FSIZE, &limit);
-    const bool told = !WriteGreyPng(name, rows).empty();
+    const bool told = !WritePng(name, rows).empty();
     std::_Exit(told && !fs::exists(name) ? 0 : 1);
 }
 

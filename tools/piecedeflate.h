@@ -1,0 +1,24 @@
+#pragma once
+// One zlib stream made of independently deflated pieces, as pigz does: every piece but
+// the last ends on a byte boundary with an empty stored block and carries no history
+// over, so the pieces can be compressed on different threads and simply joined.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// A deflated piece: its raw deflate bytes and the Adler-32 of its input.
+struct DeflatedPiece {
+    std::vector<std::uint8_t> bytes;
+    std::uint32_t adler = 1;
+    std::size_t inputSize = 0;
+    bool ok = false;  // false: no memory for the compressor or its output
+};
+
+// Deflates size bytes at data (ISA-L, level 1). The last piece ends the deflate stream.
+DeflatedPiece DeflatePiece(const std::uint8_t* data, std::size_t size, bool last);
+
+// The two bytes that open the zlib stream (deflate, 32 KiB window, fastest).
+inline constexpr std::uint8_t kZlibHeader[2] = {0x78, 0x01};
+
+// The Adler-32 of two inputs one after the other, from theirs and the second's length.
+std::uint32_t CombineAdler(std::uint32_t first, std::uint32_t second, std::size_t secondSize);
