@@ -100,8 +100,10 @@ std::vector<RenderInput> TakeShard(const std::vector<RenderInput>& inputs, const
 std::string OutputPathFor(const std::string& folder, const std::string& relative, OutputFormat format)
 {
     const std::size_t slash = relative.rfind('/');
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
     const std::size_t dot = relative.rfind('.');
-    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+    // A name that only begins with a dot (".hidden") has no extension.
+    const bool hasExtension = dot != std::string::npos && dot > nameStart;
     const std::string stem = hasExtension ? relative.substr(0, dot) : relative;
     const std::string prefix = folder.ends_with('/') ? folder : folder + "/";
     return prefix + stem + (format == OutputFormat::Png ? ".png" : ".pgm");
