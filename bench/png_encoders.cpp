@@ -189,7 +189,7 @@ bool IsalWhole(const Picture& p, const std::string& name, int level)
     const Bytes& in = Filtered(p, ChooseRowFilter(p.Rows()));
     Bytes& out = OutputBuffer(in.size() + in.size() / 16 + 4096);
     static Bytes levelBuffer(ISAL_DEF_LVL3_DEFAULT);
-    isal_zstream s;
+    isal_zstream s {};
     isal_deflate_stateless_init(&s);
     s.level = static_cast<std::uint32_t>(level);
     s.level_buf = levelBuffer.data();

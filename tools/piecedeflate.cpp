@@ -39,7 +39,7 @@ DeflatedPiece DeflatePiece(const std::uint8_t* data, std::size_t size, bool last
         } catch (const std::bad_alloc&) {
             return piece;
         }
-        isal_zstream stream;
+        isal_zstream stream {};  // zeroed: the initialisation leaves some of its state as it finds it
         isal_deflate_stateless_init(&stream);
         stream.level = kLevel;
         stream.level_buf = levelBuffer;
