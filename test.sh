@@ -11,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 ./scripts/ensure-packages.sh g++ cmake make libgtest-dev qt6-base-dev zlib1g-dev libisal-dev pkg-config fonts-dejavu-core \
-  dpkg-dev file clang libclang-rt-14-dev time
+  dpkg-dev file parallel clang libclang-rt-14-dev time
 
 export QT_QPA_PLATFORM=offscreen
 export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d /tmp/velmora-runtime.XXXXXX)}"
