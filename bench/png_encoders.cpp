@@ -15,6 +15,7 @@
 #include <zlib.h>
 
 #include <QImage>
+#include <QImageReader>
 #include <QImageWriter>
 
 #include <algorithm>
@@ -275,8 +276,9 @@ bool Ours(const Picture& p, const std::string& name, int threads)
 
 bool ReadsBack(const Picture& p, const std::string& name)
 {
-    const QImage read
-            = QImage(QString::fromStdString(name), "png").convertToFormat(QImage::Format_Grayscale8);
+    QImageReader reader(QString::fromStdString(name), "png");
+    reader.setAllocationLimit(0);  // an 8192 x 8192 picture passes Qt's default limit
+    const QImage read = reader.read().convertToFormat(QImage::Format_Grayscale8);
     if (read.width() != p.side || read.height() != p.side)
         return false;
     for (int y = 0; y < p.side; ++y)

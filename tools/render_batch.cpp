@@ -137,6 +137,19 @@ FileRecord RenderPlanned(const PlannedFile& file, std::size_t k, const RenderOpt
     record.upper = result.upper;
     return record;
 }
+// Tells of folders that could not be searched, as failures; true when there were any.
+bool ReportFolderErrors(const std::vector<FolderError>& errors, JsonLinesFile* records)
+{
+    for (const FolderError& folder : errors) {
+        std::fprintf(stderr, "velmora-render: %s: %s\n", folder.folder.c_str(), folder.reason.c_str());
+        FileRecord record;
+        record.input = folder.folder;
+        record.error = folder.reason;
+        if (records != nullptr)
+            records->Write(record);
+    }
+    return !errors.empty();
+}
 }  // namespace
 
 int RunBatch(const RenderOptions& options, const RenderPalette& palette)
@@ -154,16 +167,7 @@ int RunBatch(const RenderOptions& options, const RenderPalette& palette)
             return 1;
         }
     }
-    bool failed = false;
-    for (const FolderError& folder : found.errors) {
-        std::fprintf(stderr, "velmora-render: %s: %s\n", folder.folder.c_str(), folder.reason.c_str());
-        FileRecord record;
-        record.input = folder.folder;
-        record.error = folder.reason;
-        if (options.jsonLines)
-            records.Write(record);
-        failed = true;
-    }
+    bool failed = ReportFolderErrors(found.errors, options.jsonLines ? &records : nullptr);
 
     ProgressLine line(stderr, plan.size(), ::isatty(STDERR_FILENO) == 1);
     std::atomic<bool> anyFailed {false};
