@@ -3,20 +3,12 @@
 #include <isa-l/igzip_lib.h>
 #include <zlib.h>
 
-#include <memory>
+#include <new>
 
 namespace {
 // Level 1: about as fast as ISA-L's level 0 on noise, and far smaller on pictures with
 // large clipped areas.
 constexpr int kLevel = 1;
-
-// The compressor's working memory, kept by each thread for all its pieces.
-std::uint8_t* LevelBuffer()
-{
-    thread_local const std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow)
-                                                                      std::uint8_t[ISAL_DEF_LVL1_DEFAULT]);
-    return buffer.get();
-}
 
 // Room for the deflated piece: ISA-L falls back to stored blocks on incompressible input,
 // which add a few bytes per 64 KiB; the second try has room for anything.
@@ -26,39 +18,35 @@ std::size_t OutputRoom(std::size_t size, int attempt)
 }
 }  // namespace
 
-DeflatedPiece DeflatePiece(const std::uint8_t* data, std::size_t size, bool last)
+PieceDeflater::PieceDeflater() = default;
+
+bool PieceDeflater::Deflate(const std::uint8_t* data, std::size_t size, bool last, DeflatedPiece& piece)
 {
-    DeflatedPiece piece;
     piece.inputSize = size;
-    std::uint8_t* levelBuffer = LevelBuffer();
-    if (levelBuffer == nullptr)
-        return piece;
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        try {
+    try {
+        levelBuffer_.resize(ISAL_DEF_LVL1_DEFAULT);
+        for (int attempt = 0; attempt < 2; ++attempt) {
             piece.bytes.resize(OutputRoom(size, attempt));
-        } catch (const std::bad_alloc&) {
-            return piece;
+            isal_zstream stream {};  // zeroed: the initialisation leaves some of its state as it finds it
+            isal_deflate_stateless_init(&stream);
+            stream.level = kLevel;
+            stream.level_buf = levelBuffer_.data();
+            stream.level_buf_size = static_cast<std::uint32_t>(levelBuffer_.size());
+            stream.next_in = const_cast<std::uint8_t*>(data);
+            stream.avail_in = static_cast<std::uint32_t>(size);
+            stream.next_out = piece.bytes.data();
+            stream.avail_out = static_cast<std::uint32_t>(piece.bytes.size());
+            stream.end_of_stream = last ? 1 : 0;
+            stream.flush = last ? NO_FLUSH : FULL_FLUSH;
+            if (isal_deflate_stateless(&stream) == COMP_OK) {
+                piece.bytes.resize(piece.bytes.size() - stream.avail_out);
+                piece.adler = isal_adler32(1, data, size);
+                return true;
+            }
         }
-        isal_zstream stream {};  // zeroed: the initialisation leaves some of its state as it finds it
-        isal_deflate_stateless_init(&stream);
-        stream.level = kLevel;
-        stream.level_buf = levelBuffer;
-        stream.level_buf_size = ISAL_DEF_LVL1_DEFAULT;
-        stream.next_in = const_cast<std::uint8_t*>(data);
-        stream.avail_in = static_cast<std::uint32_t>(size);
-        stream.next_out = piece.bytes.data();
-        stream.avail_out = static_cast<std::uint32_t>(piece.bytes.size());
-        stream.end_of_stream = last ? 1 : 0;
-        stream.flush = last ? NO_FLUSH : FULL_FLUSH;
-        if (isal_deflate_stateless(&stream) == COMP_OK) {
-            piece.bytes.resize(piece.bytes.size() - stream.avail_out);
-            piece.adler = isal_adler32(1, data, size);
-            piece.ok = true;
-            return piece;
-        }
-    }
+    } catch (const std::bad_alloc&) { }
     piece.bytes.clear();
-    return piece;
+    return false;
 }
 
 std::uint32_t CombineAdler(std::uint32_t first, std::uint32_t second, std::size_t secondSize)

@@ -11,11 +11,21 @@ struct DeflatedPiece {
     std::vector<std::uint8_t> bytes;
     std::uint32_t adler = 1;
     std::size_t inputSize = 0;
-    bool ok = false;  // false: no memory for the compressor or its output
 };
 
-// Deflates size bytes at data (ISA-L, level 1). The last piece ends the deflate stream.
-DeflatedPiece DeflatePiece(const std::uint8_t* data, std::size_t size, bool last);
+// One compressor (ISA-L, level 1) with its working memory, for one thread at a time;
+// kept from piece to piece so that its memory is touched once.
+class PieceDeflater {
+public:
+    PieceDeflater();
+
+    // Deflates size bytes at data into piece, reusing its memory. The last piece ends
+    // the deflate stream. False when there is no memory for the work.
+    bool Deflate(const std::uint8_t* data, std::size_t size, bool last, DeflatedPiece& piece);
+
+private:
+    std::vector<std::uint8_t> levelBuffer_;
+};
 
 // The two bytes that open the zlib stream (deflate, 32 KiB window, fastest).
 inline constexpr std::uint8_t kZlibHeader[2] = {0x78, 0x01};

@@ -171,17 +171,42 @@ private:
     std::vector<std::uint8_t> chunk_;
 };
 
-DeflatedPiece DeflateFilteredPiece(const PngRows& rows, PngRowFilter filter, std::uint64_t offset,
-                                   std::size_t count, bool last)
-{
+// What one thread needs for its pieces, kept from round to round so that its memory is
+// touched once per picture.
+struct PieceSlot {
+    PieceDeflater deflater;
     std::vector<std::uint8_t> filtered;
-    try {
-        filtered.resize(count);
-    } catch (const std::bad_alloc&) {
-        return {};
+    DeflatedPiece piece;
+    bool ok = false;
+
+    void Deflate(const PngRows& rows, PngRowFilter filter, std::uint64_t offset, std::size_t count, bool last)
+    {
+        try {
+            filtered.resize(count);
+        } catch (const std::bad_alloc&) {
+            ok = false;
+            return;
+        }
+        FillFiltered(rows, filter, offset, count, filtered.data());
+        ok = deflater.Deflate(filtered.data(), count, last, piece);
     }
-    FillFiltered(rows, filter, offset, count, filtered.data());
-    return DeflatePiece(filtered.data(), count, last);
+};
+
+// Runs deflate(1) ... deflate(count - 1) on threads of their own and deflate(0) here.
+template <typename Deflate> void DeflateSideBySide(std::uint64_t count, const Deflate& deflate)
+{
+    std::vector<std::thread> helpers;
+    try {
+        for (std::uint64_t k = 1; k < count; ++k)
+            helpers.emplace_back(deflate, k);
+    } catch (const std::system_error&) {
+        // No thread to be had: the remaining pieces are done here.
+        for (std::uint64_t k = 1 + helpers.size(); k < count; ++k)
+            deflate(k);
+    }
+    deflate(0);
+    for (std::thread& helper : helpers)
+        helper.join();
 }
 
 // Deflates the filtered stream piece by piece, up to threads pieces at once, and writes
@@ -192,38 +217,26 @@ std::string WriteImageData(OutputFile& file, const PngRows& rows, int threads)
     const std::uint64_t total
             = static_cast<std::uint64_t>(RowBytes(rows) + 1) * static_cast<std::uint64_t>(rows.height);
     const std::uint64_t pieces = (total + kPieceBytes - 1) / kPieceBytes;
-    const auto batch = static_cast<std::uint64_t>(std::max(1, threads));
+    const auto batch = std::min<std::uint64_t>(static_cast<std::uint64_t>(std::max(1, threads)), pieces);
     ImageDataChunks chunks(file);
     if (!chunks.Append(kZlibHeader, sizeof kZlibHeader))
         return std::strerror(errno);
     std::uint32_t adler = 1;
-    std::vector<DeflatedPiece> done(batch);
+    std::vector<PieceSlot> slots(batch);
     for (std::uint64_t first = 0; first < pieces; first += batch) {
         const std::uint64_t count = std::min(batch, pieces - first);
-        const auto deflate = [&](std::uint64_t k) {
+        DeflateSideBySide(count, [&](std::uint64_t k) {
             const std::uint64_t offset = (first + k) * kPieceBytes;
             const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(kPieceBytes, total - offset));
-            done[k] = DeflateFilteredPiece(rows, filter, offset, size, first + k + 1 == pieces);
-        };
-        std::vector<std::thread> helpers;
-        try {
-            for (std::uint64_t k = 1; k < count; ++k)
-                helpers.emplace_back(deflate, k);
-        } catch (const std::system_error&) {
-            // No thread to be had: the remaining pieces of this batch are done here.
-            for (std::uint64_t k = 1 + helpers.size(); k < count; ++k)
-                deflate(k);
-        }
-        deflate(0);
-        for (std::thread& helper : helpers)
-            helper.join();
+            slots[k].Deflate(rows, filter, offset, size, first + k + 1 == pieces);
+        });
         for (std::uint64_t k = 0; k < count; ++k) {
-            const DeflatedPiece& piece = done[k];
-            if (!piece.ok)
+            const PieceSlot& slot = slots[k];
+            if (!slot.ok)
                 return "no memory for the compressor";
-            if (!chunks.Append(piece.bytes.data(), piece.bytes.size()))
+            if (!chunks.Append(slot.piece.bytes.data(), slot.piece.bytes.size()))
                 return std::strerror(errno);
-            adler = CombineAdler(adler, piece.adler, piece.inputSize);
+            adler = CombineAdler(adler, slot.piece.adler, slot.piece.inputSize);
         }
     }
     std::array<std::uint8_t, 4> trailer;
