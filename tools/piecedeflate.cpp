@@ -26,7 +26,9 @@ bool PieceDeflater::Deflate(const std::uint8_t* data, std::size_t size, bool las
     try {
         levelBuffer_.resize(ISAL_DEF_LVL1_DEFAULT);
         for (int attempt = 0; attempt < 2; ++attempt) {
-            piece.bytes.resize(OutputRoom(size, attempt));
+            const std::size_t room = OutputRoom(size, attempt);
+            if (!piece.output.Reserve(room))
+                break;
             isal_zstream stream {};  // zeroed: the initialisation leaves some of its state as it finds it
             isal_deflate_stateless_init(&stream);
             stream.level = kLevel;
@@ -34,18 +36,18 @@ bool PieceDeflater::Deflate(const std::uint8_t* data, std::size_t size, bool las
             stream.level_buf_size = static_cast<std::uint32_t>(levelBuffer_.size());
             stream.next_in = const_cast<std::uint8_t*>(data);
             stream.avail_in = static_cast<std::uint32_t>(size);
-            stream.next_out = piece.bytes.data();
-            stream.avail_out = static_cast<std::uint32_t>(piece.bytes.size());
+            stream.next_out = piece.output.Data();
+            stream.avail_out = static_cast<std::uint32_t>(room);
             stream.end_of_stream = last ? 1 : 0;
             stream.flush = last ? NO_FLUSH : FULL_FLUSH;
             if (isal_deflate_stateless(&stream) == COMP_OK) {
-                piece.bytes.resize(piece.bytes.size() - stream.avail_out);
+                piece.size = room - stream.avail_out;
                 piece.adler = isal_adler32(1, data, size);
                 return true;
             }
         }
     } catch (const std::bad_alloc&) { }
-    piece.bytes.clear();
+    piece.size = 0;
     return false;
 }
 

@@ -6,9 +6,13 @@
 #include <cstdint>
 #include <vector>
 
-// A deflated piece: its raw deflate bytes and the Adler-32 of its input.
+#include "tools/byteblock.h"
+
+// A deflated piece: its raw deflate bytes (size of them in output) and the Adler-32 of
+// its input.
 struct DeflatedPiece {
-    std::vector<std::uint8_t> bytes;
+    ByteBlock output;
+    std::size_t size = 0;
     std::uint32_t adler = 1;
     std::size_t inputSize = 0;
 };

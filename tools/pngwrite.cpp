@@ -175,20 +175,17 @@ private:
 // touched once per picture.
 struct PieceSlot {
     PieceDeflater deflater;
-    std::vector<std::uint8_t> filtered;
+    ByteBlock filtered;
     DeflatedPiece piece;
     bool ok = false;
 
     void Deflate(const PngRows& rows, PngRowFilter filter, std::uint64_t offset, std::size_t count, bool last)
     {
-        try {
-            filtered.resize(count);
-        } catch (const std::bad_alloc&) {
-            ok = false;
+        ok = filtered.Reserve(count);
+        if (!ok)
             return;
-        }
-        FillFiltered(rows, filter, offset, count, filtered.data());
-        ok = deflater.Deflate(filtered.data(), count, last, piece);
+        FillFiltered(rows, filter, offset, count, filtered.Data());
+        ok = deflater.Deflate(filtered.Data(), count, last, piece);
     }
 };
 
@@ -222,19 +219,19 @@ std::string WriteImageData(OutputFile& file, const PngRows& rows, int threads)
     if (!chunks.Append(kZlibHeader, sizeof kZlibHeader))
         return std::strerror(errno);
     std::uint32_t adler = 1;
-    std::vector<PieceSlot> slots(batch);
+    std::vector<PieceSlot> pieceSlots(batch);
     for (std::uint64_t first = 0; first < pieces; first += batch) {
         const std::uint64_t count = std::min(batch, pieces - first);
         DeflateSideBySide(count, [&](std::uint64_t k) {
             const std::uint64_t offset = (first + k) * kPieceBytes;
             const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(kPieceBytes, total - offset));
-            slots[k].Deflate(rows, filter, offset, size, first + k + 1 == pieces);
+            pieceSlots[k].Deflate(rows, filter, offset, size, first + k + 1 == pieces);
         });
         for (std::uint64_t k = 0; k < count; ++k) {
-            const PieceSlot& slot = slots[k];
+            const PieceSlot& slot = pieceSlots[k];
             if (!slot.ok)
                 return "no memory for the compressor";
-            if (!chunks.Append(slot.piece.bytes.data(), slot.piece.bytes.size()))
+            if (!chunks.Append(slot.piece.output.Data(), slot.piece.size))
                 return std::strerror(errno);
             adler = CombineAdler(adler, slot.piece.adler, slot.piece.inputSize);
         }

@@ -1,0 +1,32 @@
+#pragma once
+// A reusable block of bytes on huge-page aligned memory: fresh pages arrive one fault at
+// a time and a fault can cost more than filling the page, so the PNG writer's piece
+// buffers take one fault per 2 MiB and keep their memory from piece to piece.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+#include "platform/memory_pages.h"
+
+class ByteBlock {
+public:
+    // Room for at least size bytes (contents not kept when it grows); false without memory.
+    bool Reserve(std::size_t size)
+    {
+        if (size <= capacity_)
+            return true;
+        memory_.reset(static_cast<std::uint8_t*>(AllocatePageAligned(size)));
+        capacity_ = memory_ ? size : 0;
+        return memory_ != nullptr;
+    }
+    std::uint8_t* Data() { return memory_.get(); }
+    const std::uint8_t* Data() const { return memory_.get(); }
+
+private:
+    struct Free {
+        void operator()(std::uint8_t* p) const noexcept { std::free(p); }
+    };
+    std::unique_ptr<std::uint8_t[], Free> memory_;
+    std::size_t capacity_ = 0;
+};
