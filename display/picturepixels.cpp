@@ -8,29 +8,6 @@
 #include "support/pageblock.h"
 
 namespace {
-using GreyTable = std::array<uchar, 256>;
-
-// The grey each colour index stands for, when every colour is a grey.
-std::optional<GreyTable> GreyLevels(const QList<QRgb>& colours)
-{
-    GreyTable grey {};
-    for (qsizetype i = 0; i < colours.size() && i < static_cast<qsizetype>(grey.size()); ++i) {
-        const QRgb c = colours[i];
-        if (qRed(c) != qGreen(c) || qGreen(c) != qBlue(c))
-            return std::nullopt;
-        grey[static_cast<std::size_t>(i)] = static_cast<uchar>(qRed(c));
-    }
-    return grey;
-}
-
-bool IsIdentity(const GreyTable& grey, qsizetype used)
-{
-    for (qsizetype i = 0; i < used; ++i)
-        if (grey[static_cast<std::size_t>(i)] != i)
-            return false;
-    return true;
-}
-
 // A Grayscale8 view of the index rows; the view holds a shared copy of the indexed
 // picture, so the memory outlives the original.
 QImage ViewAsGrey(const QImage& indexed, int width)
@@ -44,6 +21,26 @@ QImage ViewAsGrey(const QImage& indexed, int width)
     return view;
 }
 }  // namespace
+
+std::optional<GreyLevels> GreyLevelsOf(const QRgb* colours, int count)
+{
+    GreyLevels grey {};
+    for (int i = 0; i < count && i < static_cast<int>(grey.size()); ++i) {
+        const QRgb c = colours[i];
+        if (qRed(c) != qGreen(c) || qGreen(c) != qBlue(c))
+            return std::nullopt;
+        grey[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(qRed(c));
+    }
+    return grey;
+}
+
+bool IsGreyRamp(const GreyLevels& grey, int count)
+{
+    for (int i = 0; i < count && i < static_cast<int>(grey.size()); ++i)
+        if (grey[static_cast<std::size_t>(i)] != i)
+            return false;
+    return true;
+}
 
 QImage NewPicture(int width, int height, QImage::Format format)
 {
@@ -67,10 +64,11 @@ QImage NewPicture(int width, int height, QImage::Format format)
 QImage GreyPicture(const QImage& indexed, int width)
 {
     const QList<QRgb> colours = indexed.colorTable();
-    const std::optional<GreyTable> grey = GreyLevels(colours);
+    const std::optional<GreyLevels> grey
+            = GreyLevelsOf(colours.constData(), static_cast<int>(colours.size()));
     if (!grey || width <= 0 || width > indexed.width())
         return {};
-    if (IsIdentity(*grey, colours.size()))
+    if (IsGreyRamp(*grey, static_cast<int>(colours.size())))
         return ViewAsGrey(indexed, width);
     QImage picture = NewPicture(width, indexed.height(), QImage::Format_Grayscale8);
     if (picture.isNull())

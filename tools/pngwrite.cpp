@@ -8,15 +8,19 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <vector>
+#include <thread>
+
+#include "tools/piecedeflate.h"
 
 namespace {
 constexpr std::array<std::uint8_t, 8> kSignature {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 constexpr std::uint8_t kBitDepth = 8;
-constexpr std::uint8_t kGreyscale = 0;  // colour type
 // Deflated data goes out in IDAT chunks of this size; small enough to keep the output
 // buffer in cache, large enough that chunk headers cost nothing.
 constexpr std::size_t kChunkBytes = std::size_t {1} << 18;
+// Filtered bytes deflated as one piece: large enough that the history lost at each
+// piece boundary costs nothing measurable, small enough to stay in the cache.
+constexpr std::size_t kPieceBytes = std::size_t {1} << 21;
 // About this many rows are looked at to choose the filter.
 constexpr std::int32_t kSampleRows = 256;
 
@@ -28,19 +32,51 @@ void PutBigEndian32(std::uint8_t* out, std::uint32_t value)
     out[3] = static_cast<std::uint8_t>(value);
 }
 
-const std::uint8_t* RowAt(const GreyRows& rows, std::int32_t y) { return rows.first + y * rows.bytesPerLine; }
+std::int64_t BytesPerPixel(const PngRows& rows) { return rows.colour == PngColour::Rgb ? 3 : 1; }
 
-// line[0] is the filter-type byte, line[1 ..] the filtered row.
-void FilterRow(const std::uint8_t* row, std::int32_t width, PngRowFilter filter, std::uint8_t* line)
+std::int64_t RowBytes(const PngRows& rows) { return rows.width * BytesPerPixel(rows); }
+
+const std::uint8_t* RowAt(const PngRows& rows, std::int64_t y) { return rows.first + y * rows.bytesPerLine; }
+
+// The filtered stream is every row as one filter-type byte and the filtered row. Writes
+// its bytes from offset on into out, count of them; pieces may cut rows anywhere.
+void FillFiltered(const PngRows& rows, PngRowFilter filter, std::uint64_t offset, std::size_t count,
+                  std::uint8_t* out)
 {
-    line[0] = static_cast<std::uint8_t>(filter);
-    if (filter == PngRowFilter::None) {
-        std::memcpy(line + 1, row, static_cast<std::size_t>(width));
-        return;
+    const std::int64_t rowBytes = RowBytes(rows);
+    const std::int64_t pixelBytes = BytesPerPixel(rows);
+    const auto lineBytes = static_cast<std::uint64_t>(rowBytes + 1);
+    std::int64_t y = static_cast<std::int64_t>(offset / lineBytes);
+    std::int64_t at = static_cast<std::int64_t>(offset % lineBytes);  // 0 is the filter byte
+    while (count > 0) {
+        if (at == 0) {
+            *out++ = static_cast<std::uint8_t>(filter);
+            --count;
+            ++at;
+            continue;
+        }
+        const std::uint8_t* row = RowAt(rows, y);
+        const std::int64_t first = at - 1;
+        const std::int64_t n = std::min<std::int64_t>(rowBytes - first, static_cast<std::int64_t>(count));
+        if (filter == PngRowFilter::None) {
+            std::memcpy(out, row + first, static_cast<std::size_t>(n));
+        } else {
+            // Bytes left of the first pixel count as 0.
+            const std::int64_t end = first + n;
+            std::int64_t x = first;
+            for (; x < std::min(end, pixelBytes); ++x)
+                out[x - first] = row[x];
+            for (; x < end; ++x)
+                out[x - first] = static_cast<std::uint8_t>(row[x] - row[x - pixelBytes]);
+        }
+        out += n;
+        count -= static_cast<std::size_t>(n);
+        at += n;
+        if (at > rowBytes) {
+            at = 0;
+            ++y;
+        }
     }
-    line[1] = row[0];  // the pixel left of the first counts as 0
-    for (std::int32_t x = 1; x < width; ++x)
-        line[x + 1] = static_cast<std::uint8_t>(row[x] - row[x - 1]);
 }
 
 // Σ c log2 c over a histogram: the larger it is, the smaller the entropy of the same
@@ -53,6 +89,8 @@ double Concentration(const std::array<std::uint64_t, 256>& histogram)
             sum += static_cast<double>(count) * std::log2(static_cast<double>(count));
     return sum;
 }
+
+bool IsLatin1Printable(unsigned char c) { return (c >= 32 && c <= 126) || c >= 161; }
 
 // The output file; closed when it goes out of scope.
 class OutputFile {
@@ -81,7 +119,7 @@ public:
         std::memcpy(head.data() + 4, type, 4);
         uLong crc = crc32(0L, head.data() + 4, 4);
         if (size > 0)  // zlib's CRC starts afresh when given no data
-            crc = crc32(crc, data, static_cast<uInt>(size));
+            crc = crc32_z(crc, data, size);
         std::array<std::uint8_t, 4> tail;
         PutBigEndian32(tail.data(), static_cast<std::uint32_t>(crc));
         return Write(head.data(), head.size()) && Write(data, size) && Write(tail.data(), tail.size());
@@ -101,81 +139,133 @@ private:
     std::FILE* file_;
 };
 
-// A deflate stream for one picture; ended when it goes out of scope.
-class Deflater {
+// Collects the zlib stream and writes it out in IDAT chunks of kChunkBytes.
+class ImageDataChunks {
 public:
-    Deflater()
-    {
-        // Run-length matching only: rendered sky has long runs of clipped black and white
-        // but few longer repeats, and it runs several times faster than the fastest level.
-        constexpr int kWindowBits = 15;
-        constexpr int kMemoryLevel = 9;
-        ready_ = deflateInit2(&stream_, Z_BEST_SPEED, Z_DEFLATED, kWindowBits, kMemoryLevel, Z_RLE) == Z_OK;
-    }
-    ~Deflater()
-    {
-        if (ready_)
-            deflateEnd(&stream_);
-    }
-    Deflater(const Deflater&) = delete;
-    Deflater& operator=(const Deflater&) = delete;
+    explicit ImageDataChunks(OutputFile& file) : file_(file) { chunk_.reserve(kChunkBytes); }
 
-    bool IsReady() const { return ready_; }
-    z_stream& Stream() { return stream_; }
+    bool Append(const std::uint8_t* data, std::size_t size)
+    {
+        while (size > 0) {
+            const std::size_t n = std::min(size, kChunkBytes - chunk_.size());
+            chunk_.insert(chunk_.end(), data, data + n);
+            data += n;
+            size -= n;
+            if (chunk_.size() == kChunkBytes && !Flush())
+                return false;
+        }
+        return true;
+    }
+
+    bool Flush()
+    {
+        if (chunk_.empty())
+            return true;
+        const bool ok = file_.WriteChunk("IDAT", chunk_.data(), chunk_.size());
+        chunk_.clear();
+        return ok;
+    }
 
 private:
-    z_stream stream_ {};
-    bool ready_ = false;
+    OutputFile& file_;
+    std::vector<std::uint8_t> chunk_;
 };
 
-// Deflates the filtered rows into IDAT chunks. Empty text when all is written.
-std::string WriteImageData(OutputFile& file, const GreyRows& rows, PngRowFilter filter)
-{
-    Deflater deflater;
-    if (!deflater.IsReady())
-        return "no memory for the compressor";
-    z_stream& stream = deflater.Stream();
-    std::vector<std::uint8_t> line(static_cast<std::size_t>(rows.width) + 1);
-    std::vector<std::uint8_t> chunk(kChunkBytes);
-    stream.next_out = chunk.data();
-    stream.avail_out = static_cast<uInt>(chunk.size());
-    const auto writeChunk = [&](std::size_t size) {
-        stream.next_out = chunk.data();
-        stream.avail_out = static_cast<uInt>(chunk.size());
-        return file.WriteChunk("IDAT", chunk.data(), size);
-    };
-    for (std::int32_t y = 0; y < rows.height; ++y) {
-        FilterRow(RowAt(rows, y), rows.width, filter, line.data());
-        stream.next_in = line.data();
-        stream.avail_in = static_cast<uInt>(line.size());
-        const int flush = y + 1 == rows.height ? Z_FINISH : Z_NO_FLUSH;
-        int status = Z_OK;
-        do {
-            status = deflate(&stream, flush);
-            if (status == Z_STREAM_ERROR)
-                return "the compressor failed";
-            if (stream.avail_out == 0 && !writeChunk(chunk.size()))
-                return std::strerror(errno);
-        } while (flush == Z_FINISH ? status != Z_STREAM_END : stream.avail_in != 0);
+// What one thread needs for its pieces, kept from round to round so that its memory is
+// touched once per picture.
+struct PieceSlot {
+    PieceDeflater deflater;
+    ByteBlock filtered;
+    DeflatedPiece piece;
+    bool ok = false;
+
+    void Deflate(const PngRows& rows, PngRowFilter filter, std::uint64_t offset, std::size_t count, bool last)
+    {
+        ok = filtered.Reserve(count);
+        if (!ok)
+            return;
+        FillFiltered(rows, filter, offset, count, filtered.Data());
+        ok = deflater.Deflate(filtered.Data(), count, last, piece);
     }
-    const std::size_t rest = chunk.size() - stream.avail_out;
-    if (rest > 0 && !writeChunk(rest))
+};
+
+// Runs deflate(1) ... deflate(count - 1) on threads of their own and deflate(0) here.
+template <typename Deflate> void DeflateSideBySide(std::uint64_t count, const Deflate& deflate)
+{
+    std::vector<std::thread> helpers;
+    try {
+        for (std::uint64_t k = 1; k < count; ++k)
+            helpers.emplace_back(deflate, k);
+    } catch (const std::system_error&) {
+        // No thread to be had: the remaining pieces are done here.
+        for (std::uint64_t k = 1 + helpers.size(); k < count; ++k)
+            deflate(k);
+    }
+    deflate(0);
+    for (std::thread& helper : helpers)
+        helper.join();
+}
+
+// Deflates the filtered stream piece by piece, up to threads pieces at once, and writes
+// the pieces in order. Empty text when all is written.
+std::string WriteImageData(OutputFile& file, const PngRows& rows, int threads)
+{
+    const PngRowFilter filter = ChooseRowFilter(rows);
+    const std::uint64_t total
+            = static_cast<std::uint64_t>(RowBytes(rows) + 1) * static_cast<std::uint64_t>(rows.height);
+    const std::uint64_t pieces = (total + kPieceBytes - 1) / kPieceBytes;
+    const auto batch = std::min<std::uint64_t>(static_cast<std::uint64_t>(std::max(1, threads)), pieces);
+    ImageDataChunks chunks(file);
+    if (!chunks.Append(kZlibHeader, sizeof kZlibHeader))
+        return std::strerror(errno);
+    std::uint32_t adler = 1;
+    std::vector<PieceSlot> pieceSlots(batch);
+    for (std::uint64_t first = 0; first < pieces; first += batch) {
+        const std::uint64_t count = std::min(batch, pieces - first);
+        DeflateSideBySide(count, [&](std::uint64_t k) {
+            const std::uint64_t offset = (first + k) * kPieceBytes;
+            const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(kPieceBytes, total - offset));
+            pieceSlots[k].Deflate(rows, filter, offset, size, first + k + 1 == pieces);
+        });
+        for (std::uint64_t k = 0; k < count; ++k) {
+            const PieceSlot& slot = pieceSlots[k];
+            if (!slot.ok)
+                return "no memory for the compressor";
+            if (!chunks.Append(slot.piece.output.Data(), slot.piece.size))
+                return std::strerror(errno);
+            adler = CombineAdler(adler, slot.piece.adler, slot.piece.inputSize);
+        }
+    }
+    std::array<std::uint8_t, 4> trailer;
+    PutBigEndian32(trailer.data(), adler);
+    if (!chunks.Append(trailer.data(), trailer.size()) || !chunks.Flush())
         return std::strerror(errno);
     return {};
 }
 
-std::string WritePng(OutputFile& file, const GreyRows& rows)
+bool WriteText(OutputFile& file, const PngText& text)
+{
+    std::vector<std::uint8_t> data(text.keyword.begin(), text.keyword.end());
+    data.push_back(0);
+    data.insert(data.end(), text.text.begin(), text.text.end());
+    return file.WriteChunk("tEXt", data.data(), data.size());
+}
+
+std::string WriteChunks(OutputFile& file, const PngRows& rows, const PngWriteOptions& options)
 {
     std::array<std::uint8_t, 13> header {};
     PutBigEndian32(header.data(), static_cast<std::uint32_t>(rows.width));
     PutBigEndian32(header.data() + 4, static_cast<std::uint32_t>(rows.height));
     header[8] = kBitDepth;
-    header[9] = kGreyscale;
+    header[9] = static_cast<std::uint8_t>(rows.colour);
     // Compression method, filter method and interlace method are all 0.
     if (!file.Write(kSignature.data(), kSignature.size())
         || !file.WriteChunk("IHDR", header.data(), header.size()))
         return std::strerror(errno);
-    std::string error = WriteImageData(file, rows, ChooseRowFilter(rows));
+    for (const PngText& text : options.texts)
+        if (!WriteText(file, text))
+            return std::strerror(errno);
+    std::string error = WriteImageData(file, rows, options.threads);
     if (!error.empty())
         return error;
     if (!file.WriteChunk("IEND", nullptr, 0) || !file.Close())
@@ -184,31 +274,46 @@ std::string WritePng(OutputFile& file, const GreyRows& rows)
 }
 }  // namespace
 
-PngRowFilter ChooseRowFilter(const GreyRows& rows)
+PngRowFilter ChooseRowFilter(const PngRows& rows)
 {
     std::array<std::uint64_t, 256> plain {};
     std::array<std::uint64_t, 256> differences {};
+    const std::int64_t rowBytes = RowBytes(rows);
+    const std::int64_t pixelBytes = BytesPerPixel(rows);
     const std::int32_t step = std::max(1, rows.height / kSampleRows);
     for (std::int32_t y = 0; y < rows.height; y += step) {
         const std::uint8_t* row = RowAt(rows, y);
-        std::uint8_t left = 0;
-        for (std::int32_t x = 0; x < rows.width; ++x) {
+        for (std::int64_t x = 0; x < rowBytes; ++x) {
             ++plain[row[x]];
-            ++differences[static_cast<std::uint8_t>(row[x] - left)];
-            left = row[x];
+            ++differences[static_cast<std::uint8_t>(row[x] - (x >= pixelBytes ? row[x - pixelBytes] : 0))];
         }
     }
     return Concentration(differences) > Concentration(plain) ? PngRowFilter::Sub : PngRowFilter::None;
 }
 
-std::string WriteGreyPng(const std::string& name, const GreyRows& rows)
+bool IsValidPngText(const PngText& text)
+{
+    const std::string& key = text.keyword;
+    if (key.empty() || key.size() > 79 || key.front() == ' ' || key.back() == ' '
+        || key.find("  ") != std::string::npos)
+        return false;
+    for (const char c : key)
+        if (!IsLatin1Printable(static_cast<unsigned char>(c)))
+            return false;
+    return text.text.find('\0') == std::string::npos;
+}
+
+std::string WritePng(const std::string& name, const PngRows& rows, const PngWriteOptions& options)
 {
     if (rows.first == nullptr || rows.width <= 0 || rows.height <= 0)
         return "the picture has no pixels";
+    for (const PngText& text : options.texts)
+        if (!IsValidPngText(text))
+            return "invalid text chunk \"" + text.keyword + "\"";
     OutputFile file(name);
     if (!file.IsOpen())
         return std::strerror(errno);
-    std::string error = WritePng(file, rows);
+    std::string error = WriteChunks(file, rows, options);
     if (!error.empty()) {
         file.Close();
         std::remove(name.c_str());  // no truncated picture is left behind

@@ -1,5 +1,6 @@
 // velmora-info FILE [--pixel X Y]...: loads FILE as the viewer would and prints what the
 // image buffer then holds as one JSON object, with the readout of each pixel asked for.
+// --help and --version print and exit 0.
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -12,8 +13,11 @@
 #include "core/imagefile.h"
 #include "core/pixelreadout.h"
 #include "tools/infojson.h"
+#include "velmora_version.h"
 
 namespace {
+
+constexpr const char* kUsage = "usage: velmora-info FILE [--pixel X Y]...\n";
 
 struct PixelRequest {
     std::int32_t x = 0;
@@ -66,9 +70,21 @@ std::optional<Arguments> ParseArguments(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::printf("%sPrints what the viewer makes of FILE as one JSON object; each --pixel X Y adds the\n"
+                    "FITS pixel (1-based, y counted from the file's first row) with its physical value\n"
+                    "and sky position.\n"
+                    "Exit status: 0 loaded, 1 the load failed, 2 a usage error.\n",
+                    kUsage);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("velmora-info %s\n", kVelmoraVersion);
+        return 0;
+    }
     const std::optional<Arguments> arguments = ParseArguments(argc, argv);
     if (!arguments) {
-        std::fprintf(stderr, "usage: velmora-info FILE [--pixel X Y]...\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
     try {

@@ -4,14 +4,42 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "ui/fitsinfo.h"
 #include "ui/fitsmain1.h"
 #include "ui/velmoraapp.h"
+#include "velmora_version.h"
+
+namespace {
+// --help and --version are answered before anything needs a display; true when one was.
+bool AnsweredCommandLineQuestion(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0) {
+            std::fputs("usage: velmora [FILE]\n"
+                       "Shows an astronomical FITS image (BITPIX 8, 16, 32) or a BMP file; FILE is loaded at "
+                       "once.\n"
+                       "Names ending in .bmp or .BMP are read as BMP, every other name as FITS.\n"
+                       "  --help     this text\n"
+                       "  --version  the program's version\n",
+                       stdout);
+            return true;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("velmora %s\n", kVelmoraVersion);
+            return true;
+        }
+    }
+    return false;
+}
+}  // namespace
 
 int main(int argc, char** argv)
 {
+    if (AnsweredCommandLineQuestion(argc, argv))
+        return 0;
     if (!HasDisplayEnvironment()) {
         std::fputs("velmora: no display found: set DISPLAY, or run it under xvfb-run\n", stderr);
         return 2;

@@ -1,5 +1,7 @@
-// The grey PNG writer: files read back by Qt's reader pixel for pixel, the chunk layout
-// and CRCs checked by hand, the row filter it chooses, and its failures.
+// The PNG writer: files read back by Qt's reader pixel for pixel (grey and RGB, rows
+// upside down, rows longer than a deflated piece), the chunk layout and CRCs checked by
+// hand, the same bytes on any number of threads, text chunks, the row filter it chooses,
+// and its failures.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -30,7 +32,7 @@ enum class Pattern { Noise, Sky, ClippedSky, Gradient, Constant };
 
 struct Picture {
     std::vector<std::uint8_t> bytes;
-    GreyRows rows;
+    PngRows rows;
 };
 
 // width × height pixels of the pattern in rows of bytesPerLine bytes; the bytes past
@@ -63,11 +65,11 @@ Picture MakePicture(std::int32_t width, std::int32_t height, std::ptrdiff_t byte
             }
             p.bytes[static_cast<std::size_t>(y * bytesPerLine + x)] = static_cast<std::uint8_t>(v);
         }
-    p.rows = GreyRows {p.bytes.data(), width, height, bytesPerLine};
+    p.rows = PngRows {p.bytes.data(), width, height, bytesPerLine};
     return p;
 }
 
-std::uint8_t PixelAt(const GreyRows& rows, int x, int y) { return rows.first[y * rows.bytesPerLine + x]; }
+std::uint8_t PixelAt(const PngRows& rows, int x, int y) { return rows.first[y * rows.bytesPerLine + x]; }
 
 std::uint32_t BigEndian32(const std::uint8_t* p)
 {
@@ -150,7 +152,7 @@ TEST_P(GreyPngRoundTrip, ReadsBackAsTheSameGreyPixels)
 {
     const RoundTripCase& c = GetParam();
     const Picture picture = MakePicture(c.width, c.height, c.bytesPerLine, c.pattern);
-    ASSERT_EQ(WriteGreyPng(Out("p.png"), picture.rows), "");
+    ASSERT_EQ(WritePng(Out("p.png"), picture.rows), "");
     const QImage read(QString::fromStdString(Out("p.png")), "png");
     ASSERT_FALSE(read.isNull());
     EXPECT_EQ(read.format(), QImage::Format_Grayscale8);
@@ -189,7 +191,7 @@ TEST_F(GreyPng, ChunksHeaderAndFilteredRowsAreWellFormed)
     for (const Pattern pattern : {Pattern::Sky, Pattern::Gradient}) {
         SCOPED_TRACE(static_cast<int>(pattern));
         const Picture picture = MakePicture(700, 600, 704, pattern);
-        ASSERT_EQ(WriteGreyPng(Out("c.png"), picture.rows), "");
+        ASSERT_EQ(WritePng(Out("c.png"), picture.rows), "");
         const std::vector<Chunk> chunks = ReadChunks(ReadFile(Out("c.png")));
         ASSERT_GE(chunks.size(), 3u);
         EXPECT_EQ(chunks.front().type, "IHDR");
@@ -223,26 +225,128 @@ TEST_F(GreyPng, ChunksHeaderAndFilteredRowsAreWellFormed)
     }
 }
 
+// Red from x, green from y, blue from both: smooth in each channel.
+std::vector<std::uint8_t> RgbPicture(std::int32_t width, std::int32_t height, bool noisy)
+{
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(width) * height * 3);
+    std::mt19937 rng(3);
+    for (std::int32_t y = 0; y < height; ++y)
+        for (std::int32_t x = 0; x < width; ++x) {
+            std::uint8_t* p = &bytes[(static_cast<std::size_t>(y) * width + x) * 3];
+            p[0] = static_cast<std::uint8_t>(noisy ? rng() : x);
+            p[1] = static_cast<std::uint8_t>(noisy ? rng() : y);
+            p[2] = static_cast<std::uint8_t>(noisy ? rng() : x + y);
+        }
+    return bytes;
+}
+
+TEST_F(GreyPng, RgbRowsReadBackAsTheSameColours)
+{
+    for (const bool noisy : {false, true}) {
+        SCOPED_TRACE(noisy ? "noise" : "smooth");
+        const std::int32_t width = 301, height = 77;
+        const std::vector<std::uint8_t> bytes = RgbPicture(width, height, noisy);
+        const PngRows rows {bytes.data(), width, height, width * 3, PngColour::Rgb};
+        EXPECT_EQ(ChooseRowFilter(rows), noisy ? PngRowFilter::None : PngRowFilter::Sub);
+        ASSERT_EQ(WritePng(Out("rgb.png"), rows), "");
+        const QImage read(QString::fromStdString(Out("rgb.png")), "png");
+        ASSERT_EQ(read.size(), QSize(width, height));
+        EXPECT_FALSE(read.isGrayscale());
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const std::uint8_t* p = &bytes[(static_cast<std::size_t>(y) * width + x) * 3];
+                ASSERT_EQ(read.pixel(x, y), qRgb(p[0], p[1], p[2])) << "at " << x << ", " << y;
+            }
+    }
+}
+
+// Pieces are cut from the filtered rows whatever the threads: the file is the same.
+TEST_F(GreyPng, AnyNumberOfThreadsWritesTheSameBytes)
+{
+    const Picture picture = MakePicture(2000, 2500, 2000, Pattern::Sky);  // about 2.4 pieces
+    std::vector<std::uint8_t> first;
+    for (const int threads : {1, 2, 3, 8}) {
+        SCOPED_TRACE(threads);
+        PngWriteOptions options;
+        options.threads = threads;
+        ASSERT_EQ(WritePng(Out("t.png"), picture.rows, options), "");
+        const std::vector<std::uint8_t> bytes = ReadFile(Out("t.png"));
+        if (first.empty())
+            first = bytes;
+        EXPECT_TRUE(bytes == first) << "differs from one thread's file";
+    }
+    const QImage read(QString::fromStdString(Out("t.png")), "png");
+    ASSERT_EQ(read.size(), QSize(2000, 2500));
+    for (int y = 0; y < 2500; y += 7)
+        ASSERT_EQ(std::memcmp(read.constScanLine(y), picture.rows.first + y * 2000, 2000), 0) << "row " << y;
+}
+
+// A row longer than a deflated piece (2 MiB) is cut between pieces; a negative row step
+// writes the rows bottom up. (Qt's reader takes rows of up to a million pixels: RGB makes
+// them long enough.)
+TEST_F(GreyPng, LongRowsAndRowsUpsideDown)
+{
+    constexpr std::int32_t kWidth = 900'000;
+    constexpr std::ptrdiff_t kRowBytes = 3 * kWidth;
+    const std::vector<std::uint8_t> bytes = RgbPicture(kWidth, 3, false);
+    const PngRows upsideDown {bytes.data() + 2 * kRowBytes, kWidth, 3, -kRowBytes, PngColour::Rgb};
+    PngWriteOptions options;
+    options.threads = 2;
+    ASSERT_EQ(WritePng(Out("long.png"), upsideDown, options), "");
+    const QImage read(QString::fromStdString(Out("long.png")), "png");
+    ASSERT_EQ(read.size(), QSize(kWidth, 3));
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const std::uint8_t* p = &bytes[(2 - y) * kRowBytes + 3 * x];
+            ASSERT_EQ(read.pixel(x, y), qRgb(p[0], p[1], p[2])) << "at " << x << ", " << y;
+        }
+}
+
+TEST_F(GreyPng, TextChunksReadBackAndInvalidOnesAreRefused)
+{
+    const Picture picture = MakePicture(4, 2, 4, Pattern::Gradient);
+    PngWriteOptions options;
+    options.texts
+            = {{"Source", "in/M\xFCller.fits"}, {"Velmora-Levels", "-5 300"}, {"FITS-Header", "A = 1\nEND"}};
+    ASSERT_EQ(WritePng(Out("t.png"), picture.rows, options), "");
+    const QImage read(QString::fromStdString(Out("t.png")), "png");
+    EXPECT_EQ(read.text("Source"), QString::fromLatin1("in/M\xFCller.fits"));
+    EXPECT_EQ(read.text("Velmora-Levels"), "-5 300");
+    EXPECT_EQ(read.text("FITS-Header"), "A = 1\nEND");
+
+    for (const PngText& bad :
+         {PngText {"", "x"}, PngText {std::string(80, 'k'), "x"}, PngText {" lead", "x"},
+          PngText {"trail ", "x"}, PngText {"two  spaces", "x"}, PngText {"tab\tkey", "x"},
+          PngText {"del\x7Fkey", "x"}, PngText {"ok", std::string("nul\0inside", 10)}}) {
+        SCOPED_TRACE(bad.keyword);
+        EXPECT_FALSE(IsValidPngText(bad));
+        options.texts = {bad};
+        EXPECT_NE(WritePng(Out("bad.png"), picture.rows, options), "");
+        EXPECT_FALSE(fs::exists(Out("bad.png")));
+    }
+    EXPECT_TRUE(IsValidPngText({std::string(79, 'k'), ""}));
+    EXPECT_TRUE(IsValidPngText({"Latin \xE9 one", "any\ntext"}));
+}
+
 TEST_F(GreyPng, FailuresAreToldAndLeaveNoFile)
 {
     const Picture picture = MakePicture(4, 2, 4, Pattern::Gradient);
-    EXPECT_NE(WriteGreyPng(Out("no/such/folder/x.png"), picture.rows), "");
-    for (const GreyRows empty : {GreyRows {picture.bytes.data(), 0, 2, 4},
-                                 GreyRows {picture.bytes.data(), 4, 0, 4}, GreyRows {nullptr, 4, 2, 4}}) {
-        EXPECT_NE(WriteGreyPng(Out("empty.png"), empty), "");
+    EXPECT_NE(WritePng(Out("no/such/folder/x.png"), picture.rows), "");
+    for (const PngRows empty : {PngRows {picture.bytes.data(), 0, 2, 4},
+                                PngRows {picture.bytes.data(), 4, 0, 4}, PngRows {nullptr, 4, 2, 4}}) {
+        EXPECT_NE(WritePng(Out("empty.png"), empty), "");
         EXPECT_FALSE(fs::exists(Out("empty.png")));
     }
 }
 
 // Writes rows to name with the file-size limit at limitBytes, and ends the process with
 // 0 when the writer told of the failure and removed the file, else with 1.
-[[noreturn]] void WriteBeyondTheFileSizeLimit(const std::string& name, const GreyRows& rows,
-                                              rlim_t limitBytes)
+[[noreturn]] void WriteBeyondTheFileSizeLimit(const std::string& name, const PngRows& rows, rlim_t limitBytes)
 {
     std::signal(SIGXFSZ, SIG_IGN);  // the write then fails with EFBIG instead
     const rlimit limit {limitBytes, limitBytes};
     setrlimit(RLIMIT_FSIZE, &limit);
-    const bool told = !WriteGreyPng(name, rows).empty();
+    const bool told = !WritePng(name, rows).empty();
     std::_Exit(told && !fs::exists(name) ? 0 : 1);
 }
 

@@ -1,0 +1,91 @@
+// velmora-render's command line: both forms, the settings they share, and usage errors.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tools/render_options.h"
+
+namespace {
+RenderOptions Parse(std::vector<std::string> arguments)
+{
+    arguments.insert(arguments.begin(), "velmora-render");
+    std::vector<const char*> argv;
+    for (const std::string& a : arguments)
+        argv.push_back(a.c_str());
+    return ParseRenderOptions(static_cast<int>(argv.size()), argv.data());
+}
+
+TEST(ParseRenderOptions, TheOneFileFormTakesItsFormatFromTheOutputName)
+{
+    const RenderOptions o
+            = Parse({"in.fits", "out.PGM", "--lower", "-5", "--upper", "9", "--no-flip", "-j", "3"});
+    EXPECT_TRUE(o.singleFile);
+    EXPECT_EQ(o.input, "in.fits");
+    EXPECT_EQ(o.output, "out.PGM");
+    EXPECT_EQ(o.format, OutputFormat::Pgm);
+    EXPECT_EQ(o.settings.lower, -5);
+    EXPECT_EQ(o.settings.upper, 9);
+    EXPECT_FALSE(o.settings.flip);
+    EXPECT_EQ(o.jobs, 3);
+    EXPECT_TRUE(o.settings.metadata);
+}
+
+TEST(ParseRenderOptions, TheBatchFormTakesEveryNameAsAnInput)
+{
+    const RenderOptions o = Parse({"-o", "out", "a.fits", "dir", "-r", "--format", "pgm", "--max-size", "128",
+                                   "--no-metadata", "--skip-existing", "--jsonl", "-", "--shard", "2/3",
+                                   "--from", "list", "--", "-odd.fits"});
+    EXPECT_FALSE(o.singleFile);
+    EXPECT_EQ(o.outputFolder, "out");
+    EXPECT_EQ(o.inputs, (std::vector<std::string> {"a.fits", "dir", "-odd.fits"}));
+    EXPECT_TRUE(o.recursive);
+    EXPECT_EQ(o.format, OutputFormat::Pgm);
+    EXPECT_EQ(o.settings.maxSize, 128);
+    EXPECT_FALSE(o.settings.metadata);
+    EXPECT_TRUE(o.skipExisting);
+    EXPECT_EQ(o.jsonLines, "-");
+    EXPECT_EQ(o.shard.index, 2);
+    EXPECT_EQ(o.shard.count, 3);
+    EXPECT_EQ(o.listFile, "list");
+    EXPECT_GE(o.jobs, 1);  // the number of processors
+}
+
+TEST(ParseRenderOptions, HelpAndVersionWinOverEverythingElse)
+{
+    EXPECT_TRUE(Parse({"--bogus", "--help"}).help);
+    EXPECT_TRUE(Parse({"--version"}).version);
+}
+
+TEST(ParseRenderOptions, UsageErrors)
+{
+    const std::vector<std::vector<std::string>> cases = {
+            {},
+            {"in.fits"},
+            {"in.fits", "out.jpg"},
+            {"in.fits", "out.png", "extra.png"},
+            {"in.fits", "out.png", "-r"},
+            {"in.fits", "out.png", "--shard", "0/2"},
+            {"in.fits", "out.png", "--format", "png"},
+            {"-o", "out"},
+            {"-o"},
+            {"--from", "list"},
+            {"-o", "out", "a", "--format", "jpg"},
+            {"-o", "out", "a", "--shard", "3/3"},
+            {"-o", "out", "a", "--shard", "-1/3"},
+            {"-o", "out", "a", "--shard", "1/0"},
+            {"-o", "out", "a", "--shard", "1"},
+            {"-o", "out", "a", "-j", "0"},
+            {"-o", "out", "a", "--max-size", "0"},
+            {"-o", "out", "a", "--lower", "1"},
+            {"-o", "out", "a", "--lower", "1", "--upper", "2", "--upper-pos", "3"},
+            {"-o", "out", "a", "--gamma", "2"},
+    };
+    for (const std::vector<std::string>& arguments : cases) {
+        std::string shown;
+        for (const std::string& a : arguments)
+            shown += a + " ";
+        EXPECT_THROW(Parse(arguments), UsageError) << shown;
+    }
+}
+}  // namespace

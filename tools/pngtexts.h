@@ -1,0 +1,25 @@
+#pragma once
+// The header facts velmora-render puts into its PNG files as tEXt chunks: Source (the
+// input name), Velmora-Levels ("LOWER UPPER") and, for a FITS file, FITS-Header.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/imgbuffer.h"
+#include "tools/pngwrite.h"
+
+// A file name (UTF-8 where it is valid) as Latin-1: characters up to U+00FF as their byte,
+// others as "?"; bytes that are not UTF-8 are taken as Latin-1 already. Control
+// characters become "?".
+std::string Latin1Name(const std::string& name);
+
+// The cards the header window lists (every card whose keyword is not blank, up to and
+// including END) as they read, trailing blanks removed, one a line joined by LF. Bytes
+// that have no place in a tEXt text (controls, DEL, 0x80 to 0x9F) become "?".
+// cards: whole 80-character cards back to back (Timgbuffer::HeaderCards).
+std::string HeaderCardText(std::string_view cards);
+
+// The chunks for one picture; no FITS-Header without a header (a BMP file).
+std::vector<PngText> RenderTexts(const std::string& source, std::int32_t lower, std::int32_t upper,
+                                 const std::string* headerCards);

@@ -1,0 +1,201 @@
+#include "tools/render_batch.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <optional>
+
+#include "tools/input_discovery.h"
+#include "tools/job_pool.h"
+#include "tools/json_lines.h"
+#include "tools/progress_line.h"
+
+namespace {
+namespace fs = std::filesystem;
+constexpr auto kTickInterval = std::chrono::milliseconds(100);
+
+struct PlannedFile {
+    RenderInput input;
+    std::string output;
+    std::optional<std::string> takenBy;  // an earlier input that writes the same output
+};
+
+// The names of the arguments and of the list, if any; nullopt when the list is unreadable.
+std::optional<std::vector<std::string>> Arguments(const RenderOptions& options)
+{
+    std::vector<std::string> names = options.inputs;
+    if (!options.listFile)
+        return names;
+    std::vector<std::string> listed;
+    if (*options.listFile == "-") {
+        listed = ReadNameList(std::cin);
+    } else {
+        std::ifstream list(*options.listFile);
+        if (!list) {
+            std::fprintf(stderr, "velmora-render: %s: %s\n", options.listFile->c_str(), std::strerror(errno));
+            return std::nullopt;
+        }
+        listed = ReadNameList(list);
+    }
+    names.insert(names.end(), listed.begin(), listed.end());
+    return names;
+}
+
+std::vector<PlannedFile> Plan(const std::vector<RenderInput>& inputs, const RenderOptions& options)
+{
+    std::vector<PlannedFile> plan;
+    std::map<std::string, std::string> writers;  // output → the input that writes it
+    for (const RenderInput& input : inputs) {
+        PlannedFile file {input, OutputPathFor(options.outputFolder, input.relative, options.format),
+                          std::nullopt};
+        const auto [it, fresh] = writers.emplace(file.output, input.path);
+        if (!fresh)
+            file.takenBy = it->second;
+        plan.push_back(std::move(file));
+    }
+    return plan;
+}
+
+std::optional<timespec> ModificationTime(const std::string& name)
+{
+    struct stat info { };
+    if (::stat(name.c_str(), &info) != 0)
+        return std::nullopt;
+    return info.st_mtim;
+}
+
+bool IsNewer(const std::string& output, const std::string& input)
+{
+    const std::optional<timespec> out = ModificationTime(output);
+    const std::optional<timespec> in = ModificationTime(input);
+    if (!out || !in)
+        return false;
+    return out->tv_sec != in->tv_sec ? out->tv_sec > in->tv_sec : out->tv_nsec > in->tv_nsec;
+}
+
+// A hidden name beside output, unique to this process and file.
+std::string TemporaryName(const std::string& output, std::size_t k)
+{
+    const fs::path path(output);
+    return (path.parent_path()
+            / ("." + path.filename().string() + ".part-" + std::to_string(::getpid()) + "-"
+               + std::to_string(k)))
+            .string();
+}
+
+std::string ReasonOf(const RenderResult& result, const std::string& output)
+{
+    return result.failure == RenderFailure::Write ? "cannot write " + output + ": " + result.reason
+                                                  : result.reason;
+}
+
+// Renders one planned file into its temporary name and renames it into place.
+FileRecord RenderPlanned(const PlannedFile& file, std::size_t k, const RenderOptions& options,
+                         const Palette& palette, int encoderThreads)
+{
+    FileRecord record;
+    record.input = file.input.path;
+    record.output = file.output;
+    if (file.takenBy) {
+        record.error = "the same output as " + *file.takenBy;
+        return record;
+    }
+    if (options.skipExisting && IsNewer(file.output, file.input.path)) {
+        record.ok = record.skipped = true;
+        return record;
+    }
+    std::error_code error;
+    fs::create_directories(fs::path(file.output).parent_path(), error);
+    if (error && !fs::is_directory(fs::path(file.output).parent_path())) {
+        record.error = "cannot write " + file.output + ": " + error.message();
+        return record;
+    }
+    const std::string temporary = TemporaryName(file.output, k);
+    RenderResult result = RenderFile(RenderJob {file.input.path, temporary, &options.settings, &palette,
+                                                options.format, encoderThreads});
+    if (result.failure == RenderFailure::None && std::rename(temporary.c_str(), file.output.c_str()) != 0) {
+        result.failure = RenderFailure::Write;
+        result.reason = std::strerror(errno);
+    }
+    if (result.failure != RenderFailure::None)
+        std::remove(temporary.c_str());
+    record.ok = result.failure == RenderFailure::None;
+    record.error = record.ok ? std::string() : ReasonOf(result, file.output);
+    record.hasSize = result.width > 0 || result.height > 0 || result.failure == RenderFailure::NoPixels;
+    record.width = result.width;
+    record.height = result.height;
+    record.hasLevels = result.hasLevels;
+    record.lower = result.lower;
+    record.upper = result.upper;
+    return record;
+}
+// Tells of folders that could not be searched, as failures; true when there were any.
+bool ReportFolderErrors(const std::vector<FolderError>& errors, JsonLinesFile* records)
+{
+    for (const FolderError& folder : errors) {
+        std::fprintf(stderr, "velmora-render: %s: %s\n", folder.folder.c_str(), folder.reason.c_str());
+        FileRecord record;
+        record.input = folder.folder;
+        record.error = folder.reason;
+        if (records != nullptr)
+            records->Write(record);
+    }
+    return !errors.empty();
+}
+}  // namespace
+
+int RunBatch(const RenderOptions& options, const Palette& palette)
+{
+    const std::optional<std::vector<std::string>> arguments = Arguments(options);
+    if (!arguments)
+        return 1;
+    const DiscoveredInputs found = DiscoverInputs(*arguments, options.recursive);
+    const std::vector<PlannedFile> plan = Plan(TakeShard(found.inputs, options.shard), options);
+
+    JsonLinesFile records;
+    if (options.jsonLines) {
+        if (const std::string error = records.Open(*options.jsonLines); !error.empty()) {
+            std::fprintf(stderr, "velmora-render: %s: %s\n", options.jsonLines->c_str(), error.c_str());
+            return 1;
+        }
+    }
+    bool failed = ReportFolderErrors(found.errors, options.jsonLines ? &records : nullptr);
+
+    ProgressLine line(stderr, plan.size(), ::isatty(STDERR_FILENO) == 1);
+    std::atomic<bool> anyFailed {false};
+    const int workers = std::max(1, options.jobs);
+    const int encoderThreads
+            = std::max(1, workers / static_cast<int>(std::clamp<std::size_t>(plan.size(), 1, workers)));
+    RunJobs(
+            plan.size(), workers,
+            [&](std::size_t k) {
+                const auto start = std::chrono::steady_clock::now();
+                FileRecord record = RenderPlanned(plan[k], k, options, palette, encoderThreads);
+                record.milliseconds
+                        = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                                  .count();
+                if (!record.ok) {
+                    line.Print("velmora-render: " + record.input + ": " + record.error);
+                    anyFailed = true;
+                }
+                if (options.jsonLines)
+                    records.Write(record);
+                line.FileDone(!record.ok);
+            },
+            [&] { line.Tick(); }, kTickInterval);
+    line.Finish();
+    if (options.jsonLines && !records.Close()) {
+        std::fprintf(stderr, "velmora-render: %s: the record could not be written completely\n",
+                     options.jsonLines->c_str());
+        failed = true;
+    }
+    return failed || anyFailed ? 1 : 0;
+}

@@ -1,0 +1,178 @@
+#include "tools/render_file.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <limits>
+#include <new>
+#include <optional>
+#include <vector>
+
+#include "core/imagefile.h"
+#include "display/bitmap256.h"
+#include "display/colortable.h"
+#include "display/levelmap.h"
+#include "display/levels.h"
+#include "display/picturepixels.h"
+#include "support/pageblock.h"
+#include "tools/pgmwrite.h"
+#include "tools/pngtexts.h"
+#include "tools/pngwrite.h"
+#include "tools/thumbnail.h"
+
+namespace {
+constexpr const char* kNoMemory = "no memory for the picture";
+
+using Block = PageBlock;
+
+DisplayLevels LevelsFor(const RenderSettings& settings, const Timgbuffer& image)
+{
+    if (settings.lower)
+        return {*settings.lower, *settings.upper};
+    return LevelsFromPositions(image.MaxValue, settings.lowerPosition.value_or(0),
+                               settings.upperPosition.value_or(100));
+}
+
+// The viewer's display bitmap refuses rows longer than its 32-bit counts hold: an index
+// row of more than 2^31 - 1 bytes, or a picture row whose bits pass an int.
+bool ViewerCanShow(std::int32_t width)
+{
+    constexpr std::int64_t kMostPictureWidth = (std::numeric_limits<int>::max() - 31) / 8;
+    return IndexRowStride(width) <= std::numeric_limits<std::int32_t>::max() && width <= kMostPictureWidth;
+}
+
+// The display indices of the whole image, rows in buffer order, width bytes each.
+Block IndexRowsOf(const Timgbuffer& image, const DisplayLevels& levels, std::int32_t top)
+{
+    const std::size_t bytes = static_cast<std::size_t>(image.Width) * static_cast<std::size_t>(image.Height);
+    Block rows = AllocatePageBlock(bytes);  // zeroed: an image the mapping cannot read shows index 0
+    if (rows == nullptr)
+        return rows;
+    MapIndexRows(image, MakeLevelMapping(image, levels.lower, levels.upper, top), rows.get(), image.Width);
+    return rows;
+}
+
+// The picture to write: indices replaced by their colours, in place when grey.
+struct ColouredRows {
+    PngRows rows;
+    Block owned;  // the RGB rows, when made
+};
+
+std::optional<ColouredRows> Colour(std::uint8_t* indices, const IndexRows& view, const Palette& palette)
+{
+    const auto width = static_cast<std::size_t>(view.size.width);
+    ColouredRows result;
+    if (const std::optional<GreyLevels> grey = GreyLevelsOf(palette.colours.data(), kPaletteEntries)) {
+        if (!IsGreyRamp(*grey, kPaletteEntries))
+            for (std::int32_t y = 0; y < view.size.height; ++y) {
+                std::uint8_t* row = indices + y * static_cast<std::ptrdiff_t>(width);
+                for (std::size_t x = 0; x < width; ++x)
+                    row[x] = (*grey)[row[x]];
+            }
+        result.rows
+                = PngRows {view.first, view.size.width, view.size.height, view.bytesPerLine, PngColour::Grey};
+        return result;
+    }
+    const std::size_t rowBytes = 3 * width;
+    result.owned = AllocatePageBlock(rowBytes * static_cast<std::size_t>(view.size.height));
+    if (result.owned == nullptr)
+        return std::nullopt;
+    for (std::int32_t y = 0; y < view.size.height; ++y) {
+        const std::uint8_t* in = view.first + y * view.bytesPerLine;
+        std::uint8_t* out = result.owned.get() + y * rowBytes;
+        for (std::size_t x = 0; x < width; ++x) {
+            const QRgb colour = palette.colours[in[x]];
+            out[3 * x] = static_cast<std::uint8_t>(qRed(colour));
+            out[3 * x + 1] = static_cast<std::uint8_t>(qGreen(colour));
+            out[3 * x + 2] = static_cast<std::uint8_t>(qBlue(colour));
+        }
+    }
+    result.rows = PngRows {result.owned.get(), view.size.width, view.size.height,
+                           static_cast<std::ptrdiff_t>(rowBytes), PngColour::Rgb};
+    return result;
+}
+
+RenderResult Render(const RenderJob& job)
+{
+    const RenderSettings& settings = *job.settings;
+    RenderResult result;
+    Timgbuffer image;
+    const ImageLoadResult loaded = LoadImageFile(image, job.input);
+    if (!loaded.ok)
+        return {RenderFailure::Load, loaded.reason};
+    result.width = image.Width;
+    result.height = image.Height;
+    if (image.Width <= 0 || image.Height <= 0)
+        return {RenderFailure::NoPixels, "the image has no pixels", image.Width, image.Height};
+    const DisplayLevels levels = LevelsFor(settings, image);
+    result.hasLevels = true;
+    result.lower = levels.lower;
+    result.upper = levels.upper;
+    const auto fail = [&](RenderFailure failure, std::string reason) {
+        result.failure = failure;
+        result.reason = std::move(reason);
+        return result;
+    };
+    if (!ViewerCanShow(image.Width))
+        return fail(RenderFailure::Display, kCreateBitmapErrorMessage);
+
+    Block indices = IndexRowsOf(image, levels, job.palette->TopIndex());
+    if (indices == nullptr)
+        return fail(RenderFailure::NoMemory, kNoMemory);
+    image.Data.reset();  // only the header is needed from here on
+    const std::string headerCards = image.HeaderCards();
+    // The viewer starts with "Flip" checked, which turns the loaded rows upside down
+    // again: the last row in memory is the top one.
+    const std::ptrdiff_t width = image.Width;
+    IndexRows view {indices.get(), {image.Width, image.Height}, width};
+    if (settings.flip)
+        view = {indices.get() + (image.Height - 1) * width, view.size, -width};
+
+    std::vector<std::uint8_t> thumbnail;
+    if (settings.maxSize) {
+        const PictureSize size = FitWithin(view.size, *settings.maxSize);
+        if (!(size == view.size)) {
+            thumbnail = AverageDown(view, size);
+            indices.reset();
+            view = {thumbnail.data(), size, size.width};
+        }
+    }
+    std::uint8_t* own = thumbnail.empty() ? indices.get() : thumbnail.data();
+    const std::optional<ColouredRows> picture = Colour(own, view, *job.palette);
+    if (!picture)
+        return fail(RenderFailure::NoMemory, kNoMemory);
+
+    std::string error;
+    if (job.format == OutputFormat::Pgm) {
+        error = WritePgm(job.output, picture->rows);
+    } else {
+        PngWriteOptions options;
+        options.threads = job.encoderThreads;
+        if (settings.metadata)
+            options.texts = RenderTexts(job.input, levels.lower, levels.upper,
+                                        loaded.isBmp ? nullptr : &headerCards);
+        error = WritePng(job.output, picture->rows, options);
+    }
+    if (!error.empty())
+        return fail(RenderFailure::Write, error);
+    return result;
+}
+}  // namespace
+
+Palette DisplayRenderPalette(std::int32_t paletteSize)
+{
+    PaletteColours grey {};
+    GreyColorTable(grey, false);
+    return MakeDisplayPalette(grey, paletteSize);
+}
+
+RenderResult RenderFile(const RenderJob& job)
+{
+    try {
+        return Render(job);
+    } catch (const std::bad_alloc&) {
+        return {RenderFailure::NoMemory, kNoMemory};
+    } catch (const std::exception& error) {
+        return {RenderFailure::Load, error.what()};
+    }
+}

@@ -1,0 +1,45 @@
+#pragma once
+// One file rendered as the viewer shows it and written as a PNG or PGM: load, levels,
+// mapping to display indices, optional thumbnail, colours, writing. Everything a call
+// needs comes in its arguments, so calls on several threads at once share nothing.
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "display/colortable.h"
+#include "tools/render_options.h"
+
+// The grey display palette the viewer makes for a screen whose palette size is
+// paletteSize (256: 128 grey levels, top index 127; anything else 256 levels).
+Palette DisplayRenderPalette(std::int32_t paletteSize);
+
+enum class RenderFailure {
+    None,
+    Load,      // the reader refused the file: reason says why
+    NoPixels,  // the image has no pixels
+    Display,   // the viewer could not show it either: reason is the viewer's message
+    NoMemory,  // no memory for the picture
+    Write,     // reason is why the output could not be written
+};
+
+struct RenderResult {
+    RenderFailure failure = RenderFailure::None;
+    std::string reason;
+    std::int32_t width = 0;  // of the image loaded
+    std::int32_t height = 0;
+    bool hasLevels = false;  // lower and upper were decided
+    std::int32_t lower = 0;
+    std::int32_t upper = 0;
+};
+
+struct RenderJob {
+    std::string input;
+    std::string output;  // written as named; the caller picks a temporary name if it wants one
+    const RenderSettings* settings = nullptr;
+    const Palette* palette = nullptr;
+    OutputFormat format = OutputFormat::Png;
+    int encoderThreads = 1;
+};
+
+// Renders and writes one file; never throws. A writer that fails removes what it wrote.
+RenderResult RenderFile(const RenderJob& job);

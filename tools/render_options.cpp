@@ -1,0 +1,183 @@
+#include "tools/render_options.h"
+
+#include <charconv>
+#include <limits>
+#include <string_view>
+#include <thread>
+
+namespace {
+constexpr std::int64_t kMin32 = std::numeric_limits<std::int32_t>::min();
+constexpr std::int64_t kMax32 = std::numeric_limits<std::int32_t>::max();
+constexpr int kMostJobs = 1024;
+
+std::int32_t ParseInt(std::string_view option, std::string_view text, std::int64_t low, std::int64_t high)
+{
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < low || value > high)
+        throw UsageError {std::string(option) + " needs an integer from " + std::to_string(low) + " to "
+                          + std::to_string(high) + ", not \"" + std::string(text) + "\""};
+    return static_cast<std::int32_t>(value);
+}
+
+// "I/N" with 0 <= I < N.
+Shard ParseShard(std::string_view text)
+{
+    const std::size_t slash = text.find('/');
+    if (slash == std::string_view::npos)
+        throw UsageError {"--shard needs I/N, not \"" + std::string(text) + "\""};
+    Shard shard;
+    shard.count = ParseInt("--shard N", text.substr(slash + 1), 1, kMax32);
+    shard.index = ParseInt("--shard I", text.substr(0, slash), 0, shard.count - 1);
+    return shard;
+}
+
+std::optional<OutputFormat> FormatOfName(const std::string& name)
+{
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos || name.find('/', dot) != std::string::npos)
+        return std::nullopt;
+    std::string extension = name.substr(dot);
+    for (char& c : extension)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (extension == ".png")
+        return OutputFormat::Png;
+    if (extension == ".pgm")
+        return OutputFormat::Pgm;
+    return std::nullopt;
+}
+
+OutputFormat ParseFormat(std::string_view text)
+{
+    if (text == "png")
+        return OutputFormat::Png;
+    if (text == "pgm")
+        return OutputFormat::Pgm;
+    throw UsageError {"--format is png or pgm, not \"" + std::string(text) + "\""};
+}
+
+// Checks that hold for both forms, and settles the form and its output format.
+void Settle(RenderOptions& options, std::vector<std::string>& names, bool formatGiven)
+{
+    RenderSettings& s = options.settings;
+    if (s.lower.has_value() != s.upper.has_value())
+        throw UsageError {"--lower and --upper go together"};
+    if (s.lower && (s.lowerPosition || s.upperPosition))
+        throw UsageError {"levels and scroll-bar positions exclude each other"};
+    if (options.jobs == 0)
+        options.jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const bool batch = !options.outputFolder.empty() || options.listFile;
+    if (batch) {
+        if (options.outputFolder.empty())
+            throw UsageError {"--from needs -o OUTDIR"};
+        if (names.empty() && !options.listFile)
+            throw UsageError {"no input given"};
+        options.inputs = std::move(names);
+        return;
+    }
+    if (options.recursive || options.skipExisting || options.jsonLines || formatGiven
+        || options.shard.count != 1)
+        throw UsageError {"-r, --from, --format, --skip-existing, --jsonl and --shard need -o OUTDIR"};
+    if (names.size() != 2)
+        throw UsageError {names.size() < 2 ? "an input and an output file are needed"
+                                           : "one input and one output file only (or -o OUTDIR for many)"};
+    const std::optional<OutputFormat> format = FormatOfName(names[1]);
+    if (!format)
+        throw UsageError {"the output name must end in .png or .pgm"};
+    options.singleFile = true;
+    options.input = names[0];
+    options.output = names[1];
+    options.format = *format;
+}
+}  // namespace
+
+RenderOptions ParseRenderOptions(int argc, const char* const* argv)
+{
+    RenderOptions options;
+    RenderSettings& s = options.settings;
+    std::vector<std::string> names;
+    bool formatGiven = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--help" || arg == "-h")
+            options.help = true;
+        else if (arg == "--version")
+            options.version = true;
+    }
+    if (options.help || options.version)
+        return options;
+    bool optionsEnded = false;  // after "--" every argument is a name
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (optionsEnded || arg.size() < 2 || arg.front() != '-') {
+            names.emplace_back(arg);
+            continue;
+        }
+        const auto value = [&]() -> std::string_view {
+            if (i + 1 >= argc)
+                throw UsageError {std::string(arg) + " needs a value"};
+            return argv[++i];
+        };
+        if (arg == "--lower")
+            s.lower = ParseInt(arg, value(), kMin32, kMax32);
+        else if (arg == "--upper")
+            s.upper = ParseInt(arg, value(), kMin32, kMax32);
+        else if (arg == "--lower-pos")
+            s.lowerPosition = ParseInt(arg, value(), 0, 100);
+        else if (arg == "--upper-pos")
+            s.upperPosition = ParseInt(arg, value(), 0, 100);
+        else if (arg == "--palette-size")
+            s.paletteSize = ParseInt(arg, value(), kMin32, kMax32);
+        else if (arg == "--no-flip")
+            s.flip = false;
+        else if (arg == "--max-size")
+            s.maxSize = ParseInt(arg, value(), 1, kMax32);
+        else if (arg == "--no-metadata")
+            s.metadata = false;
+        else if (arg == "-j")
+            options.jobs = ParseInt(arg, value(), 1, kMostJobs);
+        else if (arg == "-o")
+            options.outputFolder = value();
+        else if (arg == "-r")
+            options.recursive = true;
+        else if (arg == "--from")
+            options.listFile = value();
+        else if (arg == "--format") {
+            options.format = ParseFormat(value());
+            formatGiven = true;
+        } else if (arg == "--skip-existing")
+            options.skipExisting = true;
+        else if (arg == "--jsonl")
+            options.jsonLines = value();
+        else if (arg == "--shard")
+            options.shard = ParseShard(value());
+        else if (arg == "--")
+            optionsEnded = true;
+        else
+            throw UsageError {"unknown option " + std::string(arg)};
+    }
+    Settle(options, names, formatGiven);
+    return options;
+}
+
+const char* RenderUsage()
+{
+    return "usage: velmora-render FILE OUT [options]\n"
+           "       velmora-render [options] -o OUTDIR [-r] [--from LIST] INPUT...\n"
+           "OUT ends in .png or .pgm. An INPUT is a file or a folder (its .fit .fits .fts .bmp files;\n"
+           "-r also those of its sub-folders); LIST names one input a line (\"-\": standard input).\n"
+           "Options:\n"
+           "  --lower N --upper N          display levels (32-bit integers)\n"
+           "  --lower-pos P --upper-pos P  scroll-bar positions 0-100 (default 0 and 100)\n"
+           "  --no-flip                    rows as the viewer shows them with \"Flip\" unchecked\n"
+           "  --palette-size N             the screen's palette size (256: 128 grey levels)\n"
+           "  --max-size N                 scale down to fit N x N (mean of the covered pixels)\n"
+           "  --no-metadata                no Source, Velmora-Levels and FITS-Header text chunks\n"
+           "  -j N                         worker threads (default: the number of processors)\n"
+           "  --format png|pgm             output format of a batch (default png)\n"
+           "  --skip-existing              leave outputs newer than their input alone\n"
+           "  --jsonl FILE                 one JSON object per file (\"-\": standard output)\n"
+           "  --shard I/N                  only the I-th (from 0) of every N inputs, in sorted order\n"
+           "  --help, --version\n"
+           "Exit status: 0 all written, 1 any file failed, 2 a usage error.\n";
+}
