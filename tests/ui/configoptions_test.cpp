@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "tests/settings/settings_temp_dir.h"
+#include "tests/common/settings_temp_dir.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 
 #include "core/imagefile.h"
 #include "display/levels.h"
-#include "render_reference.h"
+#include "tests/display/render_reference.h"
 
 namespace {
 namespace fs = std::filesystem;

@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "tests/settings/settings_temp_dir.h"
+#include "tests/common/settings_temp_dir.h"
 
 namespace {
 
