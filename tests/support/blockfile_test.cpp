@@ -17,20 +17,14 @@
 #include <unistd.h>
 #include <vector>
 
+#include "tests/common/files.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
 class BlockFileTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "velmora-blockfile-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     // A file of size bytes whose byte i holds i mod 251.
     std::string MakeFile(const std::string& name, std::size_t size) const
     {
@@ -41,7 +35,8 @@ protected:
         return path;
     }
 
-    std::string dir_;
+    TempFolder folder_;
+    const std::string dir_ = folder_.Path();
 };
 
 void ExpectPattern(const std::vector<unsigned char>& bytes, std::size_t count, std::size_t firstIndex)

@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -119,9 +118,8 @@ TEST_F(QtDialogs, EscapedErrorIsTitledVelmoraWithTheErrorIcon)
 
 TEST_F(QtDialogs, FileDialogOpensInTheInitialDirectoryWithTheFirstFilterSelected)
 {
-    QTemporaryDir dir;
-    const QString chosen = dir.filePath("m31.fit");
-    WriteFile(chosen.toStdString(), "x");
+    const TempFolder dir;
+    const QString chosen = QString::fromStdString(dir.Write("m31.fit", "x"));
     struct {
         QStringList filters;
         QString selected;
@@ -144,15 +142,14 @@ TEST_F(QtDialogs, FileDialogOpensInTheInitialDirectoryWithTheFirstFilterSelected
         dialog->selectFile(chosen);
         static_cast<QDialog*>(dialog)->accept();
     });
-    const std::optional<std::string> answer
-            = FileChooser()({kViewerFilter, 1, dir.path().toStdString() + "/"});
+    const std::optional<std::string> answer = FileChooser()({kViewerFilter, 1, dir.Path() + "/"});
     EXPECT_EQ(seen.filters, QtNameFilters(kViewerFilter));
     // The user sees the descriptions exactly as the filter text words them.
     EXPECT_EQ(seen.shown,
               QStringList({"Fits Dateien (*.fit,*.fits,*.fts)", "BMP Dateien (*.bmp)", "Alle Dateien"}));
     EXPECT_EQ(seen.selected, "Fits Dateien (*.fit,*.fits,*.fts)");
     EXPECT_FALSE(seen.caseSensitive) << "M31.FIT must show under *.fit";
-    EXPECT_EQ(seen.directory, QDir(dir.path()).absolutePath());
+    EXPECT_EQ(seen.directory, QDir(QString::fromStdString(dir.Path())).absolutePath());
     EXPECT_TRUE(seen.fileMode);
     EXPECT_EQ(answer, chosen.toStdString());
 }

@@ -6,17 +6,12 @@
 
 #include <optional>
 
+#include "tests/common/fitsfiles.h"
 #include "tests/ui/ui_fixtures.h"
 #include "ui/fitsinfo.h"
 
 namespace {
 QString Latin1(const std::string& text) { return QString::fromLatin1(text.data(), qsizetype(text.size())); }
-
-// Characters first to last (1-based, inclusive) of a card.
-std::string Columns(const std::string& card, std::size_t first, std::size_t last)
-{
-    return Card(card).substr(first - 1, last - first + 1);
-}
 
 TEST(HeaderWindow, StartsHiddenWithTitlesAndFourEmptyRows)
 {
@@ -101,30 +96,30 @@ const std::string kHistory = "HISTORY   no slash here";
 const ListingCase kListings[] = {
         {"LogicalValueSplitsAtItsSlash",
          {kLogical, "END"},
-         {{"SIMPLE  ", std::string(19, ' ') + "T ", Columns(kLogical, 33, 80)},
+         {{"SIMPLE  ", std::string(19, ' ') + "T ", CardColumns(kLogical, 33, 80)},
           {"END     ", std::string(69, ' '), std::nullopt}}},
         {"StringWithoutCommentKeepsQuotesAndBlanks",
          {kString, "END"},
-         {{"OBJECT  ", Columns(kString, 11, 79), std::nullopt},
+         {{"OBJECT  ", CardColumns(kString, 11, 79), std::nullopt},
           {"END     ", std::string(69, ' '), std::nullopt}}},
         {"SlashInsideQuotesDoesNotCount",
          {kSlashInString, "END"},
-         {{"DATE-OBS", "'2003/10/05'           ", Columns(kSlashInString, 35, 80)},
+         {{"DATE-OBS", "'2003/10/05'           ", CardColumns(kSlashInString, 35, 80)},
           {"END     ", std::string(69, ' '), std::nullopt}}},
         {"CommentCardTextFromColumnElevenSplitAtSlash",
          {kCommentCard, kHistory, "END"},
-         {{"COMMENT ", "taken with a red filter", Columns(kCommentCard, 35, 80)},
-          {"HISTORY ", Columns(kHistory, 11, 79), std::nullopt},
+         {{"COMMENT ", "taken with a red filter", CardColumns(kCommentCard, 35, 80)},
+          {"HISTORY ", CardColumns(kHistory, 11, 79), std::nullopt},
           {"END     ", std::string(69, ' '), std::nullopt}}},
         {"BlankCardLeavesNoGap",
          {ValueCard("NAXIS", "2"), "", ValueCard("NAXIS1", "4"), "END"},
-         {{"NAXIS   ", Columns(ValueCard("NAXIS", "2"), 11, 79), std::nullopt},
-          {"NAXIS1  ", Columns(ValueCard("NAXIS1", "4"), 11, 79), std::nullopt},
+         {{"NAXIS   ", CardColumns(ValueCard("NAXIS", "2"), 11, 79), std::nullopt},
+          {"NAXIS1  ", CardColumns(ValueCard("NAXIS1", "4"), 11, 79), std::nullopt},
           {"END     ", std::string(69, ' '), std::nullopt}}},
         {"KeywordBeginningWithEndEndsTheListingAfterItself",
          {ValueCard("BITPIX", "8"), "ENDTIME = 5", ValueCard("NAXIS", "2"), "END"},
-         {{"BITPIX  ", Columns(ValueCard("BITPIX", "8"), 11, 79), std::nullopt},
-          {"ENDTIME ", Columns("ENDTIME = 5", 11, 79), std::nullopt}}},
+         {{"BITPIX  ", CardColumns(ValueCard("BITPIX", "8"), 11, 79), std::nullopt},
+          {"ENDTIME ", CardColumns("ENDTIME = 5", 11, 79), std::nullopt}}},
 };
 
 class HeaderListing : public ::testing::TestWithParam<ListingCase> { };

@@ -10,7 +10,6 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QStatusBar>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -19,6 +18,9 @@
 
 #include "display/colortable.h"
 #include "platform/qtdialogs.h"
+#include "tests/common/files.h"
+#include "tests/common/fitsfiles.h"
+#include "tests/common/scoped_state.h"
 #include "tests/ui/ui_fixtures.h"
 #include "ui/fitsinfo.h"
 #include "ui/fitsmain1.h"
@@ -88,15 +90,11 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     }
 
-    std::string Path(const std::string& name) const
-    {
-        return files.filePath(QString::fromStdString(name)).toStdString();
-    }
+    std::string Path(const std::string& name) const { return files.PathOf(name); }
 
-    std::string WriteFits(const std::string& name, const FitsImage& image)
+    std::string WriteFits(const std::string& name, const FitsImage& image) const
     {
-        WriteFile(Path(name), FitsBytes(image));
-        return Path(name);
+        return files.Write(name, FitsBytes(image));
     }
 
     std::string WriteBmp(const std::string& name, int width, int height)
@@ -119,7 +117,7 @@ protected:
     int WindowCount() const { return int(form->ClientArea->subWindowList().size()); }
 
     PrivateConfigFolder config;
-    QTemporaryDir files;
+    TempFolder files;
     DialogAnswers answers;
     MessageRecorder boxes;
     std::unique_ptr<TFitsinfoform> infoform;
@@ -264,7 +262,7 @@ TEST_F(MainWindow, LoadingAFitsFileShowsPictureCaptionHeaderAndLevels)
     EXPECT_EQ(form->LblLower->text(), "0");
     EXPECT_EQ(form->LblUpper->text(), "255");
     EXPECT_TRUE(form->ImageLoaded);
-    EXPECT_EQ(form->LastDir, files.path().toStdString() + "/");
+    EXPECT_EQ(form->LastDir, files.Path() + "/");
 
     QTest::mouseClick(form->Loadbutton, Qt::LeftButton);  // cancelled: nothing changes
     ASSERT_EQ(answers.Requests().size(), 2u);
@@ -301,9 +299,8 @@ TEST_F(MainWindow, FailedFitsLoadLeavesPictureCaptionAndListingAlone)
     const QString keyword = infoform->Cell(0, 8);
     const std::string lastDir = form->LastDir;
 
-    QTemporaryDir elsewhere;
-    const std::string bad = elsewhere.filePath("bad.fit").toStdString();
-    WriteFile(bad, std::string(kFitsBlockSize, 'x'));  // no SIMPLE card
+    const TempFolder elsewhere;
+    const std::string bad = elsewhere.Write("bad.fit", std::string(kFitsBlockSize, 'x'));  // no SIMPLE card
     QString title, text;
     QMessageBox::Icon icon = QMessageBox::Critical;
     int buttons = 0;
