@@ -7,6 +7,7 @@
 #include <iterator>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 TempFolder::TempFolder()
 {
@@ -44,4 +45,21 @@ std::string ReadWholeFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+ScopedFile::ScopedFile(std::string path, std::string_view bytes) : path_(std::move(path))
+{
+    try {
+        WriteFile(path_, bytes);
+    } catch (...) {
+        std::error_code ignored;
+        std::filesystem::remove(path_, ignored);  // the destructor will not run
+        throw;
+    }
+}
+
+ScopedFile::~ScopedFile()
+{
+    std::error_code ignored;
+    std::filesystem::remove(path_, ignored);
 }

@@ -1,5 +1,6 @@
 #pragma once
-// Files for tests: one private temporary folder per test, whole-file reads and writes.
+// Files for tests: one private temporary folder per test, whole-file reads and writes,
+// and a file outside such a folder that is removed when its scope ends.
 #include <string>
 #include <string_view>
 
@@ -28,3 +29,18 @@ void WriteFile(const std::string& path, std::string_view bytes);
 
 // The whole file; empty when it cannot be read.
 std::string ReadWholeFile(const std::string& path);
+
+// A file written where no TempFolder can hold it (beside the program, say), removed when
+// the object goes, whether the test passed or not.
+class ScopedFile {
+public:
+    ScopedFile(std::string path, std::string_view bytes);
+    ~ScopedFile();
+    ScopedFile(const ScopedFile&) = delete;
+    ScopedFile& operator=(const ScopedFile&) = delete;
+
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};

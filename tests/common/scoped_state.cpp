@@ -1,6 +1,10 @@
 #include "tests/common/scoped_state.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <system_error>
 #include <utility>
 
 namespace {
@@ -25,6 +29,22 @@ ScopedEnvironmentVariable::ScopedEnvironmentVariable(std::string name,
 }
 
 ScopedEnvironmentVariable::~ScopedEnvironmentVariable() { SetVariable(name_, saved_); }
+
+ScopedAlarm::ScopedAlarm(unsigned seconds) { ::alarm(seconds); }
+
+ScopedAlarm::~ScopedAlarm() { ::alarm(0); }
+
+ScopedResourceLimit::ScopedResourceLimit(int resource, rlim_t softLimit) : resource_(resource)
+{
+    if (::getrlimit(resource_, &saved_) != 0)
+        throw std::system_error(errno, std::generic_category(), "getrlimit");
+    rlimit lowered = saved_;
+    lowered.rlim_cur = softLimit;
+    if (::setrlimit(resource_, &lowered) != 0)
+        throw std::system_error(errno, std::generic_category(), "setrlimit");
+}
+
+ScopedResourceLimit::~ScopedResourceLimit() { ::setrlimit(resource_, &saved_); }
 
 MessageRecorder::MessageRecorder() : previous_(Messages())
 {

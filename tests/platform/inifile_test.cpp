@@ -4,10 +4,10 @@
 
 #include <string>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "tests/common/case_names.h"
 #include "tests/common/files.h"
+#include "tests/common/scoped_state.h"
 
 namespace {
 
@@ -74,9 +74,8 @@ TEST(IniRead, AMissingFileGivesTheDefault)
     EXPECT_EQ(TIniFile(dir.PathOf("none.ini")).ReadString("File", "StartupDir", "/kept"), "/kept");
     EXPECT_EQ(TIniFile(dir.Path()).ReadString("File", "StartupDir", "/kept"), "/kept");  // a folder
     ASSERT_EQ(::mkfifo(dir.PathOf("fifo.ini").c_str(), 0600), 0);
-    ::alarm(10);  // a blocking open ends the program instead of hanging the run
+    const ScopedAlarm deadline(10);  // a blocking open ends the program instead of hanging the run
     EXPECT_EQ(TIniFile(dir.PathOf("fifo.ini")).ReadString("File", "StartupDir", "/kept"), "/kept");
-    ::alarm(0);
 }
 
 struct WriteCase {
@@ -145,9 +144,8 @@ TEST(IniWrite, ReportsAFailedWrite)
     };
     ASSERT_EQ(::mkfifo(dir.PathOf("fifo.ini").c_str(), 0600), 0);
     for (const std::string& path : unwritable) {
-        ::alarm(10);
+        const ScopedAlarm deadline(10);
         EXPECT_FALSE(TIniFile(path).WriteString("File", "StartupDir", "/data")) << path;
-        ::alarm(0);
     }
 }
 

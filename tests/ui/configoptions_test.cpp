@@ -56,13 +56,10 @@ TEST_F(ConfigOptions, ASettingsFileBesideTheProgramIsNotRead)
     const std::string inWorkingFolder = fs::current_path() / "velmora.ini";
     ASSERT_FALSE(fs::exists(besideProgram));
     ASSERT_FALSE(fs::exists(inWorkingFolder));
-    WriteFile(besideProgram, "[File]\nStartupDir=/beside/program\n");
-    WriteFile(inWorkingFolder, "[File]\nStartupDir=/working/folder\n");
+    const ScopedFile programFolderFile(besideProgram, "[File]\nStartupDir=/beside/program\n");
+    const ScopedFile workingFolderFile(inWorkingFolder, "[File]\nStartupDir=/working/folder\n");
     TConfigOptions options;
-    const bool read = options.ReadSettings();
-    fs::remove(besideProgram);
-    fs::remove(inWorkingFolder);
-    EXPECT_TRUE(read);
+    EXPECT_TRUE(options.ReadSettings());
     EXPECT_EQ(options.StartupDir, "");
 }
 

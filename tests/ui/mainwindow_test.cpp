@@ -55,16 +55,15 @@ const std::vector<std::string> kObservationCards = {
 // Qt's real message boxes for one test, the file dialog still answered by the test.
 class RealMessageBoxes {
 public:
-    RealMessageBoxes() : savedBoxes_(Messages()), savedChooser_(FileChooser())
+    RealMessageBoxes()
     {
+        const OpenFileChooser testChooser = FileChooser();
         SetUpApplication();
-        FileChooser() = savedChooser_;
+        FileChooser() = testChooser;
     }
-    ~RealMessageBoxes() { Messages() = savedBoxes_; }
 
 private:
-    MessageBoxes savedBoxes_;
-    OpenFileChooser savedChooser_;
+    SavedSeams saved_;
 };
 
 class MainWindow : public ::testing::Test {
@@ -538,6 +537,7 @@ TEST_F(MainWindow, BeendenClosesTheMainWindowWithoutAsking)
 
 TEST_F(MainWindow, ErrorEscapingACommandIsShownAndTheProgramGoesOn)
 {
+    const SavedSeams seams;
     FileChooser() = [](const OpenFileRequest&) -> std::optional<std::string> { throw std::bad_alloc(); };
     // The click reaches the command through the application object, whose guard shows
     // the error.

@@ -21,6 +21,14 @@ DialogAnswers::DialogAnswers() : previous_(FileChooser())
 
 DialogAnswers::~DialogAnswers() { FileChooser() = previous_; }
 
+SavedSeams::SavedSeams() : boxes_(Messages()), chooser_(FileChooser()) { }
+
+SavedSeams::~SavedSeams()
+{
+    Messages() = boxes_;
+    FileChooser() = chooser_;
+}
+
 void WhenModalShown(std::function<void(QWidget*)> act)
 {
     auto* poll = new QTimer;

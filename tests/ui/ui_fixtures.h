@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/messages.h"
 #include "platform/opendialog.h"
 #include "tests/common/files.h"
 #include "tests/common/scoped_state.h"
@@ -32,6 +33,20 @@ private:
     OpenFileChooser previous_;
     std::vector<std::string> answers_;
     std::vector<OpenFileRequest> requests_;
+};
+
+// Puts the message boxes and the file chooser back as they were when it was made, for
+// tests that install Qt's real dialogs or a chooser of their own.
+class SavedSeams {
+public:
+    SavedSeams();
+    ~SavedSeams();
+    SavedSeams(const SavedSeams&) = delete;
+    SavedSeams& operator=(const SavedSeams&) = delete;
+
+private:
+    MessageBoxes boxes_;
+    OpenFileChooser chooser_;
 };
 
 // Points XDG_CONFIG_HOME at a private folder while it lives, so that neither the
