@@ -13,6 +13,8 @@
 namespace {
 QString Latin1(const std::string& text) { return QString::fromLatin1(text.data(), qsizetype(text.size())); }
 
+QTableWidget* Grid(const TFitsinfoform& form) { return Control<QTableWidget>(form, "StringGrid1"); }
+
 TEST(HeaderWindow, StartsHiddenWithTitlesAndFourEmptyRows)
 {
     TFitsinfoform form;
@@ -27,13 +29,13 @@ TEST(HeaderWindow, StartsHiddenWithTitlesAndFourEmptyRows)
     const int widths[] = {76, 241, 252};
     for (int column = 0; column < 3; ++column) {
         EXPECT_EQ(form.Cell(column, 0), titles[column]);
-        EXPECT_EQ(form.StringGrid1->columnWidth(column), widths[column]);
+        EXPECT_EQ(Grid(form)->columnWidth(column), widths[column]);
         for (int row = 1; row < 5; ++row)
             EXPECT_EQ(form.Cell(column, row), "") << column << "," << row;
     }
     for (int row = 0; row < 4; ++row)
-        EXPECT_EQ(form.StringGrid1->rowHeight(row), 24);
-    EXPECT_EQ(form.StringGrid1->horizontalHeader()->height(), 24);
+        EXPECT_EQ(Grid(form)->rowHeight(row), 24);
+    EXPECT_EQ(Grid(form)->horizontalHeader()->height(), 24);
 }
 
 // The design size 588 x 435 is the window's outer size, frame and caption included.
@@ -50,7 +52,7 @@ TEST(HeaderWindow, DesignSizeIsTheOuterSizeOnceShown)
 TEST(HeaderWindow, GridIsReadOnlyWithRangeSelectionAndMovableRowsAndColumns)
 {
     TFitsinfoform form;
-    QTableWidget& grid = *form.StringGrid1;
+    QTableWidget& grid = *Grid(form);
     EXPECT_EQ(grid.editTriggers(), QAbstractItemView::NoEditTriggers);
     EXPECT_EQ(grid.selectionMode(), QAbstractItemView::ContiguousSelection);
     for (QHeaderView* header : {grid.horizontalHeader(), grid.verticalHeader()}) {
@@ -137,8 +139,7 @@ TEST_P(HeaderListing, ListsOneRowPerCard)
         EXPECT_EQ(form.Cell(0, row), Latin1(expected.keyword)) << "row " << row;
         EXPECT_EQ(form.Cell(1, row), Latin1(expected.value)) << "row " << row;
         EXPECT_EQ(form.Cell(2, row), Latin1(expected.comment.value_or(""))) << "row " << row;
-        EXPECT_EQ(form.StringGrid1->item(row - 1, 2) != nullptr, expected.comment.has_value())
-                << "row " << row;
+        EXPECT_EQ(Grid(form)->item(row - 1, 2) != nullptr, expected.comment.has_value()) << "row " << row;
     }
 }
 

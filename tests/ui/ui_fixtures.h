@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,16 @@
 #include "tests/common/files.h"
 #include "tests/common/scoped_state.h"
 #include "ui/imgwin.h"
+
+// The control of form (a widget, an action or a menu) whose object name is name; throws,
+// failing the test, when form has no such child of type T.
+template <class T> T* Control(const QObject& form, const char* name)
+{
+    T* control = form.findChild<T*>(QString::fromLatin1(name));
+    if (control == nullptr)
+        throw std::runtime_error(std::string("no ") + T::staticMetaObject.className() + " named " + name);
+    return control;
+}
 
 // The grey value of the pixel at (x, y) of a grabbed widget.
 int GreyAt(const QImage& image, int x, int y);
