@@ -1,6 +1,8 @@
 #include "tests/ui/ui_fixtures.h"
 
 #include <QApplication>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTimer>
 
 int GreyAt(const QImage& image, int x, int y) { return qGray(image.pixel(x, y)); }
@@ -20,6 +22,25 @@ DialogAnswers::DialogAnswers() : previous_(FileChooser())
 }
 
 DialogAnswers::~DialogAnswers() { FileChooser() = previous_; }
+
+namespace {
+
+void SetQtUserSettingsFolder(const QString& folder)
+{
+    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, folder);
+}
+
+}  // namespace
+
+PrivateConfigFolder::PrivateConfigFolder()
+    : outerQtSettings_(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)),
+      variable_("XDG_CONFIG_HOME", folder_.Path())
+{
+    SetQtUserSettingsFolder(QString::fromStdString(folder_.Path()));
+}
+
+PrivateConfigFolder::~PrivateConfigFolder() { SetQtUserSettingsFolder(outerQtSettings_); }
 
 SavedSeams::SavedSeams() : boxes_(Messages()), chooser_(FileChooser()) { }
 

@@ -60,15 +60,24 @@ private:
     OpenFileChooser chooser_;
 };
 
-// Points XDG_CONFIG_HOME at a private folder while it lives, so that neither the
-// viewer's settings file nor Qt's own settings of the user are read or written.
+// Points XDG_CONFIG_HOME and Qt's own settings at a private folder while it lives, so
+// that neither the viewer's settings file nor Qt's settings of the user are read or
+// written. Qt keeps the settings folder it saw first for the whole process: it is set
+// here and put back explicitly, or a later test's dialog would write into this folder
+// after it has gone.
 class PrivateConfigFolder {
 public:
+    PrivateConfigFolder();
+    ~PrivateConfigFolder();
+    PrivateConfigFolder(const PrivateConfigFolder&) = delete;
+    PrivateConfigFolder& operator=(const PrivateConfigFolder&) = delete;
+
     const std::string& Path() const { return folder_.Path(); }
 
 private:
     TempFolder folder_;
-    ScopedEnvironmentVariable variable_ {"XDG_CONFIG_HOME", folder_.Path()};
+    QString outerQtSettings_;
+    ScopedEnvironmentVariable variable_;
 };
 
 // Calls act with the application's modal widget as soon as one is shown (from inside
