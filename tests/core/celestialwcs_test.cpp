@@ -10,8 +10,8 @@
 
 #include "core/celestialwcs.h"
 #include "core/imgbuffer.h"
-#include "tests/core/fitsfiles.h"
-#include "tests/core/readoutfixtures.h"
+#include "tests/common/fitsfiles.h"
+#include "tests/common/readoutfixtures.h"
 
 namespace {
 

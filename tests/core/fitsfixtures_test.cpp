@@ -11,7 +11,8 @@
 
 #include "core/headerrows.h"
 #include "core/imgbuffer.h"
-#include "tests/core/fitsfiles.h"
+#include "tests/common/files.h"
+#include "tests/common/fitsfiles.h"
 
 namespace {
 

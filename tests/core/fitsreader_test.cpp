@@ -8,12 +8,15 @@
 
 #include "core/imgbuffer.h"
 #include "support/astro1.h"
-#include "tests/core/fitsfiles.h"
+#include "tests/common/files.h"
+#include "tests/common/fitsfiles.h"
 
 namespace {
 
-std::vector<std::string> ImageCards(const std::string& bitpix, int width, int height,
-                                    const std::vector<std::string>& extra = {})
+// The cards of an image header, SIMPLE in column 30 and the other numbers free-format
+// (left-aligned after "= "), then the extra cards and END.
+std::vector<std::string> FreeFormatCards(const std::string& bitpix, int width, int height,
+                                         const std::vector<std::string>& extra = {})
 {
     std::vector<std::string> cards
             = {"SIMPLE  =                    T", "BITPIX  = " + bitpix, "NAXIS   = 2",
@@ -21,13 +24,6 @@ std::vector<std::string> ImageCards(const std::string& bitpix, int width, int he
     cards.insert(cards.end(), extra.begin(), extra.end());
     cards.push_back("END");
     return cards;
-}
-
-template <typename T> std::vector<T> Pixels(const Timgbuffer& buffer)
-{
-    std::vector<T> values(static_cast<std::size_t>(buffer.Width) * buffer.Height);
-    std::memcpy(values.data(), buffer.Data.get(), values.size() * sizeof(T));
-    return values;
 }
 
 // Everything a failed load must leave alone besides what the header cards set.
@@ -76,7 +72,7 @@ protected:
     {
         const std::string name = folder.Write(
                 "earlier.fits",
-                HeaderBlocks(ImageCards(
+                HeaderBlocks(FreeFormatCards(
                         "16", 3, 2, {"BZERO   = 32768", "DATE-OBS= '2001-02-03'", "TIME-OBS= '04:05:06'"}))
                         + BigEndian16({-32768, -32767, -32766, 100, 200, 300}));
         ASSERT_TRUE(buffer.LoadFits(name));
@@ -91,7 +87,7 @@ TEST_F(LoadFitsTest, SixteenBitWithBzero32768)
 {
     const std::string name = folder.Write(
             "u16.fits",
-            HeaderBlocks(ImageCards("16", 3, 2, {"BSCALE  = 1.0", "BZERO   = 32768 / unsigned"}))
+            HeaderBlocks(FreeFormatCards("16", 3, 2, {"BSCALE  = 1.0", "BZERO   = 32768 / unsigned"}))
                     + BigEndian16({-32768, 32767, 0, -1, 1, 100}));
     ASSERT_TRUE(buffer.LoadFits(name));
     EXPECT_EQ(buffer.FileName, name);
@@ -109,7 +105,7 @@ TEST_F(LoadFitsTest, SixteenBitWithBzero32768)
     EXPECT_EQ(buffer.DataOffset, 2880);
     EXPECT_EQ(buffer.CardIndex, 8);
     const std::string header
-            = HeaderBlocks(ImageCards("16", 3, 2, {"BSCALE  = 1.0", "BZERO   = 32768 / unsigned"}));
+            = HeaderBlocks(FreeFormatCards("16", 3, 2, {"BSCALE  = 1.0", "BZERO   = 32768 / unsigned"}));
     EXPECT_EQ(std::string(buffer.Header.data(), 2880), header);
 }
 
@@ -203,7 +199,7 @@ TEST_F(LoadFitsTest, ZeroOffsetRules)
         SCOPED_TRACE(c.name);
         Timgbuffer fresh;
         const std::string name = folder.Write("offset.fits",
-                                              HeaderBlocks(ImageCards(c.bitpix, 3, 1, c.extra))
+                                              HeaderBlocks(FreeFormatCards(c.bitpix, 3, 1, c.extra))
                                                       + DataUnit(c.bitpix, c.stored));
         ASSERT_TRUE(fresh.LoadFits(name));
         EXPECT_EQ(PixelValues(fresh), c.expected);
@@ -238,7 +234,7 @@ TEST_F(LoadFitsTest, LargeImagesMatchTheWholeImageOperations)
                 : std::vector<std::string> {"BZERO   = " + c.bzero};
         Timgbuffer loaded;
         ASSERT_TRUE(loaded.LoadFits(folder.Write(
-                "large.fits", HeaderBlocks(ImageCards(c.bitpix, kWidth, kHeight, extra)) + data)));
+                "large.fits", HeaderBlocks(FreeFormatCards(c.bitpix, kWidth, kHeight, extra)) + data)));
 
         Timgbuffer stepwise;
         ASSERT_EQ(stepwise.Allocate(kWidth, kHeight, size), 0);
@@ -266,13 +262,14 @@ TEST_F(LoadFitsTest, LargeImagesMatchTheWholeImageOperations)
 
 TEST_F(LoadFitsTest, HeaderWithoutBzeroAfterOneWithBzeroAddsNothing)
 {
-    ASSERT_TRUE(buffer.LoadFits(folder.Write(
-            "a.fits",
-            HeaderBlocks(ImageCards("16", 1, 1, {"BZERO   = 1000", "BSCALE  = 2"})) + BigEndian16({5}))));
+    ASSERT_TRUE(buffer.LoadFits(
+            folder.Write("a.fits",
+                         HeaderBlocks(FreeFormatCards("16", 1, 1, {"BZERO   = 1000", "BSCALE  = 2"}))
+                                 + BigEndian16({5}))));
     EXPECT_EQ(buffer.BZero, 1000.0);
     EXPECT_EQ(buffer.BScale, 2.0);
-    ASSERT_TRUE(
-            buffer.LoadFits(folder.Write("b.fits", HeaderBlocks(ImageCards("16", 1, 1)) + BigEndian16({5}))));
+    ASSERT_TRUE(buffer.LoadFits(
+            folder.Write("b.fits", HeaderBlocks(FreeFormatCards("16", 1, 1)) + BigEndian16({5}))));
     EXPECT_EQ(buffer.BZero, 0.0);
     EXPECT_EQ(buffer.BScale, 1.0);
     EXPECT_EQ(PixelValues(buffer), std::vector<std::int64_t> {5});
@@ -280,7 +277,7 @@ TEST_F(LoadFitsTest, HeaderWithoutBzeroAfterOneWithBzeroAddsNothing)
 
 TEST_F(LoadFitsTest, SimpleFalseLoadsLikeTrue)
 {
-    std::vector<std::string> cards = ImageCards("8", 2, 1);
+    std::vector<std::string> cards = FreeFormatCards("8", 2, 1);
     cards[0] = "SIMPLE  =                    F / not standard";
     ASSERT_TRUE(buffer.LoadFits(folder.Write("f.fits", HeaderBlocks(cards) + std::string("\x01\x02", 2))));
     EXPECT_EQ(PixelValues(buffer), (std::vector<std::int64_t> {1, 2}));
@@ -298,7 +295,7 @@ TEST_F(LoadFitsTest, EndCardPlacesTheDataUnit)
                {144, 11520, 144}, {145, 14400, 145}, {180, 14400, 180}, {181, 17280, 181}, {0, 11520, 144}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.endCard);
-        std::vector<std::string> cards = ImageCards("16", 2, 1);
+        std::vector<std::string> cards = FreeFormatCards("16", 2, 1);
         cards.pop_back();
         const int filler = (c.endCard == 0 ? 144 : c.endCard - 1) - static_cast<int>(cards.size());
         for (int i = 0; i < filler; ++i)
@@ -338,14 +335,14 @@ TEST_F(LoadFitsTest, CardsAfterEndAreStoredButNotExamined)
 
 TEST_F(LoadFitsTest, BlocksAfterTheEndBlockKeepTheEarlierHeader)
 {
-    std::vector<std::string> longCards = ImageCards("8", 1, 1);
+    std::vector<std::string> longCards = FreeFormatCards("8", 1, 1);
     longCards.pop_back();
     while (longCards.size() < 100)
         longCards.push_back("HISTORY long header");
     longCards.push_back("END");
     const std::string longFile = HeaderBlocks(longCards) + "\x01";
     ASSERT_TRUE(buffer.LoadFits(folder.Write("long.fits", longFile)));
-    const std::string shortFile = HeaderBlocks(ImageCards("8", 1, 1)) + "\x02";
+    const std::string shortFile = HeaderBlocks(FreeFormatCards("8", 1, 1)) + "\x02";
     ASSERT_TRUE(buffer.LoadFits(folder.Write("short.fits", shortFile)));
     EXPECT_EQ(std::string(buffer.Header.data(), 2880), shortFile.substr(0, 2880));
     EXPECT_EQ(std::string(buffer.Header.data() + 2880, 2 * 2880), longFile.substr(2880, 2 * 2880));
@@ -377,7 +374,8 @@ TEST_F(LoadFitsTest, AxisLengthIsTakenOnlyFromACleanField)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.card);
         Timgbuffer earlier;
-        ASSERT_TRUE(earlier.LoadFits(folder.Write("w3.fits", HeaderBlocks(ImageCards("8", 3, 1)) + "abc")));
+        ASSERT_TRUE(
+                earlier.LoadFits(folder.Write("w3.fits", HeaderBlocks(FreeFormatCards("8", 3, 1)) + "abc")));
         const std::string file = HeaderBlocks({"SIMPLE  = T", "BITPIX  = 8", c.card, "NAXIS2  = 1", "END"})
                 + std::string(12, 'x');
         ASSERT_TRUE(earlier.LoadFits(folder.Write("axis.fits", file)));
@@ -412,7 +410,7 @@ TEST_F(LoadFitsTest, ZeroAxisGivesAnImageWithoutPixels)
 {
     LoadEarlierImage();
     const Snapshot before(buffer);
-    ASSERT_TRUE(buffer.LoadFits(folder.Write("empty.fits", HeaderBlocks(ImageCards("16", 4, 0)))));
+    ASSERT_TRUE(buffer.LoadFits(folder.Write("empty.fits", HeaderBlocks(FreeFormatCards("16", 4, 0)))));
     EXPECT_EQ(buffer.Width, 4);
     EXPECT_EQ(buffer.Height, 0);
     EXPECT_EQ(buffer.Data.get(), before.data);  // nothing allocated; no pixel is described
@@ -476,7 +474,7 @@ TEST_F(LoadFitsTest, ObservationDateAndTime)
         SCOPED_TRACE(c.name);
         LoadEarlierImage();  // a dated load first: nothing of it may remain
         ASSERT_TRUE(buffer.LoadFits(
-                folder.Write("date.fits", HeaderBlocks(ImageCards("8", 1, 1, c.cards)) + "\x01")));
+                folder.Write("date.fits", HeaderBlocks(FreeFormatCards("8", 1, 1, c.cards)) + "\x01")));
         EXPECT_EQ(buffer.ObsText, c.obsText);
         EXPECT_EQ(buffer.ObsJD, CalcJD(c.day, c.month, c.year, c.hours));
     }
@@ -486,7 +484,7 @@ TEST_F(LoadFitsTest, SecondsEnterTheHoursInExtendedPrecision)
 {
     ASSERT_TRUE(buffer.LoadFits(folder.Write(
             "sec.fits",
-            HeaderBlocks(ImageCards("8", 1, 1, {"DATE-OBS= '2000-01-01'", "TIME-OBS= '12:00:36'"}))
+            HeaderBlocks(FreeFormatCards("8", 1, 1, {"DATE-OBS= '2000-01-01'", "TIME-OBS= '12:00:36'"}))
                     + "\x01")));
     EXPECT_EQ(buffer.ObsText, "2000-1-1 12:0");
     EXPECT_EQ(buffer.ObsJD, CalcJD(1, 1, 2000, 12.01));  // 12 + 36/3600, exact in extended precision
@@ -584,7 +582,7 @@ TEST_F(LoadFitsTest, FileEndingInsideTheFirstBlock)
 {
     LoadEarlierImage();
     const Snapshot before(buffer);
-    const std::string bytes = HeaderBlocks(ImageCards("8", 9, 9)).substr(0, 1000);
+    const std::string bytes = HeaderBlocks(FreeFormatCards("8", 9, 9)).substr(0, 1000);
     EXPECT_FALSE(buffer.LoadFits(folder.Write("short.fits", bytes)));
     EXPECT_EQ(std::string(buffer.Header.data(), 1000), bytes);  // the failing block, partly
     EXPECT_EQ(std::string(buffer.Header.data() + 1000, 1880), std::string(before.header.data() + 1000, 1880));
@@ -598,7 +596,7 @@ TEST_F(LoadFitsTest, FileEndingInsideALaterBlockKeepsTheEarlierSizes)
 {
     LoadEarlierImage();
     const Snapshot before(buffer);
-    std::vector<std::string> cards = ImageCards("32", 1000, 1000, {"BZERO   = 5"});
+    std::vector<std::string> cards = FreeFormatCards("32", 1000, 1000, {"BZERO   = 5"});
     cards.pop_back();
     while (cards.size() < 40)
         cards.push_back("HISTORY more");
@@ -616,7 +614,7 @@ TEST_F(LoadFitsTest, FirstCardNotSimple)
     const Snapshot before(buffer);
     for (const std::string first : {"XTENSION= 'IMAGE   '", "simple  = T", " SIMPLE = T", "SIMPLE= T"}) {
         SCOPED_TRACE(first);
-        std::vector<std::string> cards = ImageCards("8", 1, 1);
+        std::vector<std::string> cards = FreeFormatCards("8", 1, 1);
         cards[0] = first;
         EXPECT_FALSE(buffer.LoadFits(folder.Write("ext.fits", HeaderBlocks(cards) + "\x01")));
         EXPECT_EQ(buffer.CardIndex, 1);
@@ -630,10 +628,10 @@ TEST_F(LoadFitsTest, DataUnitOneByteShort)
     LoadEarlierImage();
     const Snapshot before(buffer);
     const std::string data = BigEndian16({1, 2, 3, 4, 5, 6, 7, 8});
-    const std::string name
-            = folder.Write("trunc.fits",
-                           HeaderBlocks(ImageCards("16", 4, 2, {"BZERO   = 32768", "DATE-OBS= '2020-06-07'"}))
-                                   + data.substr(0, data.size() - 1));
+    const std::string name = folder.Write(
+            "trunc.fits",
+            HeaderBlocks(FreeFormatCards("16", 4, 2, {"BZERO   = 32768", "DATE-OBS= '2020-06-07'"}))
+                    + data.substr(0, data.size() - 1));
     EXPECT_FALSE(buffer.LoadFits(name));
     EXPECT_EQ(buffer.Width, 4);
     EXPECT_EQ(buffer.Height, 2);
@@ -652,7 +650,7 @@ TEST_F(LoadFitsTest, DataUnitOneByteShort)
 
 TEST_F(LoadFitsTest, HeaderOnlyFileWithPixelsIsShort)
 {
-    EXPECT_FALSE(buffer.LoadFits(folder.Write("nodata.fits", HeaderBlocks(ImageCards("8", 2, 2)))));
+    EXPECT_FALSE(buffer.LoadFits(folder.Write("nodata.fits", HeaderBlocks(FreeFormatCards("8", 2, 2)))));
     EXPECT_EQ(buffer.Width, 2);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer.Data.get()), 4), std::string(4, '\0'));
 }
@@ -672,8 +670,9 @@ TEST_F(LoadFitsTest, SizesThatCannotBeHeld)
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " x " << c.bitpix);
         LoadEarlierImage();
         const Snapshot before(buffer);
-        EXPECT_FALSE(buffer.LoadFits(folder.Write(
-                "big.fits", HeaderBlocks(ImageCards(c.bitpix, c.width, c.height)) + std::string(64, '\1'))));
+        EXPECT_FALSE(buffer.LoadFits(folder.Write("big.fits",
+                                                  HeaderBlocks(FreeFormatCards(c.bitpix, c.width, c.height))
+                                                          + std::string(64, '\1'))));
         EXPECT_EQ(buffer.DataOffset, 2880);
         ExpectImageKept(buffer, before);
     }
@@ -682,7 +681,8 @@ TEST_F(LoadFitsTest, SizesThatCannotBeHeld)
 TEST_F(LoadFitsTest, LargestByteCountThatFitsIsAccepted)
 {
     // 2^30 pixels of 1 byte would fit; a file this small then fails only as too short.
-    EXPECT_FALSE(buffer.LoadFits(folder.Write("edge.fits", HeaderBlocks(ImageCards("8", 32768, 32768)))));
+    EXPECT_FALSE(
+            buffer.LoadFits(folder.Write("edge.fits", HeaderBlocks(FreeFormatCards("8", 32768, 32768)))));
     EXPECT_EQ(buffer.Width, 32768);
     EXPECT_EQ(buffer.Height, 32768);
 }

@@ -2,24 +2,16 @@
 // the cards up to END.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 
 #include "core/imgbuffer.h"
+#include "tests/common/fitsfiles.h"
 
 namespace {
-
-std::string Padded(const std::string& text) { return text + std::string(kCardLength - text.size(), ' '); }
 
 std::string CardText(const HeaderCardArea& area, int card)
 {
     return std::string(area.data() + (card - 1) * kCardLength, kCardLength);
-}
-
-void PutCard(HeaderCardArea& area, int card, const std::string& text)
-{
-    const std::string padded = Padded(text);
-    std::copy(padded.begin(), padded.end(), area.begin() + (card - 1) * kCardLength);
 }
 
 const std::string kZeroCard(kCardLength, '\0');
@@ -27,8 +19,8 @@ const std::string kZeroCard(kCardLength, '\0');
 TEST(DefaultHeader, ByteForByte)
 {
     const Timgbuffer buffer;
-    std::string expected = Padded("SIMPLE  = T") + Padded("BITPIX  = 16") + Padded("NAXIS   = 2")
-            + Padded("BSCALE  = 1") + Padded("BZERO   = 0") + Padded("END");
+    std::string expected = Card("SIMPLE  = T") + Card("BITPIX  = 16") + Card("NAXIS   = 2")
+            + Card("BSCALE  = 1") + Card("BZERO   = 0") + Card("END");
     expected.resize(kHeaderSize, '\0');
     EXPECT_EQ(std::string(buffer.Header.begin(), buffer.Header.end()), expected);
 }
@@ -58,7 +50,7 @@ TEST(SetHeaderCard, ReplacingRewritesOnlyThatCardAndDropsItsComment)
     PutCard(buffer.Header, 3, "NAXIS   =                    2 / number of axes");
     const HeaderCardArea before = buffer.Header;
     EXPECT_TRUE(SetHeaderCard(buffer.Header, "NAXIS", "3"));
-    EXPECT_EQ(CardText(buffer.Header, 3), Padded("NAXIS   = 3"));
+    EXPECT_EQ(CardText(buffer.Header, 3), Card("NAXIS   = 3"));
     for (int card = 1; card <= kCardCount; ++card) {
         if (card != 3) {
             EXPECT_EQ(CardText(buffer.Header, card), CardText(before, card)) << card;
@@ -72,17 +64,17 @@ TEST(SetHeaderCard, ReplacingKeepsTheCardsOwnKeywordColumns)
     PutCard(area, 1, "DATE-OBS= '2003-10-05'");
     PutCard(area, 2, "END");
     SetHeaderCard(area, "DATE-OBS", "'2004-01-01'");
-    EXPECT_EQ(CardText(area, 1), Padded("DATE-OBS= '2004-01-01'"));
-    EXPECT_EQ(CardText(area, 2), Padded("END"));
+    EXPECT_EQ(CardText(area, 1), Card("DATE-OBS= '2004-01-01'"));
+    EXPECT_EQ(CardText(area, 2), Card("END"));
 }
 
 TEST(SetHeaderCard, InsertingPutsTheCardBeforeEnd)
 {
     Timgbuffer buffer;
     EXPECT_TRUE(SetHeaderCard(buffer.Header, "OBJECT", "'M31'"));
-    EXPECT_EQ(CardText(buffer.Header, 5), Padded("BZERO   = 0"));
-    EXPECT_EQ(CardText(buffer.Header, 6), Padded("OBJECT  = 'M31'"));
-    EXPECT_EQ(CardText(buffer.Header, 7), Padded("END"));
+    EXPECT_EQ(CardText(buffer.Header, 5), Card("BZERO   = 0"));
+    EXPECT_EQ(CardText(buffer.Header, 6), Card("OBJECT  = 'M31'"));
+    EXPECT_EQ(CardText(buffer.Header, 7), Card("END"));
     EXPECT_EQ(CardText(buffer.Header, 8), kZeroCard);
 }
 
@@ -94,9 +86,9 @@ TEST(SetHeaderCard, InsertingOverwritesTheCardAfterEnd)
     PutCard(area, 3, "HISTORY after the end");
     PutCard(area, 4, "HISTORY further");
     SetHeaderCard(area, "HISTORY", "x");  // stands only after END: never found
-    EXPECT_EQ(CardText(area, 2), Padded("HISTORY = x"));
-    EXPECT_EQ(CardText(area, 3), Padded("END     this END card has text after it"));
-    EXPECT_EQ(CardText(area, 4), Padded("HISTORY further"));
+    EXPECT_EQ(CardText(area, 2), Card("HISTORY = x"));
+    EXPECT_EQ(CardText(area, 3), Card("END     this END card has text after it"));
+    EXPECT_EQ(CardText(area, 4), Card("HISTORY further"));
 }
 
 TEST(SetHeaderCard, StartsAfreshWithoutEndOrKeyword)
@@ -104,8 +96,8 @@ TEST(SetHeaderCard, StartsAfreshWithoutEndOrKeyword)
     HeaderCardArea area;
     area.fill('A');
     EXPECT_TRUE(SetHeaderCard(area, "SIMPLE", "T"));
-    EXPECT_EQ(CardText(area, 1), Padded("SIMPLE  = T"));
-    EXPECT_EQ(CardText(area, 2), Padded("END"));
+    EXPECT_EQ(CardText(area, 1), Card("SIMPLE  = T"));
+    EXPECT_EQ(CardText(area, 2), Card("END"));
     for (int card = 3; card <= kCardCount; ++card)
         EXPECT_EQ(CardText(area, card), std::string(80, 'A')) << card;
 }
@@ -114,8 +106,8 @@ TEST(SetHeaderCard, AllZeroAreaGetsItsFirstCard)
 {
     HeaderCardArea area {};
     SetHeaderCard(area, "BITPIX", "8");
-    EXPECT_EQ(CardText(area, 1), Padded("BITPIX  = 8"));
-    EXPECT_EQ(CardText(area, 2), Padded("END"));
+    EXPECT_EQ(CardText(area, 1), Card("BITPIX  = 8"));
+    EXPECT_EQ(CardText(area, 2), Card("END"));
     EXPECT_EQ(CardText(area, 3), kZeroCard);
 }
 
@@ -126,15 +118,15 @@ TEST(SetHeaderCard, TheLastCard)
     withEnd.fill('B');
     PutCard(withEnd, kCardCount, "END");
     SetHeaderCard(withEnd, "NAXIS", "2");
-    EXPECT_EQ(CardText(withEnd, 1), Padded("NAXIS   = 2"));
-    EXPECT_EQ(CardText(withEnd, 2), Padded("END"));
-    EXPECT_EQ(CardText(withEnd, kCardCount), Padded("END"));
+    EXPECT_EQ(CardText(withEnd, 1), Card("NAXIS   = 2"));
+    EXPECT_EQ(CardText(withEnd, 2), Card("END"));
+    EXPECT_EQ(CardText(withEnd, kCardCount), Card("END"));
 
     HeaderCardArea withKeyword;
     withKeyword.fill('B');
     PutCard(withKeyword, kCardCount, "NAXIS   = 5 / old");
     SetHeaderCard(withKeyword, "NAXIS", "2");
-    EXPECT_EQ(CardText(withKeyword, kCardCount), Padded("NAXIS   = 2"));
+    EXPECT_EQ(CardText(withKeyword, kCardCount), Card("NAXIS   = 2"));
     EXPECT_EQ(CardText(withKeyword, 1), std::string(80, 'B'));
 }
 
@@ -142,8 +134,8 @@ TEST(SetHeaderCard, KeywordComparisonIsExactAndCaseSensitive)
 {
     Timgbuffer buffer;
     SetHeaderCard(buffer.Header, "bitpix", "8");  // not BITPIX: inserted as a new card
-    EXPECT_EQ(CardText(buffer.Header, 2), Padded("BITPIX  = 16"));
-    EXPECT_EQ(CardText(buffer.Header, 6), Padded("bitpix  = 8"));
+    EXPECT_EQ(CardText(buffer.Header, 2), Card("BITPIX  = 16"));
+    EXPECT_EQ(CardText(buffer.Header, 6), Card("bitpix  = 8"));
 }
 
 TEST(SetHeaderCard, LongKeywordIsNeverFoundAndWrittenCutToEight)
@@ -151,9 +143,9 @@ TEST(SetHeaderCard, LongKeywordIsNeverFoundAndWrittenCutToEight)
     Timgbuffer buffer;
     SetHeaderCard(buffer.Header, "BITPIXEL", "1");
     SetHeaderCard(buffer.Header, "BITPIXELS", "2");  // its first 8 characters equal BITPIXEL
-    EXPECT_EQ(CardText(buffer.Header, 6), Padded("BITPIXEL= 1"));
-    EXPECT_EQ(CardText(buffer.Header, 7), Padded("BITPIXEL= 2"));
-    EXPECT_EQ(CardText(buffer.Header, 8), Padded("END"));
+    EXPECT_EQ(CardText(buffer.Header, 6), Card("BITPIXEL= 1"));
+    EXPECT_EQ(CardText(buffer.Header, 7), Card("BITPIXEL= 2"));
+    EXPECT_EQ(CardText(buffer.Header, 8), Card("END"));
 }
 
 TEST(SetHeaderCard, ValueNeverLeavesItsCard)
@@ -161,7 +153,7 @@ TEST(SetHeaderCard, ValueNeverLeavesItsCard)
     Timgbuffer buffer;
     SetHeaderCard(buffer.Header, "COMMENT", std::string(100, 'x'));
     EXPECT_EQ(CardText(buffer.Header, 6), "COMMENT = " + std::string(70, 'x'));
-    EXPECT_EQ(CardText(buffer.Header, 7), Padded("END"));
+    EXPECT_EQ(CardText(buffer.Header, 7), Card("END"));
 }
 
 TEST(HeaderCards, UpToTheFirstEndCardOrAll)
@@ -177,10 +169,10 @@ TEST(HeaderCards, UpToTheFirstEndCardOrAll)
     PutCard(area, kCardCount, "END");
     EXPECT_EQ(buffer.HeaderCards().size(), area.size());
     // Cards beyond the area follow it, up to their END.
-    buffer.ExtraHeaderCards = Padded("HISTORY more") + Padded("END") + Padded("AFTER");
+    buffer.ExtraHeaderCards = Card("HISTORY more") + Card("END") + Card("AFTER");
     PutCard(area, kCardCount, "HISTORY last of the area");
     EXPECT_EQ(buffer.HeaderCards(),
-              std::string(area.begin(), area.end()) + Padded("HISTORY more") + Padded("END"));
+              std::string(area.begin(), area.end()) + Card("HISTORY more") + Card("END"));
 }
 
 }  // namespace

@@ -5,22 +5,9 @@
 #include <string>
 
 #include "core/headerrows.h"
+#include "tests/common/fitsfiles.h"
 
 namespace {
-
-std::string Padded(const std::string& text) { return text + std::string(kCardLength - text.size(), ' '); }
-
-// Characters first to last (1-based, inclusive) of a padded card.
-std::string Columns(const std::string& card, int first, int last)
-{
-    return card.substr(first - 1, last - first + 1);
-}
-
-void PutCard(HeaderCardArea& area, int card, const std::string& text)
-{
-    const std::string padded = Padded(text);
-    std::copy(padded.begin(), padded.end(), area.begin() + (card - 1) * kCardLength);
-}
 
 struct SplitCase {
     const char* name;
@@ -33,18 +20,18 @@ TEST(HeaderRows, SplitsCardsIntoColumns)
 {
     const SplitCase cases[] = {
             {"logical value in column 30, slash in 32",
-             Padded("SIMPLE  =" + std::string(20, ' ') + "T / file does conform to FITS standard"), 31, 33},
-            {"string padded to eight characters, no comment", Padded("OBJECT  = 'M31     '"), 79, 0},
+             Card("SIMPLE  =" + std::string(20, ' ') + "T / file does conform to FITS standard"), 31, 33},
+            {"string padded to eight characters, no comment", Card("OBJECT  = 'M31     '"), 79, 0},
             {"slash inside the quotes, comment after them",
-             Padded("FILENAME= 'data/m31.fit' / the source file"), 25, 27},
-            {"END card", Padded("END"), 79, 0},
-            {"comment card without =, slash in its text", Padded("COMMENT this text has a / inside"), 24, 26},
-            {"comment card without slash", Padded("HISTORY made by hand"), 79, 0},
-            {"slash before column 11", Padded("A/B     = 5"), 10, 3},
+             Card("FILENAME= 'data/m31.fit' / the source file"), 25, 27},
+            {"END card", Card("END"), 79, 0},
+            {"comment card without =, slash in its text", Card("COMMENT this text has a / inside"), 24, 26},
+            {"comment card without slash", Card("HISTORY made by hand"), 79, 0},
+            {"slash before column 11", Card("A/B     = 5"), 10, 3},
             {"slash in column 80 counts as none", std::string(79, 'K') + "/", 79, 0},
-            {"one quote only, slash before it", Padded("KEY     = 5 / it's"), 79, 0},
-            {"one quote only, slash after it", Padded("KEY     = 'open / rest"), 16, 18},
-            {"slash right at column 11", Padded("KEY     = /x"), 10, 12},
+            {"one quote only, slash before it", Card("KEY     = 5 / it's"), 79, 0},
+            {"one quote only, slash after it", Card("KEY     = 'open / rest"), 16, 18},
+            {"slash right at column 11", Card("KEY     = /x"), 10, 12},
     };
     for (const SplitCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -56,9 +43,9 @@ TEST(HeaderRows, SplitsCardsIntoColumns)
         ASSERT_GE(rows.size(), 1u);
         const HeaderRow& row = rows[0];
         EXPECT_EQ(row.keyword, c.card.substr(0, 8));
-        EXPECT_EQ(row.value, c.valueLast >= 11 ? Columns(c.card, 11, c.valueLast) : "");
+        EXPECT_EQ(row.value, c.valueLast >= 11 ? CardColumns(c.card, 11, c.valueLast) : "");
         EXPECT_EQ(row.hasComment, c.commentFirst != 0);
-        EXPECT_EQ(row.comment, c.commentFirst != 0 ? Columns(c.card, c.commentFirst, 80) : "");
+        EXPECT_EQ(row.comment, c.commentFirst != 0 ? CardColumns(c.card, c.commentFirst, 80) : "");
     }
 }
 
@@ -87,7 +74,7 @@ TEST(HeaderRows, KeywordBeginningWithEndEndsTheListingAfterItself)
     const std::vector<HeaderRow> rows = HeaderRows(area);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[1].keyword, "ENDTIME ");
-    EXPECT_EQ(rows[1].value, Columns(Padded("ENDTIME = '21:07'"), 11, 79));
+    EXPECT_EQ(rows[1].value, CardColumns(Card("ENDTIME = '21:07'"), 11, 79));
 }
 
 TEST(HeaderRows, WithoutEndEveryNonBlankCardIsListed)

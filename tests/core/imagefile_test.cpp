@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/imagefile.h"
-#include "tests/core/fitsfiles.h"
+#include "tests/common/files.h"
 
 namespace {
 

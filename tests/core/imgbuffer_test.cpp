@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/imgbuffer.h"
+#include "tests/common/fitsfiles.h"
 
 namespace {
 
@@ -21,13 +22,6 @@ void Fill(Timgbuffer& buffer, std::int32_t width, std::int32_t height, std::int3
     ASSERT_EQ(buffer.Allocate(width, height, bytesPerPixel), 0);
     ASSERT_EQ(values.size() * sizeof(T), static_cast<std::size_t>(width) * height * buffer.PixelSize());
     std::memcpy(buffer.Data.get(), values.data(), values.size() * sizeof(T));
-}
-
-template <typename T> std::vector<T> Pixels(const Timgbuffer& buffer)
-{
-    std::vector<T> values(static_cast<std::size_t>(buffer.Width) * buffer.Height);
-    std::memcpy(values.data(), buffer.Data.get(), values.size() * sizeof(T));
-    return values;
 }
 
 TEST(Allocate, ZeroSizeKeepsSizesAndLeavesNoMemory)

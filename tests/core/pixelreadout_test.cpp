@@ -11,8 +11,9 @@
 #include "core/imgbuffer.h"
 #include "core/pixelreadout.h"
 #include "core/readouttext.h"
-#include "tests/core/fitsfiles.h"
-#include "tests/core/readoutfixtures.h"
+#include "tests/common/files.h"
+#include "tests/common/fitsfiles.h"
+#include "tests/common/readoutfixtures.h"
 
 namespace {
 

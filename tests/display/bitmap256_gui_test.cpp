@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
-#include <QPainter>
 #include <QScreen>
 
 #include <algorithm>
@@ -12,10 +11,11 @@
 #include "display/bitmap256.h"
 #include "display/colortable.h"
 #include "platform/screen.h"
-#include "display_scopes.h"
-#include "render_reference.h"
+#include "tests/display/display_scopes.h"
+#include "tests/display/render_reference.h"
 
 namespace {
+using display_test::Drawn;
 using display_test::FillImage;
 using display_test::GreyPalette;
 
@@ -44,12 +44,7 @@ TEST(TBitmap256InApplication, PaintsThroughItsPixmap)
         EXPECT_EQ(bitmap.Width(), 4);
         EXPECT_EQ(bitmap.Height(), 2);
 
-        QImage target(6, 4, QImage::Format_RGB32);
-        target.fill(qRgb(9, 9, 9));
-        {
-            QPainter painter(&target);
-            bitmap.Draw(painter, QPoint(1, 1));
-        }
+        const QImage target = Drawn(bitmap, QSize(6, 4), qRgb(9, 9, 9), QPoint(1, 1));
         EXPECT_EQ(target.pixel(0, 0), qRgb(9, 9, 9));
         EXPECT_EQ(target.pixel(1, 1), qRgb(0, 0, 0));
         EXPECT_EQ(target.pixel(3, 1), c.brightest);
@@ -89,11 +84,7 @@ TEST(TBitmap256InApplication, DeviceFormFollowsThePalette)
         ASSERT_NE(pixmap, nullptr);
         EXPECT_EQ(pixmap->depth(), c.depth);
 
-        QImage target(4, 2, QImage::Format_RGB32);
-        {
-            QPainter painter(&target);
-            bitmap.Draw(painter, QPoint(0, 0));
-        }
+        const QImage target = Drawn(bitmap, QSize(4, 2), qRgb(0, 0, 0), QPoint(0, 0));
         for (int k = 0; k < 8; ++k)
             EXPECT_EQ(target.pixel(k % 4, k / 4), c.colours[indices[k]]) << "pixel " << k;
     }

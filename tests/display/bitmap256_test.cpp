@@ -1,21 +1,20 @@
 // The display bitmap's picture: row layout, colours, images without pixels, failures.
 #include <gtest/gtest.h>
 
-#include <QPainter>
-
 #include <cstring>
 #include <vector>
 
 #include "display/bitmap256.h"
 #include "display/colortable.h"
 #include "display/levelmap.h"
-#include "display_scopes.h"
-#include "render_reference.h"
+#include "tests/common/scoped_state.h"
+#include "tests/display/display_scopes.h"
+#include "tests/display/render_reference.h"
 
 namespace {
+using display_test::Drawn;
 using display_test::FillImage;
 using display_test::GreyPalette;
-using display_test::MessageRecorder;
 using display_test::PictureIndices;
 
 const Palette kGrey256 = GreyPalette(0);  // top index 255
@@ -102,12 +101,7 @@ TEST(TBitmap256, DrawsThePictureUnscaledAtAPoint)
     image.MaxValue = 255;
     TBitmap256 bitmap;
     bitmap.Render(image, 0, 255, kGrey256);
-    QImage target(8, 6, QImage::Format_RGB32);
-    target.fill(qRgb(1, 2, 3));
-    {
-        QPainter painter(&target);
-        bitmap.Draw(painter, QPoint(3, 2));
-    }
+    const QImage target = Drawn(bitmap, QSize(8, 6), qRgb(1, 2, 3), QPoint(3, 2));
     EXPECT_EQ(target.pixel(2, 2), qRgb(1, 2, 3));
     EXPECT_EQ(target.pixel(3, 2), qRgb(0, 0, 0));
     EXPECT_EQ(target.pixel(4, 2), qRgb(85, 85, 85));
@@ -127,7 +121,7 @@ TEST(TBitmap256, ImageWithoutPixelsGivesNoPictureAndNoMessage)
     };
     for (const Size s : {Size {0, 0}, Size {0, 5}, Size {5, 0}, Size {-2, 3}, Size {3, -2}}) {
         SCOPED_TRACE(testing::Message() << s.width << " x " << s.height);
-        MessageRecorder messages;
+        MessageRecorder boxes;
         Timgbuffer earlier;
         FillImage(earlier, 2, 2, 1, {1, 2, 3, 4});
         earlier.MaxValue = 255;
@@ -141,7 +135,7 @@ TEST(TBitmap256, ImageWithoutPixelsGivesNoPictureAndNoMessage)
         EXPECT_TRUE(bitmap.Picture().isNull());
         EXPECT_EQ(bitmap.Width(), 0);
         EXPECT_EQ(bitmap.Height(), 0);
-        EXPECT_TRUE(messages.shown.empty());
+        EXPECT_TRUE(boxes.messages.empty() && boxes.errors.empty());
     }
 }
 
@@ -206,13 +200,13 @@ TEST(TBitmap256BuildFromBits, LeavesNoPictureAndShowsNothingWhenNoBitmapCanBeMad
     };
     for (const BuildFailure& c : failures) {
         SCOPED_TRACE(c.what);
-        MessageRecorder messages;
+        MessageRecorder boxes;
         TBitmap256 bitmap;
         ASSERT_TRUE(bitmap.BuildFromBits(IndexRows(4, 2, std::vector<std::uint8_t>(8, 1)), kGrey256));
         EXPECT_FALSE(bitmap.BuildFromBits(c.rows, kGrey256));
         EXPECT_TRUE(bitmap.Picture().isNull());
         EXPECT_EQ(bitmap.Width(), 0);
-        EXPECT_TRUE(messages.shown.empty());
+        EXPECT_TRUE(boxes.messages.empty() && boxes.errors.empty());
     }
 }
 
@@ -220,13 +214,13 @@ TEST(TBitmap256BuildFromBits, LeavesNoPictureAndShowsNothingWhenNoBitmapCanBeMad
 // pixels are never read, so the large memory is never touched.)
 TEST(TBitmap256, RenderReportsAPictureThatCannotBeMade)
 {
-    MessageRecorder messages;
+    MessageRecorder boxes;
     Timgbuffer image;
     FillImage(image, (1 << 28) + 4, 1, 3, {});
     TBitmap256 bitmap;
     EXPECT_FALSE(bitmap.Render(image, 0, 10, kGrey256));
     EXPECT_TRUE(bitmap.Picture().isNull());
-    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_TRUE(boxes.messages.empty() && boxes.errors.empty());
 }
 
 }  // namespace

@@ -2,15 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <system_error>
 
 #include "display/colortable.h"
+#include "tests/common/files.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -41,28 +39,19 @@ TEST(GreyColorTable, IsTheGreyRamp)
 // Writes colour-table files into a fresh directory that stands in for the program's.
 class ColourTableFiles : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        dir_ = fs::temp_directory_path() / ("velmora-colortable-" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
-        programDir_ = dir_.string() + "/";
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     bool Read(const std::string& name, PaletteColours& table, bool reversed) const
     {
-        return ReadColorTable(name, table, reversed, programDir_);
+        return ReadColorTable(name, table, reversed, dir_.Path() + "/");
     }
 
     // Writes name in the program directory with content and returns the name.
-    std::string Write(const std::string& name, const std::string& content)
+    std::string Write(const std::string& name, const std::string& content) const
     {
-        std::ofstream(dir_ / name, std::ios::binary) << content;
+        dir_.Write(name, content);
         return name;
     }
 
-    fs::path dir_;
-    std::string programDir_;
+    TempFolder dir_;
 };
 
 // 256 colour lines (k, 255 - k, k / 2) with the given line ending.
@@ -185,7 +174,7 @@ TEST_F(ColourTableFiles, RejectsOtherFilesAndLeavesTheDestination)
 
 TEST_F(ColourTableFiles, RejectsWhatCannotBeOpenedAsAFile)
 {
-    fs::create_directories(dir_ / "adir");
+    fs::create_directories(dir_.PathOf("adir"));
     for (const std::string name : {"missing.pal", "adir", "nodir/table.pal"}) {
         SCOPED_TRACE(name);
         PaletteColours table = Untouched();
@@ -200,14 +189,13 @@ TEST_F(ColourTableFiles, TakesRelativeNamesInTheProgramDirectoryAndRootedNamesAs
     PaletteColours table = Untouched();
     EXPECT_TRUE(Read("here.pal", table, false));
 
-    const fs::path elsewhere = dir_ / "sub";
-    fs::create_directories(elsewhere);
-    std::ofstream(elsewhere / "there.pal", std::ios::binary) << kHeader << ColourLines();
+    fs::create_directories(dir_.PathOf("sub"));
+    const std::string elsewhere = dir_.Write("sub/there.pal", kHeader + ColourLines());
     table = Untouched();
     EXPECT_FALSE(Read("there.pal", table, false)) << "only the program directory";
     EXPECT_TRUE(Read("sub/there.pal", table, false));
     table = Untouched();
-    EXPECT_TRUE(Read((elsewhere / "there.pal").string(), table, false));
+    EXPECT_TRUE(Read(elsewhere, table, false));
     ExpectColourLines(table);
 }
 
@@ -222,7 +210,7 @@ TEST_F(ColourTableFiles, ReadErrorAfterOpeningIsRaised)
 
 TEST_F(ColourTableFiles, NeverWaitsForAWriterOnAFifo)
 {
-    const std::string fifo = (dir_ / "fifo.pal").string();
+    const std::string fifo = dir_.PathOf("fifo.pal");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     PaletteColours table = Untouched();
     EXPECT_FALSE(Read("fifo.pal", table, false));

@@ -1,14 +1,11 @@
 #pragma once
-// Display palettes for tests, and scoped stand-ins for the screen and the message boxes,
-// undone when a test ends.
+// Display palettes for tests, and a scoped stand-in for the screen, undone when a test
+// ends.
 #include <cstdint>
 #include <optional>
-#include <string>
-#include <vector>
 
 #include "display/colortable.h"
 #include "platform/screen.h"
-#include "platform/messages.h"
 
 namespace display_test {
 
@@ -29,22 +26,5 @@ inline Palette GreyPalette(std::int32_t paletteSize)
     GreyColorTable(grey, false);
     return MakeDisplayPalette(grey, paletteSize);
 }
-
-// Records the fixed messages shown instead of printing them.
-class MessageRecorder {
-public:
-    MessageRecorder() : saved_(Messages())
-    {
-        Messages().showMessage = [this](const std::string& text) { shown.push_back(text); };
-    }
-    ~MessageRecorder() { Messages() = saved_; }
-    MessageRecorder(const MessageRecorder&) = delete;
-    MessageRecorder& operator=(const MessageRecorder&) = delete;
-
-    std::vector<std::string> shown;
-
-private:
-    MessageBoxes saved_;
-};
 
 }  // namespace display_test

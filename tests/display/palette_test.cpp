@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "display/colortable.h"
-#include "display_scopes.h"
+#include "tests/display/display_scopes.h"
 
 namespace {
 using display_test::ScreenPaletteScope;

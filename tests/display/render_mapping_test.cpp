@@ -9,8 +9,8 @@
 
 #include "display/bitmap256.h"
 #include "display/levelmap.h"
-#include "render_reference.h"
-#include "display_scopes.h"
+#include "tests/display/render_reference.h"
+#include "tests/display/display_scopes.h"
 
 namespace {
 using display_test::FillImage;

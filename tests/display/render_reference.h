@@ -1,6 +1,7 @@
 #pragma once
 // The display mapping written the way the rules word it, pixel by pixel in extended
-// precision with std::nearbyint, and small helpers to build images and read pictures.
+// precision with std::nearbyint, and small helpers to build images and read and draw
+// pictures.
 // The fast rendering must give exactly these indices.
 #include <algorithm>
 #include <cmath>
@@ -9,6 +10,8 @@
 #include <limits>
 #include <stdexcept>
 #include <vector>
+
+#include <QPainter>
 
 #include "core/imgbuffer.h"
 #include "display/bitmap256.h"
@@ -95,6 +98,17 @@ inline std::vector<std::uint8_t> ReferenceRows(const Timgbuffer& image, std::int
         rows[static_cast<std::size_t>(r * stride + c)] = static_cast<std::uint8_t>(index);
     }
     return rows;
+}
+
+// A size × RGB picture of background with bitmap drawn at topLeft, as a window paints it.
+inline QImage Drawn(const TBitmap256& bitmap, QSize size, QRgb background, QPoint topLeft)
+{
+    QImage target(size, QImage::Format_RGB32);
+    target.fill(background);
+    QPainter painter(&target);
+    bitmap.Draw(painter, topLeft);
+    painter.end();
+    return target;
 }
 
 // The picture's indices row by row, as Render made them (empty without a picture).

@@ -1,43 +1,23 @@
 #include "tests/fuzz/fuzz_support.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <limits>
-#include <memory>
-#include <set>
+#include <vector>
 
 #include "display/bitmap256.h"
-#include "display/colortable.h"
 #include "display/levels.h"
+#include "tests/common/files.h"
+#include "tests/display/display_scopes.h"
 #include "tests/robustness/buffer_checks.h"
 
 namespace fuzz {
 namespace {
 
+// A scratch folder that fails to be made or written ends the process through the
+// exception TempFolder throws, which libFuzzer reports like any crash.
 struct Scratch {
-    Scratch()
-    {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern
-                = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/velmora-fuzz-XXXXXX";
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            std::perror("velmora fuzz: mkdtemp");
-            std::abort();
-        }
-        dir = pattern + "/";
-    }
-    ~Scratch()
-    {
-        for (const std::string& name : files)
-            std::remove((dir + name).c_str());
-        ::rmdir(dir.c_str());
-    }
-    std::string dir;
-    std::set<std::string> files;
+    TempFolder folder;
+    std::string dir = folder.Path() + "/";
 };
 
 Scratch& TheScratch()
@@ -50,16 +30,7 @@ Scratch& TheScratch()
 // palette, top index 127) and 256 levels (top index 255).
 const Palette& PaletteOf(bool palettised)
 {
-    static const Palette palettes[2] = {[] {
-                                            PaletteColours grey {};
-                                            GreyColorTable(grey, false);
-                                            return MakeDisplayPalette(grey, 0);
-                                        }(),
-                                        [] {
-                                            PaletteColours grey {};
-                                            GreyColorTable(grey, false);
-                                            return MakeDisplayPalette(grey, 256);
-                                        }()};
+    static const Palette palettes[2] = {display_test::GreyPalette(0), display_test::GreyPalette(256)};
     return palettes[palettised ? 1 : 0];
 }
 
@@ -86,14 +57,7 @@ const std::string& ScratchDir() { return TheScratch().dir; }
 
 std::string WriteScratchFile(const std::string& name, std::string_view bytes)
 {
-    Scratch& scratch = TheScratch();
-    scratch.files.insert(name);
-    const std::string path = scratch.dir + name;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    Require(static_cast<bool>(out), "writing a scratch file");
-    return path;
+    return TheScratch().folder.Write(name, bytes);
 }
 
 void Require(bool holds, const char* what)
@@ -119,19 +83,10 @@ void CheckAndRender(const Timgbuffer& buffer, std::uint32_t selector)
     const DisplayLevels scrolled
             = LevelsFromPositions(buffer.MaxValue, static_cast<std::int32_t>((selector >> 1) % 101),
                                   static_cast<std::int32_t>((selector >> 8) % 101));
-    constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
-    constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
-    const DisplayLevels levels[] = {
-            scrolled,
-            {-100, -50},  // percentages of MaxValue for unsigned data, upper below lower
-            {-7, -7},     // equal percentages
-            {buffer.MaxValue, buffer.MinValue},
-            {kMin, kMax},
-            {kMax, kMin},
-    };
+    const std::vector<DisplayLevels> levels = robustness::LevelPairsToCheck(buffer, scrolled);
     // One rendering per call keeps the fuzzer fast (a 16-bit rendering maps all 65536
     // values first); across inputs every pair is taken.
-    const DisplayLevels& level = levels[(selector >> 15) % std::size(levels)];
+    const DisplayLevels& level = levels[(selector >> 15) % levels.size()];
     TBitmap256 bitmap;
     Require(bitmap.Render(buffer, level.lower, level.upper, palette), "a picture that could not be made");
     RequireNoFault(robustness::PictureFault(buffer, bitmap), "the picture's size");

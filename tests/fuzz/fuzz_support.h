@@ -22,9 +22,8 @@ void Require(bool holds, const char* what);
 void RequireNoFault(const std::string& fault, const char* what);
 
 // Checks buffer and renders it with TBitmap256::Render on a 128- or 256-level screen,
-// at one pair of levels chosen by selector: those of two scroll-bar positions, or an
-// awkward pair (negative percentage levels, upper at or below lower, the 32-bit ends).
-// Checks the picture.
+// at one pair of robustness::LevelPairsToCheck chosen by selector, the scroll-bar
+// positions chosen by it too. Checks the picture.
 void CheckAndRender(const Timgbuffer& buffer, std::uint32_t selector);
 
 // A number taken from the input's bytes, to choose variations reproducibly.

@@ -4,11 +4,14 @@
 // it stays inside that memory and has the picture's documented size.
 
 #include <cstdint>
+#include <limits>
 #include <string>
+#include <vector>
 
 #include "core/imgbuffer.h"
 #include "display/bitmap256.h"
 #include "display/levelmap.h"
+#include "display/levels.h"
 
 namespace robustness {
 
@@ -39,6 +42,21 @@ inline std::string PictureFault(const Timgbuffer& buffer, const TBitmap256& bitm
         return {};
     return "picture " + std::to_string(bitmap.Width()) + " x " + std::to_string(bitmap.Height())
             + " for an image of " + std::to_string(buffer.Width) + " x " + std::to_string(buffer.Height);
+}
+
+// The level pairs a loaded buffer is rendered at: those of two scroll-bar positions, and
+// the awkward ones (negative percentage levels, upper below and equal to lower, the
+// 32-bit ends).
+inline std::vector<DisplayLevels> LevelPairsToCheck(const Timgbuffer& buffer, DisplayLevels scrolled)
+{
+    constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+    return {
+            scrolled,     {-100, -50},  // percentages of MaxValue for unsigned data, upper below lower
+            {-7, -7},                   // equal percentages
+            {200, 100},   {buffer.MaxValue, buffer.MinValue},
+            {kMin, kMax}, {kMax, kMin},
+    };
 }
 
 }  // namespace robustness

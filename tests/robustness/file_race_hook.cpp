@@ -69,9 +69,15 @@ void RunBeforeRead(int fd, off_t offset)
         action();
 }
 
-mode_t ModeArgument(int flags, va_list arguments)
+// One open through the plan: the action armed for it first, the descriptor noted after.
+int OpenThroughPlan(int (*realOpen)(const char*, int, ...), const char* path, int flags, va_list arguments)
 {
-    return (flags & (O_CREAT | O_TMPFILE)) != 0 ? static_cast<mode_t>(va_arg(arguments, int)) : 0;
+    const mode_t mode
+            = (flags & (O_CREAT | O_TMPFILE)) != 0 ? static_cast<mode_t>(va_arg(arguments, int)) : 0;
+    RunBeforeOpen(path);
+    const int fd = realOpen(path, flags, mode);
+    RememberDescriptor(path, fd);
+    return fd;
 }
 
 }  // namespace
@@ -113,11 +119,8 @@ int __wrap_open(const char* path, int flags, ...)
 {
     va_list arguments;
     va_start(arguments, flags);
-    const mode_t mode = file_race::ModeArgument(flags, arguments);
+    const int fd = file_race::OpenThroughPlan(__real_open, path, flags, arguments);
     va_end(arguments);
-    file_race::RunBeforeOpen(path);
-    const int fd = __real_open(path, flags, mode);
-    file_race::RememberDescriptor(path, fd);
     return fd;
 }
 
@@ -125,11 +128,8 @@ int __wrap_open64(const char* path, int flags, ...)
 {
     va_list arguments;
     va_start(arguments, flags);
-    const mode_t mode = file_race::ModeArgument(flags, arguments);
+    const int fd = file_race::OpenThroughPlan(__real_open64, path, flags, arguments);
     va_end(arguments);
-    file_race::RunBeforeOpen(path);
-    const int fd = __real_open64(path, flags, mode);
-    file_race::RememberDescriptor(path, fd);
     return fd;
 }
 

@@ -11,15 +11,14 @@
 #include <vector>
 
 #include "core/imgbuffer.h"
-#include "tests/core/fitsfiles.h"
+#include "tests/common/files.h"
+#include "tests/common/fitsfiles.h"
 #include "tests/robustness/file_race_hook.h"
 #include "tests/robustness/robust_files.h"
 
 namespace {
 using robustness::ExpectSoundBufferAndRendering;
 using robustness::GoodFits;
-using robustness::ImageCards;
-using robustness::ValueCard;
 
 // Header cards up to a given number of cards: the image cards, then COMMENT cards.
 std::vector<std::string> CardsUpTo(std::vector<std::string> cards, std::size_t count)
@@ -35,13 +34,7 @@ std::string WithEnd(std::vector<std::string> cards)
     return HeaderBlocks(cards);
 }
 
-std::string Padded(std::string data)
-{
-    data.resize((data.size() + kFitsBlockSize - 1) / kFitsBlockSize * kFitsBlockSize, '\0');
-    return data;
-}
-
-std::string SixBytes() { return Padded("\x01\x02\x03\x04\x05\x06"); }
+std::string SixBytes() { return PaddedToBlocks("\x01\x02\x03\x04\x05\x06", '\0'); }
 
 // An 8- or 16-bit image header with the given texts for BITPIX, NAXIS1 and NAXIS2, and data.
 std::string Image(const std::string& bitpix, const std::string& width, const std::string& height,
@@ -57,7 +50,7 @@ std::string CrLfHeader()
         text += card + "\r\n";
     text += Card("END") + "\r\n";
     text.resize(kFitsBlockSize, ' ');
-    return text + Padded(std::string(30, '\x11'));
+    return text + PaddedToBlocks(std::string(30, '\x11'), '\0');
 }
 
 std::string ZeroAnd255InCards()

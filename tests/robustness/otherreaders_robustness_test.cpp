@@ -13,7 +13,7 @@
 #include "core/imgbuffer.h"
 #include "display/colortable.h"
 #include "platform/inifile.h"
-#include "tests/core/fitsfiles.h"
+#include "tests/common/files.h"
 #include "tests/robustness/robust_files.h"
 
 namespace {

@@ -4,42 +4,22 @@
 #include <unistd.h>
 
 #include <future>
-#include <limits>
 
 #include "display/bitmap256.h"
-#include "display/colortable.h"
 #include "display/levels.h"
-#include "tests/core/fitsfiles.h"
+#include "tests/common/fitsfiles.h"
+#include "tests/display/display_scopes.h"
 #include "tests/robustness/buffer_checks.h"
 
 namespace robustness {
 
-std::string ValueCard(const std::string& keyword, const std::string& value)
-{
-    std::string card = keyword + std::string(8 - keyword.size(), ' ') + "= ";
-    if (value.size() < 20)
-        card += std::string(20 - value.size(), ' ');
-    return Card(card + value);
-}
-
-std::vector<std::string> ImageCards(const std::string& bitpix, const std::string& width,
-                                    const std::string& height)
-{
-    return {ValueCard("SIMPLE", "T"), ValueCard("BITPIX", bitpix), ValueCard("NAXIS", "2"),
-            ValueCard("NAXIS1", width), ValueCard("NAXIS2", height)};
-}
-
 std::string GoodFits(int width, int height)
 {
-    std::vector<std::string> cards = ImageCards("16", std::to_string(width), std::to_string(height));
-    cards.push_back(Card("END"));
-    std::vector<std::int16_t> values;
+    FitsImage image {16, width, height, {}, {}, std::nullopt};
     for (int row = 1; row <= height; ++row)
         for (int column = 1; column <= width; ++column)
-            values.push_back(static_cast<std::int16_t>(7 * column + row));
-    std::string data = BigEndian16(values);
-    data.resize((data.size() + kFitsBlockSize - 1) / kFitsBlockSize * kFitsBlockSize, '\0');
-    return HeaderBlocks(cards) + data;
+            image.pixels.push_back(7 * column + row);
+    return FitsBytes(image);
 }
 
 void ExpectSoundBufferAndRendering(const Timgbuffer& buffer)
@@ -49,14 +29,10 @@ void ExpectSoundBufferAndRendering(const Timgbuffer& buffer)
     constexpr std::int64_t kMaxRenderedPixels = std::int64_t {1} << 25;
     if (std::int64_t {buffer.Width} * buffer.Height > kMaxRenderedPixels)
         return;
-    constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
-    constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
-    const DisplayLevels scrolled = LevelsFromPositions(buffer.MaxValue, 10, 90);
-    const DisplayLevels levels[] = {scrolled, {-100, -50}, {-7, -7}, {200, 100}, {kMin, kMax}, {kMax, kMin}};
-    PaletteColours grey {};
-    GreyColorTable(grey, false);
+    const std::vector<DisplayLevels> levels
+            = LevelPairsToCheck(buffer, LevelsFromPositions(buffer.MaxValue, 10, 90));
     for (const std::int32_t screenPalette : {0, 256}) {
-        const Palette palette = MakeDisplayPalette(grey, screenPalette);
+        const Palette palette = display_test::GreyPalette(screenPalette);
         for (const DisplayLevels& level : levels) {
             SCOPED_TRACE(testing::Message() << "levels " << level.lower << ", " << level.upper
                                             << " on a screen palette of " << screenPalette);

@@ -7,26 +7,18 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "core/imgbuffer.h"
 
 namespace robustness {
 
-// "KEYWORD = value" with the value right-aligned to column 30, as FITS writers do.
-std::string ValueCard(const std::string& keyword, const std::string& value);
-
 // A good 16-bit image of width × height pixels (value = 7 × column + row), header in one block.
 std::string GoodFits(int width, int height);
 
-// The header cards of an image: SIMPLE, BITPIX, NAXIS, NAXIS1, NAXIS2 (values as texts).
-std::vector<std::string> ImageCards(const std::string& bitpix, const std::string& width,
-                                    const std::string& height);
-
-// Renders buffer at a few level pairs (scroll-bar levels, negative percentage levels,
-// upper below and equal to lower, the 32-bit ends) on both kinds of screen and checks each
-// picture, after checking that the buffer describes only memory it holds. Images of more
-// than 32 Mi pixels are only checked, not rendered (the memory tests render large ones).
+// Renders buffer at the level pairs of LevelPairsToCheck (scroll-bar positions 10 and 90)
+// on both kinds of screen and checks each picture, after checking that the buffer
+// describes only memory it holds. Images of more than 32 Mi pixels are only checked, not
+// rendered (the memory tests render large ones).
 void ExpectSoundBufferAndRendering(const Timgbuffer& buffer);
 
 // Runs work on a thread of its own and waits for it at most limit. When it is still

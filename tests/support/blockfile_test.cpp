@@ -17,20 +17,15 @@
 #include <unistd.h>
 #include <vector>
 
+#include "tests/common/files.h"
+#include "tests/common/scoped_state.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
 class BlockFileTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "velmora-blockfile-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     // A file of size bytes whose byte i holds i mod 251.
     std::string MakeFile(const std::string& name, std::size_t size) const
     {
@@ -41,7 +36,8 @@ protected:
         return path;
     }
 
-    std::string dir_;
+    TempFolder folder_;
+    const std::string dir_ = folder_.Path();
 };
 
 void ExpectPattern(const std::vector<unsigned char>& bytes, std::size_t count, std::size_t firstIndex)
@@ -81,9 +77,10 @@ TEST_F(BlockFileTest, ProbeFileFailures)
     };
     for (const Case& c : cases) {
         BlockFile file;
-        ::alarm(10);  // a hanging open ends the program instead of the test run
-        EXPECT_EQ(ProbeFile(file, c.name), c.expected) << c.name;
-        ::alarm(0);
+        {
+            const ScopedAlarm deadline(10);  // a hanging open ends the program instead of the test run
+            EXPECT_EQ(ProbeFile(file, c.name), c.expected) << c.name;
+        }
         EXPECT_EQ(file.state, BlockFileState::Closed) << c.name;
         EXPECT_EQ(file.handle, -1) << c.name;
     }
@@ -113,15 +110,9 @@ TEST_F(BlockFileTest, ProbeFileOnAProtectedFileIsAccessDenied)
 TEST_F(BlockFileTest, TooManyOpenFilesIsMinusOne)
 {
     const std::string path = MakeFile("m31.fit", 10);
-    rlimit saved {};
-    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
-    rlimit none = saved;
-    none.rlim_cur = 0;
-    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);
     BlockFile file;
-    const int probed = ProbeFile(file, path);
-    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
-    EXPECT_EQ(probed, -1);
+    const ScopedResourceLimit noDescriptors(RLIMIT_NOFILE, 0);
+    EXPECT_EQ(ProbeFile(file, path), -1);
 }
 
 // A cut name could name another file: names are kept whole, and one beyond the system's
@@ -208,9 +199,10 @@ TEST_F(BlockFileTest, OpenForReadFailures)
     for (const Case& c : cases) {
         BlockFile file;
         ProbeFile(file, c.name);
-        ::alarm(10);
-        EXPECT_EQ(OpenForRead(file, c.mode), c.expected) << c.name << " mode " << c.mode;
-        ::alarm(0);
+        {
+            const ScopedAlarm deadline(10);
+            EXPECT_EQ(OpenForRead(file, c.mode), c.expected) << c.name << " mode " << c.mode;
+        }
         EXPECT_EQ(file.state, BlockFileState::Closed);
     }
     // The file vanishes between the probe and the open.

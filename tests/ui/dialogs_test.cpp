@@ -5,15 +5,15 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <new>
 #include <stdexcept>
 
 #include "platform/messages.h"
 #include "platform/qtdialogs.h"
+#include "tests/common/files.h"
+#include "tests/common/scoped_state.h"
 #include "tests/ui/ui_fixtures.h"
 #include "ui/velmoraapp.h"
 
@@ -66,15 +66,9 @@ TEST(OpenDialog, ExecuteHandsThePropertiesToTheChooserAndTakesItsAnswer)
 class QtDialogs : public ::testing::Test {
 protected:
     void SetUp() override { SetUpApplication(); }
-    void TearDown() override
-    {
-        Messages() = savedBoxes;
-        FileChooser() = savedChooser;
-    }
 
     PrivateConfigFolder config;  // the file dialog keeps a history in Qt's settings
-    MessageBoxes savedBoxes = Messages();
-    OpenFileChooser savedChooser = FileChooser();
+    SavedSeams seams;
 };
 
 struct SeenBox {
@@ -119,9 +113,8 @@ TEST_F(QtDialogs, EscapedErrorIsTitledVelmoraWithTheErrorIcon)
 
 TEST_F(QtDialogs, FileDialogOpensInTheInitialDirectoryWithTheFirstFilterSelected)
 {
-    QTemporaryDir dir;
-    const QString chosen = dir.filePath("m31.fit");
-    WriteFile(chosen.toStdString(), "x");
+    const TempFolder dir;
+    const QString chosen = QString::fromStdString(dir.Write("m31.fit", "x"));
     struct {
         QStringList filters;
         QString selected;
@@ -144,15 +137,14 @@ TEST_F(QtDialogs, FileDialogOpensInTheInitialDirectoryWithTheFirstFilterSelected
         dialog->selectFile(chosen);
         static_cast<QDialog*>(dialog)->accept();
     });
-    const std::optional<std::string> answer
-            = FileChooser()({kViewerFilter, 1, dir.path().toStdString() + "/"});
+    const std::optional<std::string> answer = FileChooser()({kViewerFilter, 1, dir.Path() + "/"});
     EXPECT_EQ(seen.filters, QtNameFilters(kViewerFilter));
     // The user sees the descriptions exactly as the filter text words them.
     EXPECT_EQ(seen.shown,
               QStringList({"Fits Dateien (*.fit,*.fits,*.fts)", "BMP Dateien (*.bmp)", "Alle Dateien"}));
     EXPECT_EQ(seen.selected, "Fits Dateien (*.fit,*.fits,*.fts)");
     EXPECT_FALSE(seen.caseSensitive) << "M31.FIT must show under *.fit";
-    EXPECT_EQ(seen.directory, QDir(dir.path()).absolutePath());
+    EXPECT_EQ(seen.directory, QDir(QString::fromStdString(dir.Path())).absolutePath());
     EXPECT_TRUE(seen.fileMode);
     EXPECT_EQ(answer, chosen.toStdString());
 }
@@ -189,23 +181,17 @@ TEST(ErrorGuard, ShowsTheEscapedErrorAndGoesOn)
 
 TEST(DisplayCheck, NeedsOneOfTheWindowingVariables)
 {
-    const char* names[] = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
-    std::vector<std::optional<std::string>> saved;
-    for (const char* name : names) {
-        const char* value = std::getenv(name);
-        saved.push_back(value ? std::optional<std::string>(value) : std::nullopt);
-        unsetenv(name);
-    }
+    const ScopedEnvironmentVariable noDisplay("DISPLAY", std::nullopt);
+    const ScopedEnvironmentVariable noWayland("WAYLAND_DISPLAY", std::nullopt);
+    const ScopedEnvironmentVariable noPlatform("QT_QPA_PLATFORM", std::nullopt);
     EXPECT_FALSE(HasDisplayEnvironment());
-    for (const char* name : names) {
-        setenv(name, "", 1);
-        EXPECT_FALSE(HasDisplayEnvironment()) << name << " empty";
-        setenv(name, ":0", 1);
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        {
+            const ScopedEnvironmentVariable empty(name, std::string());
+            EXPECT_FALSE(HasDisplayEnvironment()) << name << " empty";
+        }
+        const ScopedEnvironmentVariable set(name, std::string(":0"));
         EXPECT_TRUE(HasDisplayEnvironment()) << name;
-        unsetenv(name);
     }
-    for (std::size_t i = 0; i < saved.size(); ++i)
-        if (saved[i])
-            setenv(names[i], saved[i]->c_str(), 1);
 }
 }  // namespace

@@ -6,17 +6,14 @@
 
 #include <optional>
 
+#include "tests/common/fitsfiles.h"
 #include "tests/ui/ui_fixtures.h"
 #include "ui/fitsinfo.h"
 
 namespace {
 QString Latin1(const std::string& text) { return QString::fromLatin1(text.data(), qsizetype(text.size())); }
 
-// Characters first to last (1-based, inclusive) of a card.
-std::string Columns(const std::string& card, std::size_t first, std::size_t last)
-{
-    return Card(card).substr(first - 1, last - first + 1);
-}
+QTableWidget* Grid(const TFitsinfoform& form) { return Control<QTableWidget>(form, "StringGrid1"); }
 
 TEST(HeaderWindow, StartsHiddenWithTitlesAndFourEmptyRows)
 {
@@ -32,13 +29,13 @@ TEST(HeaderWindow, StartsHiddenWithTitlesAndFourEmptyRows)
     const int widths[] = {76, 241, 252};
     for (int column = 0; column < 3; ++column) {
         EXPECT_EQ(form.Cell(column, 0), titles[column]);
-        EXPECT_EQ(form.StringGrid1->columnWidth(column), widths[column]);
+        EXPECT_EQ(Grid(form)->columnWidth(column), widths[column]);
         for (int row = 1; row < 5; ++row)
             EXPECT_EQ(form.Cell(column, row), "") << column << "," << row;
     }
     for (int row = 0; row < 4; ++row)
-        EXPECT_EQ(form.StringGrid1->rowHeight(row), 24);
-    EXPECT_EQ(form.StringGrid1->horizontalHeader()->height(), 24);
+        EXPECT_EQ(Grid(form)->rowHeight(row), 24);
+    EXPECT_EQ(Grid(form)->horizontalHeader()->height(), 24);
 }
 
 // The design size 588 x 435 is the window's outer size, frame and caption included.
@@ -55,7 +52,7 @@ TEST(HeaderWindow, DesignSizeIsTheOuterSizeOnceShown)
 TEST(HeaderWindow, GridIsReadOnlyWithRangeSelectionAndMovableRowsAndColumns)
 {
     TFitsinfoform form;
-    QTableWidget& grid = *form.StringGrid1;
+    QTableWidget& grid = *Grid(form);
     EXPECT_EQ(grid.editTriggers(), QAbstractItemView::NoEditTriggers);
     EXPECT_EQ(grid.selectionMode(), QAbstractItemView::ContiguousSelection);
     for (QHeaderView* header : {grid.horizontalHeader(), grid.verticalHeader()}) {
@@ -101,30 +98,30 @@ const std::string kHistory = "HISTORY   no slash here";
 const ListingCase kListings[] = {
         {"LogicalValueSplitsAtItsSlash",
          {kLogical, "END"},
-         {{"SIMPLE  ", std::string(19, ' ') + "T ", Columns(kLogical, 33, 80)},
+         {{"SIMPLE  ", std::string(19, ' ') + "T ", CardColumns(kLogical, 33, 80)},
           {"END     ", std::string(69, ' '), std::nullopt}}},
         {"StringWithoutCommentKeepsQuotesAndBlanks",
          {kString, "END"},
-         {{"OBJECT  ", Columns(kString, 11, 79), std::nullopt},
+         {{"OBJECT  ", CardColumns(kString, 11, 79), std::nullopt},
           {"END     ", std::string(69, ' '), std::nullopt}}},
         {"SlashInsideQuotesDoesNotCount",
          {kSlashInString, "END"},
-         {{"DATE-OBS", "'2003/10/05'           ", Columns(kSlashInString, 35, 80)},
+         {{"DATE-OBS", "'2003/10/05'           ", CardColumns(kSlashInString, 35, 80)},
           {"END     ", std::string(69, ' '), std::nullopt}}},
         {"CommentCardTextFromColumnElevenSplitAtSlash",
          {kCommentCard, kHistory, "END"},
-         {{"COMMENT ", "taken with a red filter", Columns(kCommentCard, 35, 80)},
-          {"HISTORY ", Columns(kHistory, 11, 79), std::nullopt},
+         {{"COMMENT ", "taken with a red filter", CardColumns(kCommentCard, 35, 80)},
+          {"HISTORY ", CardColumns(kHistory, 11, 79), std::nullopt},
           {"END     ", std::string(69, ' '), std::nullopt}}},
         {"BlankCardLeavesNoGap",
          {ValueCard("NAXIS", "2"), "", ValueCard("NAXIS1", "4"), "END"},
-         {{"NAXIS   ", Columns(ValueCard("NAXIS", "2"), 11, 79), std::nullopt},
-          {"NAXIS1  ", Columns(ValueCard("NAXIS1", "4"), 11, 79), std::nullopt},
+         {{"NAXIS   ", CardColumns(ValueCard("NAXIS", "2"), 11, 79), std::nullopt},
+          {"NAXIS1  ", CardColumns(ValueCard("NAXIS1", "4"), 11, 79), std::nullopt},
           {"END     ", std::string(69, ' '), std::nullopt}}},
         {"KeywordBeginningWithEndEndsTheListingAfterItself",
          {ValueCard("BITPIX", "8"), "ENDTIME = 5", ValueCard("NAXIS", "2"), "END"},
-         {{"BITPIX  ", Columns(ValueCard("BITPIX", "8"), 11, 79), std::nullopt},
-          {"ENDTIME ", Columns("ENDTIME = 5", 11, 79), std::nullopt}}},
+         {{"BITPIX  ", CardColumns(ValueCard("BITPIX", "8"), 11, 79), std::nullopt},
+          {"ENDTIME ", CardColumns("ENDTIME = 5", 11, 79), std::nullopt}}},
 };
 
 class HeaderListing : public ::testing::TestWithParam<ListingCase> { };
@@ -142,8 +139,7 @@ TEST_P(HeaderListing, ListsOneRowPerCard)
         EXPECT_EQ(form.Cell(0, row), Latin1(expected.keyword)) << "row " << row;
         EXPECT_EQ(form.Cell(1, row), Latin1(expected.value)) << "row " << row;
         EXPECT_EQ(form.Cell(2, row), Latin1(expected.comment.value_or(""))) << "row " << row;
-        EXPECT_EQ(form.StringGrid1->item(row - 1, 2) != nullptr, expected.comment.has_value())
-                << "row " << row;
+        EXPECT_EQ(Grid(form)->item(row - 1, 2) != nullptr, expected.comment.has_value()) << "row " << row;
     }
 }
 

@@ -6,7 +6,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "display/colortable.h"
+#include "tests/display/display_scopes.h"
 #include "tests/ui/ui_fixtures.h"
 #include "ui/imgwin.h"
 
@@ -41,9 +41,7 @@ class ImageWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        PaletteColours grey {};
-        GreyColorTable(grey, false);
-        display.DisplayPalette = MakeDisplayPalette(grey, 0);
+        display.DisplayPalette = display_test::GreyPalette(0);
         area.resize(900, 700);
         area.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));

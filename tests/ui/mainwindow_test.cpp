@@ -10,7 +10,6 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QStatusBar>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -18,8 +17,10 @@
 
 #include <new>
 
-#include "display/colortable.h"
 #include "platform/qtdialogs.h"
+#include "tests/common/files.h"
+#include "tests/common/fitsfiles.h"
+#include "tests/common/scoped_state.h"
 #include "tests/ui/ui_fixtures.h"
 #include "ui/fitsinfo.h"
 #include "ui/fitsmain1.h"
@@ -54,16 +55,15 @@ const std::vector<std::string> kObservationCards = {
 // Qt's real message boxes for one test, the file dialog still answered by the test.
 class RealMessageBoxes {
 public:
-    RealMessageBoxes() : savedBoxes_(Messages()), savedChooser_(FileChooser())
+    RealMessageBoxes()
     {
+        const OpenFileChooser testChooser = FileChooser();
         SetUpApplication();
-        FileChooser() = savedChooser_;
+        FileChooser() = testChooser;
     }
-    ~RealMessageBoxes() { Messages() = savedBoxes_; }
 
 private:
-    MessageBoxes savedBoxes_;
-    OpenFileChooser savedChooser_;
+    SavedSeams saved_;
 };
 
 class MainWindow : public ::testing::Test {
@@ -89,15 +89,11 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     }
 
-    std::string Path(const std::string& name) const
-    {
-        return files.filePath(QString::fromStdString(name)).toStdString();
-    }
+    std::string Path(const std::string& name) const { return files.PathOf(name); }
 
-    std::string WriteFits(const std::string& name, const FitsImage& image)
+    std::string WriteFits(const std::string& name, const FitsImage& image) const
     {
-        WriteFile(Path(name), FitsBytes(image));
-        return Path(name);
+        return files.Write(name, FitsBytes(image));
     }
 
     std::string WriteBmp(const std::string& name, int width, int height)
@@ -112,15 +108,23 @@ protected:
     void Load(const std::string& name)
     {
         answers.Queue(name);
-        QTest::mouseClick(form->Loadbutton, Qt::LeftButton);
+        QTest::mouseClick(Button("Loadbutton"), Qt::LeftButton);
     }
+
+    // The window's controls, found by their object names.
+    QToolButton* Button(const char* name) const { return Control<QToolButton>(*form, name); }
+    QScrollBar* Bar(const char* name) const { return Control<QScrollBar>(*form, name); }
+    QCheckBox* Flip() const { return Control<QCheckBox>(*form, "Flipcheck"); }
+    QString LabelText(const char* name) const { return Control<QLabel>(*form, name)->text(); }
+    QAction* Command(const char* name) const { return Control<QAction>(*form, name); }
+    QMdiArea* ClientArea() const { return Control<QMdiArea>(*form, "ClientArea"); }
 
     QImage Picture() const { return Grab(*form->ImageWindow->PaintBox1); }
     QString Caption() const { return form->ImageWindow->windowTitle(); }
-    int WindowCount() const { return int(form->ClientArea->subWindowList().size()); }
+    int WindowCount() const { return int(ClientArea()->subWindowList().size()); }
 
     PrivateConfigFolder config;
-    QTemporaryDir files;
+    TempFolder files;
     DialogAnswers answers;
     MessageRecorder boxes;
     std::unique_ptr<TFitsinfoform> infoform;
@@ -141,44 +145,48 @@ void ExpectRampPicture(const QImage& picture, bool fileRowOneOnTop)
 TEST_F(MainWindow, StartsWithTheControlsOfThePanel)
 {
     EXPECT_EQ(form->windowTitle(), "VELMORA");
-    EXPECT_EQ(form->Panel1->height(), 57);
-    EXPECT_EQ(form->Panel1->y(), 0);
+    const QWidget* panel = Control<QWidget>(*form, "Panel1");
+    EXPECT_EQ(panel->height(), 57);
+    EXPECT_EQ(panel->y(), 0);
 
     struct {
-        QWidget* control;
+        const char* name;
         QRect geometry;
     } sized[] = {
-            {form->Loadbutton, {8, 8, 25, 25}},         {form->InfoButton, {64, 8, 25, 25}},
-            {form->Flipcheck, {224, 8, 57, 17}},        {form->Upperscrollbar, {352, 24, 121, 13}},
-            {form->LowerScrollBar, {352, 40, 121, 13}},
+            {"Loadbutton", {8, 8, 25, 25}},         {"InfoButton", {64, 8, 25, 25}},
+            {"Flipcheck", {224, 8, 57, 17}},        {"Upperscrollbar", {352, 24, 121, 13}},
+            {"LowerScrollBar", {352, 40, 121, 13}},
     };
     for (const auto& c : sized) {
-        EXPECT_EQ(c.control->parentWidget(), form->Panel1);
-        EXPECT_EQ(c.control->geometry(), c.geometry) << c.control->metaObject()->className();
+        const QWidget* control = Control<QWidget>(*form, c.name);
+        EXPECT_EQ(control->parentWidget(), panel) << c.name;
+        EXPECT_EQ(control->geometry(), c.geometry) << c.name;
     }
     struct {
-        QLabel* label;
+        const char* name;
         QPoint position;
         QString text;
     } labels[] = {
-            {form->Label3, {368, 8}, "Kontrasteinstellung"},
-            {form->Label2, {320, 24}, "Max"},
-            {form->LblUpper, {480, 24}, "100"},
-            {form->Label1, {320, 40}, "Min"},
-            {form->LblLower, {483, 40}, "0"},
-            {form->Label5, {8, 40}, "Version 1.0"},
+            {"Label3", {368, 8}, "Kontrasteinstellung"},
+            {"Label2", {320, 24}, "Max"},
+            {"LblUpper", {480, 24}, "100"},
+            {"Label1", {320, 40}, "Min"},
+            {"LblLower", {483, 40}, "0"},
+            {"Label5", {8, 40}, "Version 1.0"},
     };
     for (const auto& c : labels) {
-        EXPECT_EQ(c.label->pos(), c.position) << c.text.toStdString();
-        EXPECT_EQ(c.label->text(), c.text);
+        const QLabel* label = Control<QLabel>(*form, c.name);
+        EXPECT_EQ(label->parentWidget(), panel) << c.name;
+        EXPECT_EQ(label->pos(), c.position) << c.name;
+        EXPECT_EQ(label->text(), c.text) << c.name;
     }
 
-    EXPECT_EQ(form->Flipcheck->text(), "Flip");
-    EXPECT_TRUE(form->Flipcheck->isChecked());
-    EXPECT_EQ(form->Loadbutton->toolTip(), "Bild laden");
-    EXPECT_EQ(form->InfoButton->toolTip(), "FITS Header anzeigen");
-    EXPECT_EQ(form->Flipcheck->toolTip(), "Vertikale Spiegelung");
-    for (QToolButton* button : {form->Loadbutton, form->InfoButton}) {
+    EXPECT_EQ(Flip()->text(), "Flip");
+    EXPECT_TRUE(Flip()->isChecked());
+    EXPECT_EQ(Button("Loadbutton")->toolTip(), "Bild laden");
+    EXPECT_EQ(Button("InfoButton")->toolTip(), "FITS Header anzeigen");
+    EXPECT_EQ(Flip()->toolTip(), "Vertikale Spiegelung");
+    for (QToolButton* button : {Button("Loadbutton"), Button("InfoButton")}) {
         EXPECT_EQ(button->focusPolicy(), Qt::NoFocus);
         EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonIconOnly) << "a picture, no text";
         const QIcon& icon = button->icon();
@@ -187,7 +195,7 @@ TEST_F(MainWindow, StartsWithTheControlsOfThePanel)
         EXPECT_EQ(normal.size(), QSize(16, 16));
         EXPECT_NE(normal, disabled) << "the disabled picture is a picture of its own";
     }
-    for (auto [bar, start] : {std::pair {form->Upperscrollbar, 100}, std::pair {form->LowerScrollBar, 0}}) {
+    for (auto [bar, start] : {std::pair {Bar("Upperscrollbar"), 100}, std::pair {Bar("LowerScrollBar"), 0}}) {
         EXPECT_EQ(bar->orientation(), Qt::Horizontal);
         EXPECT_EQ(bar->minimum(), 0);
         EXPECT_EQ(bar->maximum(), 100);
@@ -196,10 +204,11 @@ TEST_F(MainWindow, StartsWithTheControlsOfThePanel)
         EXPECT_EQ(bar->value(), start);
     }
 
-    const QLabel* status = form->StatusBar1->findChild<QLabel*>();
-    ASSERT_NE(status, nullptr);
+    const QStatusBar* statusBar = Control<QStatusBar>(*form, "StatusBar1");
+    const QLabel* status = Control<QLabel>(*form, "StatusPanel");
+    EXPECT_TRUE(statusBar->isAncestorOf(status));
     EXPECT_EQ(status->text(), "Status");
-    EXPECT_EQ(form->StatusBar1->height(), 19);
+    EXPECT_EQ(statusBar->height(), 19);
     EXPECT_EQ(WindowCount(), 0);
     EXPECT_EQ(form->ImageWindow, nullptr);
     EXPECT_FALSE(form->ImageLoaded);
@@ -211,7 +220,7 @@ TEST_F(MainWindow, MenuDateiHoldsTheThreeCommandsWithoutShortcuts)
     ASSERT_EQ(menus.size(), 1);
     EXPECT_EQ(menus[0]->text(), "Datei");
     QStringList items;
-    for (QAction* action : form->File1->actions()) {
+    for (QAction* action : Control<QMenu>(*form, "File1")->actions()) {
         items << action->text();
         EXPECT_TRUE(action->shortcut().isEmpty());
     }
@@ -221,18 +230,19 @@ TEST_F(MainWindow, MenuDateiHoldsTheThreeCommandsWithoutShortcuts)
 TEST_F(MainWindow, KeyboardVisitsTheScrollBarsThenFlip)
 {
     std::vector<QWidget*> order;
-    QWidget* widget = form->Upperscrollbar;
+    const QWidget* panel = Control<QWidget>(*form, "Panel1");
+    QWidget* widget = Bar("Upperscrollbar");
     for (int step = 0; step < 50 && order.size() < 3; ++step, widget = widget->nextInFocusChain())
-        if (widget->parentWidget() == form->Panel1 && (widget->focusPolicy() & Qt::TabFocus))
+        if (widget->parentWidget() == panel && (widget->focusPolicy() & Qt::TabFocus))
             order.push_back(widget);
-    EXPECT_EQ(order, (std::vector<QWidget*> {form->Upperscrollbar, form->LowerScrollBar, form->Flipcheck}));
+    EXPECT_EQ(order, (std::vector<QWidget*> {Bar("Upperscrollbar"), Bar("LowerScrollBar"), Flip()}));
 }
 
 TEST_F(MainWindow, DialogAsksForTheFitsFilterInTheStartupDirectory)
 {
     WriteFile(config.Path() + "/velmora.ini", "[File]\nStartupDir=/data/fits\n");
     CreateForm();
-    QTest::mouseClick(form->Loadbutton, Qt::LeftButton);  // the user cancels
+    QTest::mouseClick(Button("Loadbutton"), Qt::LeftButton);  // the user cancels
     ASSERT_EQ(answers.Requests().size(), 1u);
     EXPECT_EQ(answers.Requests()[0].filter,
               "Fits Dateien (*.fit,*.fits,*.fts)|*.fit;*.fits;*.fts|BMP Dateien (*.bmp)|*.bmp|Alle "
@@ -248,7 +258,7 @@ TEST_F(MainWindow, LoadingAFitsFileShowsPictureCaptionHeaderAndLevels)
     Load(WriteFits("m31.fit", Ramp(kObservationCards)));
     ASSERT_TRUE(boxes.messages.empty()) << boxes.messages.front();
     ASSERT_EQ(WindowCount(), 1);
-    EXPECT_EQ(form->ClientArea->subWindowList().front(), form->ImageWindow);
+    EXPECT_EQ(ClientArea()->subWindowList().front(), form->ImageWindow);
     EXPECT_EQ(Caption(), "m31.fit 2003-10-5 21:7");
     EXPECT_EQ(form->ImageWindow->PaintBox1->height(), kRampHeight);
     ExpectRampPicture(Picture(), true);
@@ -262,12 +272,12 @@ TEST_F(MainWindow, LoadingAFitsFileShowsPictureCaptionHeaderAndLevels)
     EXPECT_EQ(infoform->Cell(0, 9), "END     ");
     EXPECT_TRUE(infoform->isHidden()) << "loading does not show the header window";
 
-    EXPECT_EQ(form->LblLower->text(), "0");
-    EXPECT_EQ(form->LblUpper->text(), "255");
+    EXPECT_EQ(LabelText("LblLower"), "0");
+    EXPECT_EQ(LabelText("LblUpper"), "255");
     EXPECT_TRUE(form->ImageLoaded);
-    EXPECT_EQ(form->LastDir, files.path().toStdString() + "/");
+    EXPECT_EQ(form->LastDir, files.Path() + "/");
 
-    QTest::mouseClick(form->Loadbutton, Qt::LeftButton);  // cancelled: nothing changes
+    QTest::mouseClick(Button("Loadbutton"), Qt::LeftButton);  // cancelled: nothing changes
     ASSERT_EQ(answers.Requests().size(), 2u);
     EXPECT_EQ(answers.Requests()[1].initialDir, form->LastDir);
     EXPECT_EQ(WindowCount(), 1);
@@ -278,17 +288,17 @@ TEST_F(MainWindow, SecondLoadReplacesTheImageWindow)
 {
     Load(WriteFits("first.fit", Ramp()));
     QPointer<Timgform1> first = form->ImageWindow;
-    form->Load1->trigger();  // the menu item runs the same command
+    Command("Load1")->trigger();  // the menu item runs the same command
     EXPECT_EQ(WindowCount(), 1) << "a cancelled dialog keeps the window";
 
     FitsImage wide = Ramp({"DATE-OBS= '1999-12-31'"});
     wide.width = 3;
     wide.height = 8;
     answers.Queue(WriteFits("second.fits", wide));
-    form->Load1->trigger();
+    Command("Load1")->trigger();
     EXPECT_TRUE(first.isNull());
     ASSERT_EQ(WindowCount(), 1);
-    EXPECT_EQ(form->ClientArea->subWindowList().front(), form->ImageWindow);
+    EXPECT_EQ(ClientArea()->subWindowList().front(), form->ImageWindow);
     EXPECT_TRUE(Caption().startsWith("second.fits 1999-12-31 ")) << Caption().toStdString();
     EXPECT_EQ(form->ImageWindow->PaintBox1->height(), 8);
 }
@@ -302,9 +312,8 @@ TEST_F(MainWindow, FailedFitsLoadLeavesPictureCaptionAndListingAlone)
     const QString keyword = infoform->Cell(0, 8);
     const std::string lastDir = form->LastDir;
 
-    QTemporaryDir elsewhere;
-    const std::string bad = elsewhere.filePath("bad.fit").toStdString();
-    WriteFile(bad, std::string(kFitsBlockSize, 'x'));  // no SIMPLE card
+    const TempFolder elsewhere;
+    const std::string bad = elsewhere.Write("bad.fit", std::string(kFitsBlockSize, 'x'));  // no SIMPLE card
     QString title, text;
     QMessageBox::Icon icon = QMessageBox::Critical;
     int buttons = 0;
@@ -333,7 +342,7 @@ TEST_F(MainWindow, FailedFitsLoadLeavesPictureCaptionAndListingAlone)
     EXPECT_EQ(infoform->RowCount(), rows);
     EXPECT_EQ(infoform->Cell(0, 8), keyword);
     EXPECT_EQ(form->LastDir, lastDir);
-    QTest::mouseClick(form->Loadbutton, Qt::LeftButton);
+    QTest::mouseClick(Button("Loadbutton"), Qt::LeftButton);
     EXPECT_EQ(answers.Requests().back().initialDir, lastDir);
 }
 
@@ -347,9 +356,9 @@ TEST_F(MainWindow, ScrollAfterAFailedHeaderShowsTheEarlierPixelsUnderTheNewName)
     Load(WriteFits("float.fit", refused));
     EXPECT_EQ(boxes.messages, std::vector<std::string> {"Kann FITS Datei nicht laden"});
 
-    form->Upperscrollbar->setValue(99);
+    Bar("Upperscrollbar")->setValue(99);
     EXPECT_EQ(Caption(), "float.fit 2003-10-5 21:7");
-    EXPECT_EQ(form->LblUpper->text(), "250");
+    EXPECT_EQ(LabelText("LblUpper"), "250");
     ASSERT_EQ(form->Display.DisplayBitmap->Height(), kRampHeight);
     EXPECT_EQ(GreyAt(Picture(), 0, 0), 0);
     EXPECT_GT(GreyAt(Picture(), 5, 2), GreyAt(Picture(), 0, 2)) << "still the ramp";
@@ -363,7 +372,7 @@ TEST_F(MainWindow, ScrollAfterCutDataShowsTheNewSizeAndNoMore)
     Load(WriteFits("cut.fit", cut));
     EXPECT_EQ(boxes.messages, std::vector<std::string> {"Kann FITS Datei nicht laden"});
 
-    form->LowerScrollBar->setValue(1);
+    Bar("LowerScrollBar")->setValue(1);
     EXPECT_TRUE(Caption().startsWith("cut.fit "));
     EXPECT_EQ(form->Display.DisplayBitmap->Width(), 40);
     EXPECT_EQ(form->Display.DisplayBitmap->Height(), 30);
@@ -421,14 +430,14 @@ TEST_F(MainWindow, LoadFailuresNameTheReaderTheFileNameChose)
 TEST_F(MainWindow, ControlsBeforeTheFirstLoadOnlyMoveThemselves)
 {
     const qint64 bitmap = ShownPictureKey(form->Display);
-    form->Upperscrollbar->setValue(30);
-    QTest::mouseClick(form->LowerScrollBar, Qt::LeftButton, {}, QPoint(116, 6));  // right arrow
-    form->Flipcheck->click();
-    EXPECT_EQ(form->Upperscrollbar->value(), 30);
-    EXPECT_EQ(form->LowerScrollBar->value(), 1);
-    EXPECT_FALSE(form->Flipcheck->isChecked());
-    EXPECT_EQ(form->LblUpper->text(), "100");
-    EXPECT_EQ(form->LblLower->text(), "0");
+    Bar("Upperscrollbar")->setValue(30);
+    QTest::mouseClick(Bar("LowerScrollBar"), Qt::LeftButton, {}, QPoint(116, 6));  // right arrow
+    Flip()->click();
+    EXPECT_EQ(Bar("Upperscrollbar")->value(), 30);
+    EXPECT_EQ(Bar("LowerScrollBar")->value(), 1);
+    EXPECT_FALSE(Flip()->isChecked());
+    EXPECT_EQ(LabelText("LblUpper"), "100");
+    EXPECT_EQ(LabelText("LblLower"), "0");
     EXPECT_EQ(WindowCount(), 0);
     EXPECT_EQ(ShownPictureKey(form->Display), bitmap);
     EXPECT_TRUE(boxes.messages.empty() && boxes.errors.empty());
@@ -436,7 +445,7 @@ TEST_F(MainWindow, ControlsBeforeTheFirstLoadOnlyMoveThemselves)
 
 TEST_F(MainWindow, UncheckedFlipShowsTheFileRowsBottomUp)
 {
-    form->Flipcheck->click();
+    Flip()->click();
     Load(WriteFits("m31.fit", Ramp()));
     ExpectRampPicture(Picture(), false);
 }
@@ -447,29 +456,29 @@ TEST_F(MainWindow, EveryFlipClickRendersTheRowsReversed)
     const qint64 before = ShownPictureKey(form->Display);
     ExpectRampPicture(Picture(), true);
 
-    form->Flipcheck->click();
-    EXPECT_FALSE(form->Flipcheck->isChecked());
+    Flip()->click();
+    EXPECT_FALSE(Flip()->isChecked());
     EXPECT_NE(ShownPictureKey(form->Display), before) << "rendered anew";
     ExpectRampPicture(Picture(), false);
 
-    form->Flipcheck->click();
+    Flip()->click();
     ExpectRampPicture(Picture(), true);
-    EXPECT_EQ(form->LblUpper->text(), "255");
+    EXPECT_EQ(LabelText("LblUpper"), "255");
 }
 
 TEST_F(MainWindow, ScrollBarsSetTheLevelsAndRenderAgain)
 {
     Load(WriteFits("m31.fit", Ramp()));
     const qint64 before = ShownPictureKey(form->Display);
-    form->Upperscrollbar->setValue(50);  // 255 × 0.25 = 63.75 → 64
-    EXPECT_EQ(form->LblUpper->text(), "64");
+    Bar("Upperscrollbar")->setValue(50);  // 255 × 0.25 = 63.75 → 64
+    EXPECT_EQ(LabelText("LblUpper"), "64");
     EXPECT_NE(ShownPictureKey(form->Display), before);
     // Values from 64 up are white now; 40 maps to round(40 × 255/64) = 159.
     EXPECT_EQ(GreyAt(Picture(), 4, 0), 159);
     EXPECT_EQ(GreyAt(Picture(), 0, 2), 255);
 
-    form->LowerScrollBar->setValue(50);
-    EXPECT_EQ(form->LblLower->text(), "64");
+    Bar("LowerScrollBar")->setValue(50);
+    EXPECT_EQ(LabelText("LblLower"), "64");
     const DisplayLevels levels = form->Getlevels();
     EXPECT_EQ(levels.lower, levels.upper);
 }
@@ -497,10 +506,10 @@ TEST_P(LevelLabels, ShowMaxValueTimesTheSquaredPosition)
         image.bitpix = 8;
     Load(WriteFits("levels.fit", image));
     ASSERT_TRUE(form->ImageLoaded);
-    form->Upperscrollbar->setValue(c.position);
-    form->LowerScrollBar->setValue(c.position);
-    EXPECT_EQ(form->LblUpper->text(), c.label);
-    EXPECT_EQ(form->LblLower->text(), c.label);
+    Bar("Upperscrollbar")->setValue(c.position);
+    Bar("LowerScrollBar")->setValue(c.position);
+    EXPECT_EQ(LabelText("LblUpper"), c.label);
+    EXPECT_EQ(LabelText("LblLower"), c.label);
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, LevelLabels,
@@ -517,31 +526,32 @@ INSTANTIATE_TEST_SUITE_P(Examples, LevelLabels,
 TEST_F(MainWindow, HeaderCommandShowsAHiddenOrMinimisedHeaderWindowInFront)
 {
     ASSERT_TRUE(infoform->isHidden());
-    QTest::mouseClick(form->InfoButton, Qt::LeftButton);
+    QTest::mouseClick(Button("InfoButton"), Qt::LeftButton);
     EXPECT_TRUE(infoform->isVisible());
     EXPECT_FALSE(infoform->isMinimized());
 
     infoform->showMinimized();
     ASSERT_TRUE(infoform->isMinimized());
-    form->Fitsheaderanzeigen1->trigger();
+    Command("Fitsheaderanzeigen1")->trigger();
     EXPECT_TRUE(infoform->isVisible());
     EXPECT_FALSE(infoform->isMinimized());
 
     infoform->close();
     EXPECT_TRUE(infoform->isHidden());
-    form->Fitsheaderanzeigen1->trigger();
+    Command("Fitsheaderanzeigen1")->trigger();
     EXPECT_TRUE(infoform->isVisible());
 }
 
 TEST_F(MainWindow, BeendenClosesTheMainWindowWithoutAsking)
 {
-    form->Exit1->trigger();
+    Command("Exit1")->trigger();
     EXPECT_FALSE(form->isVisible());
     EXPECT_TRUE(boxes.messages.empty());
 }
 
 TEST_F(MainWindow, ErrorEscapingACommandIsShownAndTheProgramGoesOn)
 {
+    const SavedSeams seams;
     FileChooser() = [](const OpenFileRequest&) -> std::optional<std::string> { throw std::bad_alloc(); };
     // The command runs from the event loop, through the application object, whose guard
     // shows the error.
@@ -552,7 +562,7 @@ TEST_F(MainWindow, ErrorEscapingACommandIsShownAndTheProgramGoesOn)
 
     DialogAnswers working;
     working.Queue(WriteFits("after.fit", Ramp()));
-    QTest::mouseClick(form->Loadbutton, Qt::LeftButton);
+    QTest::mouseClick(Button("Loadbutton"), Qt::LeftButton);
     EXPECT_EQ(WindowCount(), 1);
     EXPECT_TRUE(Caption().startsWith("after.fit "));
 }

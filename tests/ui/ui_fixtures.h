@@ -1,45 +1,31 @@
 #pragma once
-// Helpers of the window tests: FITS files written byte by byte, header card areas, and
-// stand-ins that answer the file dialog and record the message boxes.
+// Helpers of the window tests: grabbed pictures, stand-ins that answer the file dialog,
+// a private settings folder, and modal dialogs answered from inside their event loop.
 #include <QImage>
 #include <QString>
-#include <QTemporaryDir>
 #include <QWidget>
 
-#include <cstdint>
 #include <functional>
-#include <optional>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "core/imgbuffer.h"
 #include "platform/messages.h"
 #include "platform/opendialog.h"
+#include "tests/common/files.h"
+#include "tests/common/scoped_state.h"
 #include "ui/imgwin.h"
 
-// One 80-character card: text padded with blanks (or cut) to 80 characters.
-std::string Card(const std::string& text);
-// A card "KEYWORD = value" with the value right-aligned to column 30, as FITS writes numbers.
-std::string ValueCard(const std::string& keyword, const std::string& value);
-
-// A header card area holding the given cards from card 1 on, blanks after them.
-HeaderCardArea CardArea(const std::vector<std::string>& cards);
-
-// A FITS image: SIMPLE, BITPIX, NAXIS 2, NAXIS1, NAXIS2, the extra cards, END; then
-// the pixels (row 1 first, big-endian) padded to whole blocks. dataBytes, when given,
-// cuts the data unit short to that many bytes.
-struct FitsImage {
-    int bitpix = 8;
-    int width = 0;
-    int height = 0;
-    std::vector<std::int64_t> pixels;  // row by row, file row 1 first
-    std::vector<std::string> extraCards;
-    std::optional<std::size_t> dataBytes;
-};
-std::string FitsBytes(const FitsImage& image);
-// Writes bytes to path; the test fails on an error.
-void WriteFile(const std::string& path, const std::string& bytes);
+// The control of form (a widget, an action or a menu) whose object name is name; throws,
+// failing the test, when form has no such child of type T.
+template <class T> T* Control(const QObject& form, const char* name)
+{
+    T* control = form.findChild<T*>(QString::fromLatin1(name));
+    if (control == nullptr)
+        throw std::runtime_error(std::string("no ") + T::staticMetaObject.className() + " named " + name);
+    return control;
+}
 
 // The grey value of the pixel at (x, y) of a grabbed widget.
 int GreyAt(const QImage& image, int x, int y);
@@ -60,30 +46,38 @@ private:
     std::vector<OpenFileRequest> requests_;
 };
 
-// Points XDG_CONFIG_HOME at a private folder while it lives, so that neither the
-// viewer's settings file nor Qt's own settings of the user are read or written.
+// Puts the message boxes and the file chooser back as they were when it was made, for
+// tests that install Qt's real dialogs or a chooser of their own.
+class SavedSeams {
+public:
+    SavedSeams();
+    ~SavedSeams();
+    SavedSeams(const SavedSeams&) = delete;
+    SavedSeams& operator=(const SavedSeams&) = delete;
+
+private:
+    MessageBoxes boxes_;
+    OpenFileChooser chooser_;
+};
+
+// Points XDG_CONFIG_HOME and Qt's own settings at a private folder while it lives, so
+// that neither the viewer's settings file nor Qt's settings of the user are read or
+// written. Qt keeps the settings folder it saw first for the whole process: it is set
+// here and put back explicitly, or a later test's dialog would write into this folder
+// after it has gone.
 class PrivateConfigFolder {
 public:
     PrivateConfigFolder();
     ~PrivateConfigFolder();
-    std::string Path() const { return folder_.path().toStdString(); }
+    PrivateConfigFolder(const PrivateConfigFolder&) = delete;
+    PrivateConfigFolder& operator=(const PrivateConfigFolder&) = delete;
+
+    const std::string& Path() const { return folder_.Path(); }
 
 private:
-    QTemporaryDir folder_;
-    std::optional<std::string> saved_;
-};
-
-// Records the texts of the message boxes instead of showing them.
-class MessageRecorder {
-public:
-    MessageRecorder();
-    ~MessageRecorder();
-    std::vector<std::string> messages;  // fixed messages, with or without details
-    std::vector<std::string> details;   // the secondary texts of detailed messages
-    std::vector<std::string> errors;
-
-private:
-    MessageBoxes previous_;
+    TempFolder folder_;
+    QString outerQtSettings_;
+    ScopedEnvironmentVariable variable_;
 };
 
 // Calls act with the application's modal widget as soon as one is shown (from inside

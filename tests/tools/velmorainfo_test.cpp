@@ -1,20 +1,20 @@
 // velmora-info's JSON: number and text forms, the object for a buffer, and the program
 // run on real files.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include "core/imgbuffer.h"
-#include "tests/core/fitsfiles.h"
-#include "tests/core/readoutfixtures.h"
+#include "tests/common/fitsfiles.h"
+#include "tests/common/readoutfixtures.h"
+#include "tests/tools/program_run.h"
 #include "tools/infojson.h"
 
 namespace {
@@ -94,28 +94,7 @@ TEST(InfoJson, FitsHeaderRowsWithEmptyAbsentComments)
     EXPECT_NE(json.find("[\"END     \", \"" + std::string(69, ' ') + "\", \"\"]]}"), std::string::npos);
 }
 
-struct ProgramRun {
-    int status = -1;
-    std::string out, err;
-};
-
-ProgramRun RunInfo(const std::string& arguments)
-{
-    TempFolder folder;
-    const std::string errFile = folder.Path() + "/stderr";
-    ProgramRun run;
-    FILE* pipe = popen(
-            (std::string("\"") + VELMORA_INFO_PROGRAM + "\" " + arguments + " 2>" + errFile).c_str(), "r");
-    if (pipe == nullptr)
-        return run;
-    char chunk[4096];
-    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;)
-        run.out.append(chunk, n);
-    const int waited = pclose(pipe);
-    run.status = WIFEXITED(waited) ? WEXITSTATUS(waited) : -1;
-    run.err = ReadWholeFile(errFile);
-    return run;
-}
+ProgramRun RunInfo(const std::string& arguments) { return RunProgram(VELMORA_INFO_PROGRAM, arguments); }
 
 QJsonObject Parsed(const std::string& json)
 {

@@ -7,44 +7,19 @@
 #include <stdexcept>
 #include <string>
 
-#include "tests/settings/settings_temp_dir.h"
+#include "tests/common/files.h"
+#include "tests/common/scoped_state.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Points the settings at a private folder and puts the environment back afterwards.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const std::optional<std::string>& value) : name_(name)
-    {
-        if (const char* old = std::getenv(name))
-            saved_ = old;
-        Set(value);
-    }
-    ~ScopedVariable() { Set(saved_); }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-private:
-    void Set(const std::optional<std::string>& value)
-    {
-        if (value)
-            ::setenv(name_, value->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-
-    const char* name_;
-    std::optional<std::string> saved_;
-};
-
 class ConfigOptions : public ::testing::Test {
 protected:
-    std::string SettingsFile() const { return dir_.path() + "/velmora.ini"; }
+    std::string SettingsFile() const { return dir_.PathOf("velmora.ini"); }
 
-    SettingsTempDir dir_;
-    ScopedVariable config_ {"XDG_CONFIG_HOME", dir_.path()};
+    TempFolder dir_;
+    ScopedEnvironmentVariable config_ {"XDG_CONFIG_HOME", dir_.Path()};
 };
 
 TEST_F(ConfigOptions, StartsEmptyWithoutIniObject)
@@ -69,7 +44,7 @@ TEST_F(ConfigOptions, NoSettingsFileLeavesStartupDirEmpty)
 
 TEST_F(ConfigOptions, ReadsStartupDirFromSectionFile)
 {
-    WriteText(SettingsFile(), "[Window]\nStartupDir=/not/this\n[File]\nStartupDir=/data/fits\n");
+    WriteFile(SettingsFile(), "[Window]\nStartupDir=/not/this\n[File]\nStartupDir=/data/fits\n");
     TConfigOptions options;
     EXPECT_TRUE(options.ReadSettings());
     EXPECT_EQ(options.StartupDir, "/data/fits");
@@ -81,27 +56,24 @@ TEST_F(ConfigOptions, ASettingsFileBesideTheProgramIsNotRead)
     const std::string inWorkingFolder = fs::current_path() / "velmora.ini";
     ASSERT_FALSE(fs::exists(besideProgram));
     ASSERT_FALSE(fs::exists(inWorkingFolder));
-    WriteText(besideProgram, "[File]\nStartupDir=/beside/program\n");
-    WriteText(inWorkingFolder, "[File]\nStartupDir=/working/folder\n");
+    const ScopedFile programFolderFile(besideProgram, "[File]\nStartupDir=/beside/program\n");
+    const ScopedFile workingFolderFile(inWorkingFolder, "[File]\nStartupDir=/working/folder\n");
     TConfigOptions options;
-    const bool read = options.ReadSettings();
-    fs::remove(besideProgram);
-    fs::remove(inWorkingFolder);
-    EXPECT_TRUE(read);
+    EXPECT_TRUE(options.ReadSettings());
     EXPECT_EQ(options.StartupDir, "");
 }
 
 TEST_F(ConfigOptions, ASecondReadKeepsTheValueWhenTheKeyIsGone)
 {
-    WriteText(SettingsFile(), "[File]\nStartupDir=/data/fits\n");
+    WriteFile(SettingsFile(), "[File]\nStartupDir=/data/fits\n");
     TConfigOptions options;
     ASSERT_TRUE(options.ReadSettings());
     const TIniFile* first = options.IniFile.get();
-    WriteText(SettingsFile(), "[File]\nOther=1\n");
+    WriteFile(SettingsFile(), "[File]\nOther=1\n");
     EXPECT_TRUE(options.ReadSettings());
     EXPECT_EQ(options.IniFile.get(), first);
     EXPECT_EQ(options.StartupDir, "/data/fits");
-    WriteText(SettingsFile(), "[File]\nStartupDir=/data/new\n");
+    WriteFile(SettingsFile(), "[File]\nStartupDir=/data/new\n");
     EXPECT_TRUE(options.ReadSettings());
     EXPECT_EQ(options.StartupDir, "/data/new");
 }
@@ -114,7 +86,7 @@ TEST_F(ConfigOptions, WriteSettingsRoundTrip)
         EXPECT_TRUE(options.WriteSettings());
         ASSERT_NE(options.IniFile, nullptr);
     }
-    EXPECT_EQ(ReadText(SettingsFile()), "[File]\nStartupDir=/data/Fits Images\n");
+    EXPECT_EQ(ReadWholeFile(SettingsFile()), "[File]\nStartupDir=/data/Fits Images\n");
     TConfigOptions again;
     ASSERT_TRUE(again.ReadSettings());
     EXPECT_EQ(again.StartupDir, "/data/Fits Images");
@@ -122,19 +94,18 @@ TEST_F(ConfigOptions, WriteSettingsRoundTrip)
 
 TEST_F(ConfigOptions, WriteSettingsMakesAMissingConfigurationFolder)
 {
-    const std::string folder = dir_.path() + "/fresh/config";
-    ScopedVariable config("XDG_CONFIG_HOME", folder);
+    const std::string folder = dir_.PathOf("fresh/config");
+    ScopedEnvironmentVariable config("XDG_CONFIG_HOME", folder);
     TConfigOptions options;
     options.StartupDir = "/data";
     EXPECT_TRUE(options.WriteSettings());
-    EXPECT_EQ(ReadText(folder + "/velmora.ini"), "[File]\nStartupDir=/data\n");
+    EXPECT_EQ(ReadWholeFile(folder + "/velmora.ini"), "[File]\nStartupDir=/data\n");
 }
 
 TEST_F(ConfigOptions, AFailedWriteRaisesItsMessage)
 {
-    const std::string notAFolder = dir_.path() + "/plain";
-    WriteText(notAFolder, "a file where the folder should be");
-    ScopedVariable config("XDG_CONFIG_HOME", notAFolder);
+    const std::string notAFolder = dir_.Write("plain", "a file where the folder should be");
+    ScopedEnvironmentVariable config("XDG_CONFIG_HOME", notAFolder);
     TConfigOptions options;
     options.StartupDir = "/data";
     try {
@@ -156,20 +127,20 @@ TEST(SettingsFilePath, FollowsXdgConfigHomeElseHomeConfig)
             {std::string(""), "/home/tester/.config/velmora.ini"},
             {std::nullopt, "/home/tester/.config/velmora.ini"},
     };
-    ScopedVariable home("HOME", std::string("/home/tester"));
+    ScopedEnvironmentVariable home("HOME", std::string("/home/tester"));
     for (const Case& c : cases) {
-        ScopedVariable xdg("XDG_CONFIG_HOME", c.xdg);
+        ScopedEnvironmentVariable xdg("XDG_CONFIG_HOME", c.xdg);
         EXPECT_EQ(SettingsFilePath(), c.expected) << (c.xdg ? *c.xdg : "(unset)");
     }
 }
 
 TEST(SettingsFilePath, ReadSettingsUsesHomeConfigWhenXdgIsEmpty)
 {
-    SettingsTempDir home;
-    fs::create_directories(home.path() + "/.config");
-    WriteText(home.path() + "/.config/velmora.ini", "[File]\nStartupDir=/from/home\n");
-    ScopedVariable homeVariable("HOME", home.path());
-    ScopedVariable xdg("XDG_CONFIG_HOME", std::string(""));
+    TempFolder home;
+    fs::create_directories(home.Path() + "/.config");
+    WriteFile(home.Path() + "/.config/velmora.ini", "[File]\nStartupDir=/from/home\n");
+    ScopedEnvironmentVariable homeVariable("HOME", home.Path());
+    ScopedEnvironmentVariable xdg("XDG_CONFIG_HOME", std::string(""));
     TConfigOptions options;
     EXPECT_TRUE(options.ReadSettings());
     EXPECT_EQ(options.StartupDir, "/from/home");

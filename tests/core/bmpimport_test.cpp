@@ -6,21 +6,18 @@
 #include <QCoreApplication>
 #include <QImageReader>
 
-#include <cctype>
-
 #include <cstdint>
-#include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
-#include <filesystem>
 #include <ostream>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
 
-namespace {
+#include "tests/common/case_names.h"
+#include "tests/common/files.h"
 
-namespace fs = std::filesystem;
+namespace {
 
 std::string Fixture(const std::string& name) { return std::string(VELMORA_TEST_DATA_DIR) + "/bmp/" + name; }
 
@@ -78,13 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
                 PictureCase {"palette8_4x2.bmp", {{160, 200, 240, 255}, {0, 40, 80, 120}}, 255, 0},
                 // Qt widens a 5-bit channel by shifting it: full blue 31 becomes 248.
                 PictureCase {"rgb555_2x2.bmp", {{0, 248}, {248, 0}}, 248, 0}),
-        [](const auto& info) {
-            std::string name = info.param.file.substr(0, info.param.file.find('.'));
-            for (char& ch : name)
-                if (!std::isalnum(static_cast<unsigned char>(ch)))
-                    ch = '_';
-            return name;
-        });
+        [](const auto& info) { return CaseName(info.param.file.substr(0, info.param.file.find('.'))); });
 
 // A buffer holding an earlier picture, to see that a refused file leaves it alone.
 void FillEarlierPicture(Timgbuffer& buffer)
@@ -167,16 +158,6 @@ TEST(BmpLoad, KeepsTheFitsFieldsOfTheBuffer)
 
 class BmpObservationTime : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "velmora-bmp-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        copy_ = dir_ + "/picture.bmp";
-        fs::copy_file(Fixture("rows_2x2.bmp"), copy_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     // Sets the copy's modification time to a local date and time.
     void Touch(int year, int month, int day, int hour, int minute, int second, long nanoseconds)
     {
@@ -192,8 +173,8 @@ protected:
         ASSERT_EQ(::utimensat(AT_FDCWD, copy_.c_str(), times, 0), 0);
     }
 
-    std::string dir_;
-    std::string copy_;
+    TempFolder folder_;
+    const std::string copy_ = folder_.Write("picture.bmp", ReadWholeFile(Fixture("rows_2x2.bmp")));
 };
 
 TEST_F(BmpObservationTime, ComesFromTheModificationTimeInTwoSecondSteps)
@@ -224,7 +205,7 @@ TEST_F(BmpObservationTime, AnUnreadableTimeIsReported)
 {
     FileStamp stamp;
     stamp.year = 1234;
-    EXPECT_FALSE(FileModificationStamp(dir_ + "/missing.bmp", stamp));
+    EXPECT_FALSE(FileModificationStamp(folder_.PathOf("missing.bmp"), stamp));
     Touch(2001, 3, 7, 9, 5, 4, 0);
     ASSERT_TRUE(FileModificationStamp(copy_, stamp));
     EXPECT_EQ(StampText(stamp), "2001-3-7 9:5:4");

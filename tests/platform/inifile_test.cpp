@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <string>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include "tests/settings/settings_temp_dir.h"
+#include "tests/common/case_names.h"
+#include "tests/common/files.h"
+#include "tests/common/scoped_state.h"
 
 namespace {
 
@@ -59,28 +59,23 @@ class IniRead : public ::testing::TestWithParam<ReadCase> { };
 
 TEST_P(IniRead, StartupDirOfARealWorldFile)
 {
-    SettingsTempDir dir;
-    const std::string path = dir.path() + "/velmora.ini";
-    WriteText(path, GetParam().content);
+    TempFolder dir;
+    const std::string path = dir.PathOf("velmora.ini");
+    WriteFile(path, GetParam().content);
     EXPECT_EQ(TIniFile(path).ReadString("File", "StartupDir", kDefault), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, IniRead, ::testing::ValuesIn(kReadCases), [](const auto& info) {
-    std::string name;
-    for (const char c : info.param.what)
-        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Files, IniRead, ::testing::ValuesIn(kReadCases),
+                         [](const auto& info) { return CaseName(info.param.what); });
 
 TEST(IniRead, AMissingFileGivesTheDefault)
 {
-    SettingsTempDir dir;
-    EXPECT_EQ(TIniFile(dir.path() + "/none.ini").ReadString("File", "StartupDir", "/kept"), "/kept");
-    EXPECT_EQ(TIniFile(dir.path()).ReadString("File", "StartupDir", "/kept"), "/kept");  // a folder
-    ASSERT_EQ(::mkfifo((dir.path() + "/fifo.ini").c_str(), 0600), 0);
-    ::alarm(10);  // a blocking open ends the program instead of hanging the run
-    EXPECT_EQ(TIniFile(dir.path() + "/fifo.ini").ReadString("File", "StartupDir", "/kept"), "/kept");
-    ::alarm(0);
+    TempFolder dir;
+    EXPECT_EQ(TIniFile(dir.PathOf("none.ini")).ReadString("File", "StartupDir", "/kept"), "/kept");
+    EXPECT_EQ(TIniFile(dir.Path()).ReadString("File", "StartupDir", "/kept"), "/kept");  // a folder
+    ASSERT_EQ(::mkfifo(dir.PathOf("fifo.ini").c_str(), 0600), 0);
+    const ScopedAlarm deadline(10);  // a blocking open ends the program instead of hanging the run
+    EXPECT_EQ(TIniFile(dir.PathOf("fifo.ini")).ReadString("File", "StartupDir", "/kept"), "/kept");
 }
 
 struct WriteCase {
@@ -117,45 +112,40 @@ class IniWrite : public ::testing::TestWithParam<WriteCase> { };
 
 TEST_P(IniWrite, ChangesOnlyTheKey)
 {
-    SettingsTempDir dir;
-    const std::string path = dir.path() + "/velmora.ini";
-    WriteText(path, GetParam().before);
+    TempFolder dir;
+    const std::string path = dir.PathOf("velmora.ini");
+    WriteFile(path, GetParam().before);
     const TIniFile ini(path);
     EXPECT_TRUE(ini.WriteString("File", "StartupDir", "/new dir"));
-    EXPECT_EQ(ReadText(path), GetParam().after);
+    EXPECT_EQ(ReadWholeFile(path), GetParam().after);
     EXPECT_EQ(ini.ReadString("File", "StartupDir", kDefault), "/new dir");
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, IniWrite, ::testing::ValuesIn(kWriteCases), [](const auto& info) {
-    std::string name;
-    for (const char c : info.param.what)
-        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Files, IniWrite, ::testing::ValuesIn(kWriteCases),
+                         [](const auto& info) { return CaseName(info.param.what); });
 
 TEST(IniWrite, CreatesAMissingFile)
 {
-    SettingsTempDir dir;
-    const std::string path = dir.path() + "/velmora.ini";
+    TempFolder dir;
+    const std::string path = dir.PathOf("velmora.ini");
     EXPECT_TRUE(TIniFile(path).WriteString("File", "StartupDir", "/data"));
-    EXPECT_EQ(ReadText(path), "[File]\nStartupDir=/data\n");
+    EXPECT_EQ(ReadWholeFile(path), "[File]\nStartupDir=/data\n");
 }
 
 TEST(IniWrite, ReportsAFailedWrite)
 {
-    SettingsTempDir dir;
-    WriteText(dir.path() + "/plain", "not a folder");
+    TempFolder dir;
+    WriteFile(dir.PathOf("plain"), "not a folder");
     const std::string unwritable[] = {
-            dir.path() + "/missing/velmora.ini",  // no such folder
-            dir.path() + "/plain/velmora.ini",    // a file where the folder should be
-            dir.path(),                           // a folder where the file should be
-            dir.path() + "/fifo.ini",             // a FIFO without reader must not block
+            dir.PathOf("missing/velmora.ini"),  // no such folder
+            dir.PathOf("plain/velmora.ini"),    // a file where the folder should be
+            dir.Path(),                         // a folder where the file should be
+            dir.PathOf("fifo.ini"),             // a FIFO without reader must not block
     };
-    ASSERT_EQ(::mkfifo((dir.path() + "/fifo.ini").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(dir.PathOf("fifo.ini").c_str(), 0600), 0);
     for (const std::string& path : unwritable) {
-        ::alarm(10);
+        const ScopedAlarm deadline(10);
         EXPECT_FALSE(TIniFile(path).WriteString("File", "StartupDir", "/data")) << path;
-        ::alarm(0);
     }
 }
 

@@ -5,22 +5,21 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <QImage>
 
 #include <algorithm>
-#include <cctype>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "tests/common/case_names.h"
+#include "tests/common/files.h"
 #include "tools/pngwrite.h"
 
 namespace {
@@ -78,8 +77,8 @@ std::uint32_t BigEndian32(const std::uint8_t* p)
 
 std::vector<std::uint8_t> ReadFile(const std::string& name)
 {
-    std::ifstream in(name, std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const std::string bytes = ReadWholeFile(name);
+    return {bytes.begin(), bytes.end()};
 }
 
 struct Chunk {
@@ -116,15 +115,9 @@ std::vector<Chunk> ReadChunks(const std::vector<std::uint8_t>& file)
 
 class GreyPng : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        dir_ = fs::temp_directory_path() / ("velmora-png-" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    std::string Out(const std::string& name) const { return (dir_ / name).string(); }
+    std::string Out(const std::string& name) const { return folder_.PathOf(name); }
 
-    fs::path dir_;
+    TempFolder folder_;
 };
 
 struct RoundTripCase {
@@ -164,10 +157,7 @@ TEST_P(GreyPngRoundTrip, ReadsBackAsTheSameGreyPixels)
 
 INSTANTIATE_TEST_SUITE_P(Pictures, GreyPngRoundTrip, testing::ValuesIn(kRoundTrips),
                          [](const testing::TestParamInfo<RoundTripCase>& info) {
-                             std::string name = info.param.what;
-                             for (char& ch : name)
-                                 ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-                             return name;
+                             return CaseName(info.param.what);
                          });
 
 TEST(ChooseRowFilter, NoiseStaysAsItIsAndSmoothRowsBecomeDifferences)

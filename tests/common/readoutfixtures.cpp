@@ -1,4 +1,4 @@
-#include "tests/core/readoutfixtures.h"
+#include "tests/common/readoutfixtures.h"
 
 #include <QFile>
 #include <QJsonDocument>

@@ -2,57 +2,34 @@
 // mapping of the same load, and its failures.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <QImage>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/imagefile.h"
 #include "display/levels.h"
-#include "render_reference.h"
+#include "tests/common/files.h"
+#include "tests/display/render_reference.h"
+#include "tests/tools/program_run.h"
 
 namespace {
 namespace fs = std::filesystem;
 
 const std::string kData = VELMORA_TEST_DATA_DIR;
 
-struct ProgramRun {
-    int status = -1;
-    std::string err;
-};
-
 class VelmoraRender : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        dir_ = fs::temp_directory_path() / ("velmora-render-" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    std::string Out(const std::string& name) const { return (dir_ / name).string(); }
+    std::string Out(const std::string& name) const { return folder_.PathOf(name); }
 
     ProgramRun Run(const std::string& arguments) const
     {
-        const std::string errFile = Out("stderr");
-        const std::string command
-                = std::string("\"") + VELMORA_RENDER_PROGRAM + "\" " + arguments + " 2>\"" + errFile + "\"";
-        ProgramRun run;
-        const int waited = std::system(command.c_str());
-        run.status = WIFEXITED(waited) ? WEXITSTATUS(waited) : -1;
-        std::ifstream in(errFile);
-        run.err.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        return run;
+        return RunProgram(VELMORA_RENDER_PROGRAM, arguments);
     }
 
-    fs::path dir_;
+    TempFolder folder_;
 };
 
 // A binary PGM as velmora-render writes it: "P5", width, height, 255, then the bytes.

@@ -1,0 +1,13 @@
+#pragma once
+// The command-line programs run as a user runs them, through the shell.
+#include <string>
+
+struct ProgramRun {
+    int status = -1;  // the exit status; -1 when the program did not exit normally
+    std::string out;
+    std::string err;
+};
+
+// Runs program with arguments (the rest of a shell command line, quoted by the caller)
+// and collects what it printed on standard output and standard error.
+ProgramRun RunProgram(const std::string& program, const std::string& arguments);
