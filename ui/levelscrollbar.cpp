@@ -1,7 +1,7 @@
 #include "ui/levelscrollbar.h"
 
-#include <QStyleOptionFocusRect>
-#include <QStylePainter>
+#include <QPainter>
+#include <QPen>
 
 LevelScrollBar::LevelScrollBar(QWidget* parent) : QScrollBar(Qt::Horizontal, parent)
 {
@@ -15,10 +15,9 @@ void LevelScrollBar::paintEvent(QPaintEvent* event)
     QScrollBar::paintEvent(event);
     if (!hasFocus())
         return;
-    // Most styles draw no focus on a scroll bar; a dotted frame inside the edge shows it.
-    QStylePainter painter(this);
-    QStyleOptionFocusRect focus;
-    focus.initFrom(this);
-    focus.rect = rect().adjusted(1, 1, -1, -1);
-    painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
+    // Styles draw no focus on a scroll bar (or only after a keyboard focus change): a
+    // dotted frame in the highlight colour along the edge shows it.
+    QPainter painter(this);
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }

@@ -13,11 +13,11 @@
 #include "core/imgbuffer.h"
 #include "display/colortable.h"
 #include "platform/inifile.h"
+#include "tests/common/bmpfiles.h"
 #include "tests/common/files.h"
 #include "tests/robustness/robust_files.h"
 
 namespace {
-using robustness::Bmp24;
 using robustness::ExpectSoundBufferAndRendering;
 using robustness::GoodFits;
 

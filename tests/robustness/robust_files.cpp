@@ -57,23 +57,4 @@ bool FinishesWithin(std::chrono::seconds limit, const std::function<void()>& wor
     return false;
 }
 
-std::string Bmp24(std::int32_t width, std::int32_t height, std::size_t pixelBytes)
-{
-    std::string bytes(54, '\0');
-    const auto put32 = [&bytes](std::size_t at, std::uint32_t value) {
-        for (int i = 0; i < 4; ++i)
-            bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
-    };
-    bytes[0] = 'B';
-    bytes[1] = 'M';
-    put32(2, static_cast<std::uint32_t>(54 + pixelBytes));
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, static_cast<std::uint32_t>(width));
-    put32(22, static_cast<std::uint32_t>(height));
-    bytes[26] = 1;   // planes
-    bytes[28] = 24;  // bits per pixel
-    return bytes + std::string(pixelBytes, '\x7f');
-}
-
 }  // namespace robustness

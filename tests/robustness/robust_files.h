@@ -26,7 +26,4 @@ void ExpectSoundBufferAndRendering(const Timgbuffer& buffer);
 // waits for the work to end and returns false.
 bool FinishesWithin(std::chrono::seconds limit, const std::function<void()>& work, const std::string& fifo);
 
-// A 24-bit BMP of width × height (header values as given), followed by pixelBytes bytes.
-std::string Bmp24(std::int32_t width, std::int32_t height, std::size_t pixelBytes);
-
 }  // namespace robustness

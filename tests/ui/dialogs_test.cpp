@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <gtest/gtest.h>
 
@@ -153,6 +154,56 @@ TEST_F(QtDialogs, CancelledFileDialogGivesNothing)
 {
     WhenModalShown([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
     EXPECT_EQ(FileChooser()({kViewerFilter, 1, ""}), std::nullopt);
+}
+
+// A failed load names the file and the reason below the fixed text.
+TEST_F(QtDialogs, DetailedMessageShowsTheDetailsAsSecondaryText)
+{
+    QString text, details;
+    QMessageBox::Icon icon = QMessageBox::Critical;
+    WhenModalShown([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        text = box->text();
+        details = box->informativeText();
+        icon = box->icon();
+        box->button(QMessageBox::Ok)->click();
+    });
+    ShowDetailedMessage("Kann FITS Datei nicht laden", "/data/m31.fit\nDie Datei existiert nicht");
+    EXPECT_EQ(text, "Kann FITS Datei nicht laden");
+    EXPECT_EQ(details, "/data/m31.fit\nDie Datei existiert nicht");
+    EXPECT_EQ(icon, QMessageBox::NoIcon);
+}
+
+// Qt's own texts (buttons, labels of the file dialog) speak German like the rest.
+TEST_F(QtDialogs, FileDialogSpeaksGerman)
+{
+    QStringList buttons;
+    QStringList labels;
+    WhenModalShown([&](QWidget* modal) {
+        for (const QAbstractButton* button : modal->findChildren<QAbstractButton*>())
+            buttons << button->text().remove('&');
+        for (const QLabel* label : modal->findChildren<QLabel*>())
+            labels << label->text().remove('&');
+        qobject_cast<QDialog*>(modal)->reject();
+    });
+    FileChooser()({kViewerFilter, 1, ""});
+    EXPECT_TRUE(buttons.contains("Abbrechen")) << buttons.join('|').toStdString();
+    EXPECT_TRUE(buttons.contains("Öffnen")) << buttons.join('|').toStdString();
+    EXPECT_TRUE(labels.contains("Suchen in:")) << labels.join('|').toStdString();
+    EXPECT_FALSE(buttons.contains("Cancel"));
+}
+
+// A start folder that is not an existing folder opens the dialog at home, not at the root
+// with the missing name as a file name; none leaves it to the dialog.
+TEST(DialogStartFolder, IsTheFolderWhenItExistsElseHome)
+{
+    const TempFolder dir;
+    const std::string file = dir.Write("m31.fit", "x");
+    EXPECT_EQ(DialogStartFolder(dir.Path()), QString::fromStdString(dir.Path()));
+    EXPECT_EQ(DialogStartFolder(dir.Path() + "/missing"), QDir::homePath());
+    EXPECT_EQ(DialogStartFolder(file), QDir::homePath()) << "a file is no start folder";
+    EXPECT_EQ(DialogStartFolder(""), QString());
 }
 
 TEST(ErrorGuard, ShowsTheEscapedErrorAndGoesOn)

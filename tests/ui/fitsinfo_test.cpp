@@ -1,4 +1,6 @@
 // The header window: its grid at start, and the rows it lists for header cards.
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QTableWidget>
 #include <QTest>
@@ -191,5 +193,57 @@ TEST(HeaderWindow, ClearRowsEmptiesDataRowsAndKeepsTheCount)
     form.ShowHeader(CardArea({"END"}));
     EXPECT_EQ(form.RowCount(), 2);
     EXPECT_EQ(form.Cell(0, 1), "END     ");
+}
+// A header longer than the card area is listed whole, up to its END.
+TEST(HeaderWindow, ListsHeadersOfAnyLength)
+{
+    std::string cards;
+    for (const std::string& card : NumberedCards(300))
+        cards += Card(card);
+    cards += Card("END") + Card("AFTER   = 1");
+    TFitsinfoform form;
+    form.ShowHeader(cards);
+    ASSERT_EQ(form.RowCount(), 302);
+    EXPECT_EQ(form.Cell(0, 300).trimmed(), "KEY300");
+    EXPECT_EQ(form.Cell(0, 301), "END     ");
+}
+
+// Each row's tip is its whole card, blanks and all, whichever cell is pointed at.
+TEST(HeaderWindow, RowTipsShowTheWholeCard)
+{
+    TFitsinfoform form;
+    form.ShowHeader(CardArea({kLogical, kString, "END"}));
+    const QString card = QString::fromStdString(Card(kLogical));
+    EXPECT_EQ(Grid(form)->item(0, 0)->toolTip(), card);
+    EXPECT_EQ(Grid(form)->item(0, 1)->toolTip(), card);
+    EXPECT_EQ(Grid(form)->verticalHeaderItem(0)->toolTip(), card);
+    EXPECT_EQ(Grid(form)->item(1, 0)->toolTip(), QString::fromStdString(Card(kString)));
+    form.ClearRows();
+    EXPECT_EQ(Grid(form)->verticalHeaderItem(0)->toolTip(), "");
+}
+
+// Ctrl+C copies the selected cells: one line per row, cells split by tabs, blanks kept.
+TEST(HeaderWindow, CtrlCCopiesTheSelectedCellsAsTabSeparatedLines)
+{
+    TFitsinfoform form;
+    form.ShowHeader(CardArea({kLogical, kString, "END"}));
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    Grid(form)->setRangeSelected(QTableWidgetSelectionRange(0, 0, 1, 1), true);
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(Grid(form), Qt::Key_C, Qt::ControlModifier);
+    const QString expected
+            = form.Cell(0, 1) + "\t" + form.Cell(1, 1) + "\n" + form.Cell(0, 2) + "\t" + form.Cell(1, 2);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), expected);
+    EXPECT_TRUE(expected.startsWith("SIMPLE  \t")) << "the keyword's blanks are kept";
+}
+
+TEST(HeaderWindow, EscapeHidesIt)
+{
+    TFitsinfoform form;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QTest::keyClick(Grid(form), Qt::Key_Escape);
+    EXPECT_TRUE(form.isHidden());
 }
 }  // namespace

@@ -1,5 +1,9 @@
 // Whole user flows through the main window's real widgets: the file dialog and the
 // message boxes are answered through their seams.
+#include <QMimeData>
+#include <QUrl>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QLabel>
@@ -586,5 +590,94 @@ TEST_F(MainWindow, ScreenshotOfTheMainWindowHoldsThePicture)
         EXPECT_EQ(GreyAt(shot, origin.x() + p.x(), origin.y() + p.y()), (3 * p.x() + 2 * p.y()) % 200)
                 << p.x() << "," << p.y();
     EXPECT_EQ(GreyAt(shot, origin.x() + 63, origin.y() + 47), 255);
+}
+// The arrow keys move a focused contrast thumb the way they point.
+TEST_F(MainWindow, ArrowKeysMoveTheContrastThumbsTheWayTheyPoint)
+{
+    for (const char* name : {"Upperscrollbar", "LowerScrollBar"}) {
+        SCOPED_TRACE(name);
+        QScrollBar* bar = Bar(name);
+        bar->setValue(50);
+        bar->setFocus();
+        QTest::keyClick(bar, Qt::Key_Right);
+        EXPECT_EQ(bar->value(), 51);
+        QTest::keyClick(bar, Qt::Key_Left);
+        QTest::keyClick(bar, Qt::Key_Left);
+        EXPECT_EQ(bar->value(), 49);
+    }
+}
+
+// A focused scroll bar looks different from the same bar without the focus.
+TEST_F(MainWindow, AFocusedContrastBarShowsIt)
+{
+    QScrollBar* bar = Bar("LowerScrollBar");
+    Bar("Upperscrollbar")->setFocus();
+    QApplication::processEvents();
+    const QImage unfocused = Grab(*bar);
+    bar->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(bar->hasFocus());
+    EXPECT_NE(Grab(*bar), unfocused);
+}
+
+// A file dropped on the window opens as if chosen in the dialog.
+TEST_F(MainWindow, ADroppedFileOpens)
+{
+    const std::string name = WriteFits("dropped.fit", Ramp(kObservationCards));
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(name))});
+    const QPoint where = ClientArea()->geometry().center();
+    QDragEnterEvent enter(where, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form.get(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(where), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form.get(), &drop);
+    EXPECT_TRUE(form->ImageLoaded);
+    EXPECT_EQ(Caption(), "dropped.fit 2003-10-5 21:7");
+    EXPECT_EQ(infoform->Cell(0, 1), "SIMPLE  ");
+    EXPECT_TRUE(answers.Requests().empty()) << "no dialog";
+}
+
+// Anything but one local file is not taken.
+TEST_F(MainWindow, DropsOfOtherThingsAreRefused)
+{
+    QMimeData text;
+    text.setText("m31.fit");
+    QMimeData two;
+    two.setUrls({QUrl::fromLocalFile("/a.fit"), QUrl::fromLocalFile("/b.fit")});
+    QMimeData remote;
+    remote.setUrls({QUrl("https://example.org/m31.fit")});
+    for (QMimeData* data : {&text, &two, &remote}) {
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(form.get(), &enter);
+        EXPECT_FALSE(enter.isAccepted());
+    }
+}
+
+// A failed load says which file and why, below the fixed text.
+TEST_F(MainWindow, FailedLoadNamesTheFileAndTheReason)
+{
+    const std::string missing = Path("missing.fit");
+    Load(missing);
+    EXPECT_EQ(boxes.messages, std::vector<std::string> {"Kann FITS Datei nicht laden"});
+    EXPECT_EQ(boxes.details, std::vector<std::string> {missing + "\nDie Datei existiert nicht"});
+    const std::string bmp = files.Write("text.bmp", "not a bitmap");
+    Load(bmp);
+    ASSERT_EQ(boxes.details.size(), 2u);
+    EXPECT_EQ(boxes.messages.back(), "Kann BMP Datei nicht laden");
+    EXPECT_EQ(boxes.details.back(), bmp + "\nKeine BMP-Datei");
+}
+
+// A header of 200 cards is listed whole and its pixels are the file's.
+TEST_F(MainWindow, LongHeaderShowsAllItsCardsAndItsPixels)
+{
+    std::vector<std::string> cards = kObservationCards;
+    for (int i = 0; i < 190; ++i)
+        cards.push_back("HISTORY card " + std::to_string(i));
+    Load(WriteFits("long.fit", Ramp(cards)));
+    ASSERT_TRUE(form->ImageLoaded);
+    EXPECT_EQ(infoform->RowCount(), 1 + 5 + static_cast<int>(cards.size()) + 1);
+    EXPECT_EQ(infoform->Cell(0, infoform->RowCount() - 1), "END     ");
+    ExpectRampPicture(Picture(), true);
 }
 }  // namespace
