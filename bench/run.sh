@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF -DVELMORA_BENCH=ON >/dev/null
 cmake --build build-bench -j "$(nproc)"
 
-for bench in loadfits_bench render_bench; do
+for bench in loadfits_bench render_bench levels_bench; do
   echo "== $bench"
   "build-bench/bench/$bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true "$@"
 done
