@@ -1,0 +1,17 @@
+#pragma once
+// Values at given places of an image's pixels in ascending order, exact, from the counts
+// of a load without sorting a copy: a bin of one value answers at once; a wider bin of
+// 32-bit pixels is counted value by value in one more pass over the image, for all the
+// places asked at once.
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "core/imgbuffer.h"
+#include "display/pixelcounts.h"
+
+// The value of rank r (0 for the smallest pixel, counts.count - 1 for the largest) for each
+// rank asked, in the order asked. counts must be CountPixels(image); every rank must lie
+// between 0 and counts.count - 1.
+std::vector<std::int32_t> ValuesAtRanks(const Timgbuffer& image, const PixelCounts& counts,
+                                        std::span<const std::int64_t> ranks);
