@@ -3,9 +3,13 @@
 // rows) along each stretch, against the linear mapping.
 #include <benchmark/benchmark.h>
 
+#include <map>
+#include <memory>
 #include <vector>
 
+#include "display/autolevels.h"
 #include "display/displaymapping.h"
+#include "display/histogram.h"
 #include "display/levelmap.h"
 #include "display/stretch.h"
 #include "sky_image.h"
@@ -13,6 +17,84 @@
 namespace {
 using bench::BenchImage;
 using bench::SkyImage;
+
+void SetPixelsProcessed(benchmark::State& state, const Timgbuffer& image)
+{
+    state.SetItemsProcessed(state.iterations() * std::int64_t {image.Width} * image.Height);
+}
+
+// Once per load: every pixel counted and the percentile choices settled (AutoLevels), and
+// the counting alone (what the histogram window needs).
+void BM_AutoLevelsPerLoad(benchmark::State& state)
+{
+    const BenchImage& bench = SkyImage(8192, static_cast<std::int32_t>(state.range(0)));
+    for (auto _ : state) {
+        const AutoLevels levels(bench.image);
+        benchmark::DoNotOptimize(levels.Counts().bins.data());
+    }
+    SetPixelsProcessed(state, bench.image);
+}
+
+void BM_CountPixels(benchmark::State& state)
+{
+    const BenchImage& bench = SkyImage(8192, static_cast<std::int32_t>(state.range(0)));
+    for (auto _ : state) {
+        const PixelCounts counts = CountPixels(bench.image);
+        benchmark::DoNotOptimize(counts.bins.data());
+    }
+    SetPixelsProcessed(state, bench.image);
+}
+
+// Each choice once the load's AutoLevels exist (zscale samples the image each time).
+void BM_AutoLevelsPerChoice(benchmark::State& state)
+{
+    const BenchImage& bench = SkyImage(8192, static_cast<std::int32_t>(state.range(0)));
+    const auto choice = static_cast<AutoContrast>(state.range(1));
+    static std::map<std::int64_t, std::unique_ptr<AutoLevels>> kept;
+    auto& levels = kept[state.range(0)];
+    if (!levels)
+        levels = std::make_unique<AutoLevels>(bench.image);
+    for (auto _ : state) {
+        const DisplayLevels result = levels->Levels(choice, bench.image, RowOrder::LastFileRowFirst);
+        benchmark::DoNotOptimize(result);
+    }
+    state.SetLabel(AutoContrastName(choice));
+}
+
+// Each choice with nothing kept from the load, as a command-line tool asks for it.
+void BM_AutomaticLevelsAlone(benchmark::State& state)
+{
+    const BenchImage& bench = SkyImage(8192, static_cast<std::int32_t>(state.range(0)));
+    const auto choice = static_cast<AutoContrast>(state.range(1));
+    for (auto _ : state) {
+        const DisplayLevels result = AutomaticLevels(bench.image, choice, RowOrder::LastFileRowFirst);
+        benchmark::DoNotOptimize(result);
+    }
+    state.SetLabel(AutoContrastName(choice));
+}
+
+// The histogram window's bins from the counts.
+void BM_ValueHistogram(benchmark::State& state)
+{
+    const PixelCounts counts = CountPixels(SkyImage(8192, static_cast<std::int32_t>(state.range(0))).image);
+    for (auto _ : state) {
+        const ValueHistogram histogram = MakeValueHistogram(counts);
+        benchmark::DoNotOptimize(histogram.counts.data());
+    }
+}
+
+void WideSizes(benchmark::internal::Benchmark* b)
+{
+    b->Arg(2)->Arg(4)->ArgName("bytes")->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+void WideSizesAndChoices(benchmark::internal::Benchmark* b)
+{
+    for (const int bytes : {2, 4})
+        for (const AutoContrast choice : kAutoContrasts)
+            b->Args({bytes, static_cast<int>(choice)});
+    b->ArgNames({"bytes", "choice"})->Unit(benchmark::kMillisecond)->UseRealTime();
+}
 
 // A contrast step along the stretch the third argument numbers (Stretch's order): the
 // mapping made for the levels, and every pixel mapped.
@@ -30,7 +112,7 @@ void BM_ContrastStep(benchmark::State& state)
         benchmark::ClobberMemory();
     }
     state.SetLabel(StretchName(stretch));
-    state.SetItemsProcessed(state.iterations() * std::int64_t {bench.image.Width} * bench.image.Height);
+    SetPixelsProcessed(state, bench.image);
 }
 
 void SizesAndStretches(benchmark::internal::Benchmark* b)
@@ -41,6 +123,11 @@ void SizesAndStretches(benchmark::internal::Benchmark* b)
     b->ArgNames({"side", "bytes", "stretch"})->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
+BENCHMARK(BM_AutoLevelsPerLoad)->Apply(WideSizes);
+BENCHMARK(BM_CountPixels)->Apply(WideSizes);
+BENCHMARK(BM_AutoLevelsPerChoice)->Apply(WideSizesAndChoices);
+BENCHMARK(BM_AutomaticLevelsAlone)->Apply(WideSizesAndChoices);
+BENCHMARK(BM_ValueHistogram)->Apply(WideSizes);
 BENCHMARK(BM_ContrastStep)->Apply(SizesAndStretches);
 }  // namespace
 

@@ -1,7 +1,6 @@
 #include "display/orderstatistics.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "display/pixelvalues.h"
 
@@ -40,36 +39,55 @@ std::int64_t OffsetOfRank(const std::uint32_t* table, std::size_t size, std::uin
     return static_cast<std::int64_t>(size) - 1;
 }
 
-// The bins holding the places, counted value by value in one pass over the pixels.
-std::vector<std::int32_t> RefineWideBins(const Timgbuffer& image, const PixelCounts& counts,
-                                         const std::vector<Place>& places)
+// At most this many bins are counted value by value in one pass (slot 0 is the spare).
+constexpr std::size_t kBinsPerPass = 255;
+
+// The values of the places in bins, counted value by value in one pass over the pixels
+// (bins: at most kBinsPerPass distinct bins). Every other bin goes to one spare table, so
+// that the pass has no branches.
+void RefineBins(const Timgbuffer& image, const PixelCounts& counts, std::span<const std::size_t> bins,
+                const std::vector<Place>& places, std::vector<std::int32_t>& values)
 {
-    constexpr std::uint16_t kNotWanted = std::numeric_limits<std::uint16_t>::max();
-    std::vector<std::uint16_t> slotOf(counts.bins.size(), kNotWanted);
-    std::uint16_t slots = 0;
-    for (const Place& place : places)
-        if (slotOf[place.bin] == kNotWanted)
-            slotOf[place.bin] = slots++;
+    std::vector<std::uint8_t> slotOf(counts.bins.size(), 0);
+    for (std::size_t k = 0; k < bins.size(); ++k)
+        slotOf[bins[k]] = static_cast<std::uint8_t>(k + 1);
     const int shift = counts.shift;
     const std::size_t width = std::size_t {1} << shift;
     const std::uint32_t mask = static_cast<std::uint32_t>(width - 1);
-    std::vector<std::uint32_t> fine(slots * width);
+    std::vector<std::uint32_t> fine((bins.size() + 1) * width);
     pixelvalues::WithPixels(image, [&](const auto* pixels, std::int64_t count) {
         const auto first = static_cast<std::uint32_t>(counts.firstValue);
-        const std::size_t binCount = slotOf.size();
+        const std::size_t lastBin = slotOf.size() - 1;
         for (std::int64_t i = 0; i < count; ++i) {
             const std::uint32_t offset = static_cast<std::uint32_t>(pixels[i]) - first;
-            const std::size_t bin = offset >> shift;
-            if (bin < binCount && slotOf[bin] != kNotWanted)  // counts of another image stay in bounds
-                ++fine[slotOf[bin] * width + (offset & mask)];
+            // Held to the last bin, so that counts of another image stay in bounds.
+            const std::size_t bin = std::min<std::size_t>(offset >> shift, lastBin);
+            ++fine[slotOf[bin] * width + (offset & mask)];
         }
     });
-    std::vector<std::int32_t> values;
-    for (const Place& place : places) {
-        const std::uint32_t* table = fine.data() + slotOf[place.bin] * width;
-        values.push_back(static_cast<std::int32_t>(counts.BinStart(place.bin)
-                                                   + OffsetOfRank(table, width, place.within)));
-    }
+    for (std::size_t k = 0; k < places.size(); ++k)
+        if (const std::uint8_t slot = slotOf[places[k].bin]; slot != 0)
+            values[k] = static_cast<std::int32_t>(
+                    counts.BinStart(places[k].bin)
+                    + OffsetOfRank(fine.data() + slot * width, width, places[k].within));
+}
+
+// Bins wider than one value: the bins holding the places are counted value by value, a
+// pass for every kBinsPerPass of them.
+std::vector<std::int32_t> RefineWideBins(const Timgbuffer& image, const PixelCounts& counts,
+                                         const std::vector<Place>& places)
+{
+    std::vector<std::size_t> bins;
+    for (const Place& place : places)
+        bins.push_back(place.bin);
+    std::sort(bins.begin(), bins.end());
+    bins.erase(std::unique(bins.begin(), bins.end()), bins.end());
+    std::vector<std::int32_t> values(places.size(), 0);
+    for (std::size_t first = 0; first < bins.size(); first += kBinsPerPass)
+        RefineBins(image, counts,
+                   std::span<const std::size_t>(bins).subspan(first,
+                                                              std::min(kBinsPerPass, bins.size() - first)),
+                   places, values);
     return values;
 }
 }  // namespace

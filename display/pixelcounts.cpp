@@ -44,16 +44,31 @@ template <typename Pixel> void CountSmallValues(const Pixel* pixels, std::int64_
     counts.max = static_cast<std::int32_t>(counts.bins.rend() - last - 1);
 }
 
-// 32-bit pixels: the range first (a pass the compiler vectorises), then bins of 2^shift
-// values from the smallest, as narrow as 2^16 bins allow.
-void CountWideValues(const pixelvalues::AliasedInt32* pixels, std::int64_t count, PixelCounts& counts)
+struct Range {
+    std::int32_t low;
+    std::int32_t high;
+};
+
+// Branch-free, so that it vectorises; compiled also for AVX2 and AVX-512, the widest form
+// the processor has picked at run time.
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) Range
+RangeOf(const pixelvalues::AliasedInt32* pixels, std::int64_t count)
 {
     std::int32_t low = pixels[0];
     std::int32_t high = pixels[0];
     for (std::int64_t i = 0; i < count; ++i) {
-        low = std::min<std::int32_t>(low, pixels[i]);
-        high = std::max<std::int32_t>(high, pixels[i]);
+        const std::int32_t value = pixels[i];
+        low = value < low ? value : low;
+        high = value > high ? value : high;
     }
+    return {low, high};
+}
+
+// 32-bit pixels: the range first, then bins of 2^shift values from the smallest, as
+// narrow as 2^16 bins allow.
+void CountWideValues(const pixelvalues::AliasedInt32* pixels, std::int64_t count, PixelCounts& counts)
+{
+    const auto [low, high] = RangeOf(pixels, count);
     counts.min = low;
     counts.max = high;
     counts.firstValue = low;

@@ -107,18 +107,20 @@ INSTANTIATE_TEST_SUITE_P(PixelSizesAndRanges, PercentilesOnRandomImages,
                              return "Case" + std::to_string(info.index);
                          });
 
-// Every rank of 32-bit images whose bins hold many values, against the sorted pixels.
+// Every rank of 32-bit images whose bins hold many values, against the sorted pixels;
+// spread over the whole range, the ranks fall in more bins than one pass counts.
 TEST(ValuesAtRanks, EveryRankOfWideThirtyTwoBitImages)
 {
     std::mt19937_64 rng(5);
     for (int trial = 0; trial < 20; ++trial) {
         std::vector<std::int64_t> values;
-        for (int k = 0; k < 300; ++k)
-            values.push_back(k % 50 == 0 ? std::uniform_int_distribution<std::int64_t>(kMin32, kMax32)(rng)
-                                         : std::uniform_int_distribution<std::int64_t>(-100, 100)(rng)
+        for (int k = 0; k < 600; ++k)
+            values.push_back(k % 50 == 0 || trial % 4 == 0
+                                     ? std::uniform_int_distribution<std::int64_t>(kMin32, kMax32)(rng)
+                                     : std::uniform_int_distribution<std::int64_t>(-100, 100)(rng)
                                              * (trial + 1));
         Timgbuffer image;
-        FillImage(image, 20, 15, 4, values);
+        FillImage(image, 30, 20, 4, values);
         const PixelCounts counts = CountPixels(image);
         std::vector<std::int64_t> ranks(values.size());
         for (std::size_t r = 0; r < ranks.size(); ++r)
