@@ -5,6 +5,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "display/pixelvalues.h"
+
 namespace {
 constexpr long double kLogScale = 1000.0L;  // LogStretch's a
 constexpr long double kAsinhKnee = 0.1L;    // AsinhStretch's a
@@ -36,10 +38,6 @@ Coefficients Log2Polynomial()
     }
     return powers;
 }
-
-// Pixel memory is read through types that may alias its bytes.
-using AliasedUint16 = std::uint16_t __attribute__((may_alias));
-using AliasedInt32 = std::int32_t __attribute__((may_alias));
 
 // round(top × y) for one difference, in single precision. log2(z) for z >= 1 is the
 // exponent of z plus the polynomial in its mantissa m (in [1, 2)); both come out of the
@@ -96,10 +94,10 @@ template <Stretch kStretch>
             break;
         case 0:
         case 2:
-            MapRunOf<kStretch>(c, reinterpret_cast<const AliasedUint16*>(pixels), count, out);
+            MapRunOf<kStretch>(c, reinterpret_cast<const pixelvalues::AliasedUint16*>(pixels), count, out);
             break;
         case 4:
-            MapRunOf<kStretch>(c, reinterpret_cast<const AliasedInt32*>(pixels), count, out);
+            MapRunOf<kStretch>(c, reinterpret_cast<const pixelvalues::AliasedInt32*>(pixels), count, out);
             break;
         default:
             break;

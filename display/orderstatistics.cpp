@@ -39,32 +39,46 @@ std::int64_t OffsetOfRank(const std::uint32_t* table, std::size_t size, std::uin
     return static_cast<std::int64_t>(size) - 1;
 }
 
-// At most this many bins are counted value by value in one pass (slot 0 is the spare).
+// At most this many bins are refined in one pass (slot 0 stands for every other bin).
 constexpr std::size_t kBinsPerPass = 255;
 
-// The values of the places in bins, counted value by value in one pass over the pixels
-// (bins: at most kBinsPerPass distinct bins). Every other bin goes to one spare table, so
-// that the pass has no branches.
-void RefineBins(const Timgbuffer& image, const PixelCounts& counts, std::span<const std::size_t> bins,
-                const std::vector<Place>& places, std::vector<std::int32_t>& values)
+// Slot k + 1 for bins[k], 0 for every other bin.
+std::vector<std::uint8_t> SlotsOf(const PixelCounts& counts, std::span<const std::size_t> bins)
 {
     std::vector<std::uint8_t> slotOf(counts.bins.size(), 0);
     for (std::size_t k = 0; k < bins.size(); ++k)
         slotOf[bins[k]] = static_cast<std::uint8_t>(k + 1);
-    const int shift = counts.shift;
-    const std::size_t width = std::size_t {1} << shift;
-    const std::uint32_t mask = static_cast<std::uint32_t>(width - 1);
-    std::vector<std::uint32_t> fine((bins.size() + 1) * width);
+    return slotOf;
+}
+
+// Calls take(slot, offset) for every pixel: its value's offset from the first value, and
+// the slot of its bin.
+template <typename Take>
+void ForEachPixel(const Timgbuffer& image, const PixelCounts& counts, const std::vector<std::uint8_t>& slotOf,
+                  Take take)
+{
     pixelvalues::WithPixels(image, [&](const auto* pixels, std::int64_t count) {
         const auto first = static_cast<std::uint32_t>(counts.firstValue);
+        const int shift = counts.shift;
         const std::size_t lastBin = slotOf.size() - 1;
         for (std::int64_t i = 0; i < count; ++i) {
             const std::uint32_t offset = static_cast<std::uint32_t>(pixels[i]) - first;
             // Held to the last bin, so that counts of another image stay in bounds.
-            const std::size_t bin = std::min<std::size_t>(offset >> shift, lastBin);
-            ++fine[slotOf[bin] * width + (offset & mask)];
+            take(slotOf[std::min<std::size_t>(offset >> shift, lastBin)], offset);
         }
     });
+}
+
+// Bins holding many pixels: counted value by value, every other bin into a spare table,
+// so that the pass has no branches.
+void CountBins(const Timgbuffer& image, const PixelCounts& counts, const std::vector<std::uint8_t>& slotOf,
+               std::size_t slots, const std::vector<Place>& places, std::vector<std::int32_t>& values)
+{
+    const std::size_t width = std::size_t {1} << counts.shift;
+    const std::uint32_t mask = static_cast<std::uint32_t>(width - 1);
+    std::vector<std::uint32_t> fine((slots + 1) * width);
+    ForEachPixel(image, counts, slotOf,
+                 [&](std::uint8_t slot, std::uint32_t offset) { ++fine[slot * width + (offset & mask)]; });
     for (std::size_t k = 0; k < places.size(); ++k)
         if (const std::uint8_t slot = slotOf[places[k].bin]; slot != 0)
             values[k] = static_cast<std::int32_t>(
@@ -72,8 +86,41 @@ void RefineBins(const Timgbuffer& image, const PixelCounts& counts, std::span<co
                     + OffsetOfRank(fine.data() + slot * width, width, places[k].within));
 }
 
-// Bins wider than one value: the bins holding the places are counted value by value, a
-// pass for every kBinsPerPass of them.
+// Bins holding fewer pixels than they have values: their pixels gathered and sorted.
+void SortBins(const Timgbuffer& image, const PixelCounts& counts, const std::vector<std::uint8_t>& slotOf,
+              std::size_t slots, const std::vector<Place>& places, std::vector<std::int32_t>& values)
+{
+    std::vector<std::vector<std::uint32_t>> gathered(slots + 1);
+    ForEachPixel(image, counts, slotOf, [&](std::uint8_t slot, std::uint32_t offset) {
+        if (slot != 0)
+            gathered[slot].push_back(offset);
+    });
+    for (std::vector<std::uint32_t>& offsets : gathered)
+        std::sort(offsets.begin(), offsets.end());
+    for (std::size_t k = 0; k < places.size(); ++k)
+        if (const std::uint8_t slot = slotOf[places[k].bin]; slot != 0)
+            values[k] = static_cast<std::int32_t>(
+                    std::int64_t {counts.firstValue}
+                    + gathered[slot].at(static_cast<std::size_t>(places[k].within)));
+}
+
+// The values of the places in bins (at most kBinsPerPass distinct bins), from one more
+// pass over the pixels.
+void RefineBins(const Timgbuffer& image, const PixelCounts& counts, std::span<const std::size_t> bins,
+                const std::vector<Place>& places, std::vector<std::int32_t>& values)
+{
+    const std::vector<std::uint8_t> slotOf = SlotsOf(counts, bins);
+    std::uint64_t pixels = 0;
+    for (const std::size_t bin : bins)
+        pixels += counts.bins[bin];
+    if (pixels > bins.size() << counts.shift)
+        CountBins(image, counts, slotOf, bins.size(), places, values);
+    else
+        SortBins(image, counts, slotOf, bins.size(), places, values);
+}
+
+// Bins wider than one value: the bins holding the places are refined, a pass for every
+// kBinsPerPass of them.
 std::vector<std::int32_t> RefineWideBins(const Timgbuffer& image, const PixelCounts& counts,
                                          const std::vector<Place>& places)
 {

@@ -1,8 +1,9 @@
 #pragma once
 // Values at given places of an image's pixels in ascending order, exact, from the counts
-// of a load without sorting a copy: a bin of one value answers at once; a wider bin of
-// 32-bit pixels is counted value by value in one more pass over the image, for all the
-// places asked at once.
+// of a load without sorting a copy of the image: a bin of one value answers at once; the
+// wider bins of 32-bit pixels that hold places are refined in one more pass over the
+// image for all places at once, counted value by value, or, when they hold fewer pixels
+// than values, those pixels gathered and sorted.
 #include <cstdint>
 #include <span>
 #include <vector>

@@ -10,25 +10,28 @@ namespace {
 constexpr int kMostBinBits = 16;  // at most 2^16 bins for 32-bit pixels
 
 // Four tables take turns, so that a run of equal values (a flat sky) does not wait on
-// the increment just made to the same counter.
+// the increment just made to the same counter. Images with fewer pixels than bins do
+// not repay clearing and adding up the extra tables.
 constexpr std::int64_t kTables = 4;
 
 template <typename Pixel, typename BinOfValue>
 std::vector<std::uint32_t> Histogram(const Pixel* pixels, std::int64_t count, std::size_t binCount,
                                      BinOfValue binOf)
 {
-    std::vector<std::uint32_t> tables(kTables * binCount);
+    const std::int64_t tableCount = count >= static_cast<std::int64_t>(binCount) ? kTables : 1;
+    std::vector<std::uint32_t> tables(static_cast<std::size_t>(tableCount) * binCount);
     std::int64_t i = 0;
-    for (; i + kTables <= count; i += kTables)
-        for (std::int64_t t = 0; t < kTables; ++t)
-            ++tables[static_cast<std::size_t>(t) * binCount + binOf(pixels[i + t])];
+    if (tableCount == kTables)
+        for (; i + kTables <= count; i += kTables)
+            for (std::int64_t t = 0; t < kTables; ++t)
+                ++tables[static_cast<std::size_t>(t) * binCount + binOf(pixels[i + t])];
     for (; i < count; ++i)
         ++tables[binOf(pixels[i])];
-    std::vector<std::uint32_t> bins(tables.begin(), tables.begin() + static_cast<std::ptrdiff_t>(binCount));
-    for (std::int64_t t = 1; t < kTables; ++t)
+    for (std::int64_t t = 1; t < tableCount; ++t)
         for (std::size_t b = 0; b < binCount; ++b)
-            bins[b] += tables[static_cast<std::size_t>(t) * binCount + b];
-    return bins;
+            tables[b] += tables[static_cast<std::size_t>(t) * binCount + b];
+    tables.resize(binCount);
+    return tables;
 }
 
 // 8- and 16-bit pixels: a bin per value; the range is where the counts begin and end.

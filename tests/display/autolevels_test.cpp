@@ -107,29 +107,34 @@ INSTANTIATE_TEST_SUITE_P(PixelSizesAndRanges, PercentilesOnRandomImages,
                              return "Case" + std::to_string(info.index);
                          });
 
-// Every rank of 32-bit images whose bins hold many values, against the sorted pixels;
-// spread over the whole range, the ranks fall in more bins than one pass counts.
+// Every rank of 32-bit images whose bins hold many values, against the sorted pixels:
+// spread over the whole range (the ranks fall in more bins than one pass refines), a
+// crowd with far outliers (bins holding fewer pixels than values: gathered), a crowd with
+// near outliers (bins holding more: counted value by value).
 TEST(ValuesAtRanks, EveryRankOfWideThirtyTwoBitImages)
 {
     std::mt19937_64 rng(5);
-    for (int trial = 0; trial < 20; ++trial) {
+    const auto uniform = [&rng](std::int64_t low, std::int64_t high) {
+        return std::uniform_int_distribution<std::int64_t>(low, high)(rng);
+    };
+    for (int trial = 0; trial < 30; ++trial) {
+        const std::int64_t outlier = trial % 3 == 2 ? std::int64_t {1} << 17 : kMax32;
         std::vector<std::int64_t> values;
         for (int k = 0; k < 600; ++k)
-            values.push_back(k % 50 == 0 || trial % 4 == 0
-                                     ? std::uniform_int_distribution<std::int64_t>(kMin32, kMax32)(rng)
-                                     : std::uniform_int_distribution<std::int64_t>(-100, 100)(rng)
-                                             * (trial + 1));
+            values.push_back(k % 50 == 0 || trial % 3 == 0 ? uniform(-outlier, outlier)
+                                                           : 1000 + uniform(0, 100));
         Timgbuffer image;
         FillImage(image, 30, 20, 4, values);
         const PixelCounts counts = CountPixels(image);
+        ASSERT_GT(counts.shift, 0);
         std::vector<std::int64_t> ranks(values.size());
         for (std::size_t r = 0; r < ranks.size(); ++r)
             ranks[r] = static_cast<std::int64_t>(ranks.size() - 1 - r);  // any order
         const std::vector<std::int32_t> found = ValuesAtRanks(image, counts, ranks);
         const std::vector<std::int64_t> sorted = SortedPixels(image);
-        ASSERT_GT(counts.shift, 0);
         for (std::size_t r = 0; r < ranks.size(); ++r)
-            ASSERT_EQ(found[r], sorted[static_cast<std::size_t>(ranks[r])]) << "rank " << ranks[r];
+            ASSERT_EQ(found[r], sorted[static_cast<std::size_t>(ranks[r])])
+                    << "trial " << trial << " rank " << ranks[r];
     }
 }
 
