@@ -61,7 +61,11 @@ void DisplayMapping::MapRows(const Timgbuffer& image, std::uint8_t* rows, std::i
     if (image.Data == nullptr || image.Width <= 0 || image.Height <= 0 || size != pixelSize_
         || !IsReadablePixelSize(size))
         return;
+    if (stretch_ == Stretch::Linear) {
+        MapIndexRows(image, levels_, rows, stride, method_);
+        return;
+    }
     const std::int64_t rowBytes = std::int64_t {image.Width} * size;
     for (std::int64_t r = 0; r < image.Height; ++r)
-        MapRun(image.Data.get() + r * rowBytes, image.Width, rows + r * stride);
+        MapRunAlongCurve(curve_, image.Data.get() + r * rowBytes, image.Width, size, rows + r * stride);
 }

@@ -40,6 +40,7 @@ public:
 private:
     LevelMapping levels_;
     Stretch stretch_;
+    MappingMethod method_;
     std::int32_t pixelSize_;
     LinearRunMapper linear_;
     CurveMapping curve_;

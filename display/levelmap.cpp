@@ -105,6 +105,17 @@ void MapRunThroughTable(const std::uint8_t* pixels, std::int64_t count, const st
         out[c] = table[in[c]];
 }
 
+template <typename Pixel>
+void MapRowsThroughTable(const Timgbuffer& image, const IntegerMapping& mapping, std::uint8_t* rows,
+                         std::int64_t stride)
+{
+    const std::vector<std::uint8_t> table = IndexTable(mapping, sizeof(Pixel));
+    const std::int64_t rowBytes = std::int64_t {image.Width} * std::int64_t {sizeof(Pixel)};
+    for (std::int64_t r = 0; r < image.Height; ++r)
+        MapRunThroughTable<Pixel>(image.Data.get() + r * rowBytes, image.Width, table.data(),
+                                  rows + r * stride);
+}
+
 // The arithmetic pass over one pixel type, inlined into each processor form below.
 template <typename Pixel>
 [[gnu::always_inline]] inline void MapRunOf(const Pixel* in, std::int64_t count,
@@ -114,8 +125,37 @@ template <typename Pixel>
         out[c] = IndexOf(mapping, static_cast<std::int32_t>(in[c]));
 }
 
-// Every pixel mapped by arithmetic. Compiled also for AVX2 and for AVX-512 (the x86-64-v4
-// level), the widest form the processor has being picked at run time.
+template <typename Pixel>
+[[gnu::always_inline]] inline void MapRowsOf(const Pixel* pixels, std::int64_t width, std::int64_t height,
+                                             const IntegerMapping& mapping, std::uint8_t* rows,
+                                             std::int64_t stride)
+{
+    for (std::int64_t r = 0; r < height; ++r)
+        MapRunOf(pixels + r * width, width, mapping, rows + r * stride);
+}
+
+// Every pixel mapped by arithmetic, the whole image in one call and runs of pixels.
+// Compiled also for AVX2 and for AVX-512 (the x86-64-v4 level), the widest form the
+// processor has being picked at run time.
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) void
+MapRowsByArithmetic(const Timgbuffer& image, IntegerMapping mapping, std::uint8_t* rows, std::int64_t stride)
+{
+    const std::uint8_t* data = image.Data.get();
+    switch (image.PixelSize()) {
+        case 1:
+            MapRowsOf(data, image.Width, image.Height, mapping, rows, stride);
+            break;
+        case 2:
+            MapRowsOf(reinterpret_cast<const AliasedUint16*>(data), image.Width, image.Height, mapping, rows,
+                      stride);
+            break;
+        default:
+            MapRowsOf(reinterpret_cast<const AliasedInt32*>(data), image.Width, image.Height, mapping, rows,
+                      stride);
+            break;
+    }
+}
+
 __attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) void
 MapRunByArithmetic(const std::uint8_t* pixels, std::int64_t count, std::int32_t pixelSize,
                    IntegerMapping mapping, std::uint8_t* out)
@@ -204,8 +244,13 @@ void MapIndexRows(const Timgbuffer& image, const LevelMapping& mapping, std::uin
     if (image.Data == nullptr || image.Width <= 0 || image.Height <= 0
         || (size != 1 && size != 2 && size != 4))
         return;  // nothing to read: the picture stays index 0
-    const LinearRunMapper mapper(mapping, size, method);
-    const std::int64_t rowBytes = std::int64_t {image.Width} * size;
-    for (std::int64_t r = 0; r < image.Height; ++r)
-        mapper.MapRun(image.Data.get() + r * rowBytes, image.Width, rows + r * stride);
+    const IntegerMapping integers = MakeIntegerMapping(mapping);
+    if (method == MappingMethod::Fastest)
+        method = ArithmeticOutrunsTable() ? MappingMethod::Arithmetic : MappingMethod::Table;
+    if (method == MappingMethod::Table && size == 1)
+        MapRowsThroughTable<std::uint8_t>(image, integers, rows, stride);
+    else if (method == MappingMethod::Table && size == 2)
+        MapRowsThroughTable<AliasedUint16>(image, integers, rows, stride);
+    else
+        MapRowsByArithmetic(image, integers, rows, stride);
 }

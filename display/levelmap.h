@@ -37,9 +37,9 @@ std::uint8_t IndexOf(const LevelMapping& mapping, std::int64_t value);
 // Fastest picks the faster of the two on this processor.
 enum class MappingMethod { Fastest, Arithmetic, Table };
 
-// One mapping applied to runs of contiguous pixels of one pixel size, as MapIndexRows
-// applies it to every row: the same indices, by the same method. Made once per rendering
-// (the table method maps every possible value here).
+// One mapping applied to runs of contiguous pixels of one pixel size: the indices
+// MapIndexRows gives, by the same method. Made once per rendering (the table method maps
+// every possible value here).
 class LinearRunMapper {
 public:
     // Pixel sizes 1, 2 (or 0) and 4; MapRun writes nothing for any other.

@@ -165,6 +165,13 @@ TEST(DisplayMappingLinear, IsTodaysMappingBitForBit)
                 for (std::int32_t c = 0; c < width; ++c)
                     ASSERT_EQ(mapping.IndexOf(pixelvalues::ValueAt(image, c)),
                               rows[static_cast<std::size_t>(c)]);
+                const std::int64_t stride = IndexRowStride(width);
+                for (std::int64_t r = 0; r < 3; ++r) {
+                    std::vector<std::uint8_t> run(static_cast<std::size_t>(width));
+                    mapping.MapRun(image.Data.get() + r * width * image.PixelSize(), width, run.data());
+                    ASSERT_TRUE(std::equal(run.begin(), run.end(), reference.begin() + r * stride))
+                            << "row " << r;
+                }
             }
         }
     }
