@@ -10,6 +10,7 @@
 namespace {
 constexpr long double kLogScale = 1000.0L;  // LogStretch's a
 constexpr long double kAsinhKnee = 0.1L;    // AsinhStretch's a
+constexpr long double kExponentBias = 127.0L;
 
 using Coefficients = std::array<long double, std::tuple_size_v<decltype(CurveMapping::mantissaWeights)>>;
 
@@ -60,12 +61,12 @@ template <Stretch kStretch>
         const float z = kStretch == Stretch::Logarithmic ? argument + 1.0f
                                                          : argument + std::sqrt(argument * argument + 1.0f);
         const auto bits = std::bit_cast<std::int32_t>(z);
-        const auto octave = static_cast<float>((bits >> 23) - 127);
+        const auto biasedOctave = static_cast<float>(bits >> 23);  // 127 more than the exponent
         const float m = std::bit_cast<float>((bits & 0x7FFFFF) | 0x3F800000);
         float share = c.mantissaWeights[5];
         for (int k = 4; k >= 0; --k)
             share = share * m + c.mantissaWeights[k];
-        index = octave * c.octaveWeight + share;
+        index = biasedOctave * c.octaveWeight + share;
     }
     return static_cast<std::uint8_t>(std::bit_cast<std::uint32_t>(index + kRoundingShift));
 }
@@ -156,6 +157,10 @@ CurveMapping MakeCurveMapping(const LevelMapping& levels, Stretch stretch)
     c.octaveWeight = static_cast<float>(octaveWeight);
     for (std::size_t k = 0; k < c.mantissaWeights.size(); ++k)
         c.mantissaWeights[k] = static_cast<float>(log2Polynomial[k] * octaveWeight);
+    // The exponent's bias of 127 is taken off with the constant term, in extended
+    // precision: one rounding of about 2^-12 of an index where it would be a step.
+    c.mantissaWeights[0]
+            = static_cast<float>(log2Polynomial[0] * octaveWeight - kExponentBias * octaveWeight);
     return c;
 }
 

@@ -19,7 +19,8 @@ struct CurveMapping {
     // d × argumentScale: top² x for the square root, 1000 x, or x / 0.1 for asinh.
     float argumentScale = 0.0f;
     // The index per octave of the logarithm's argument, and log2 on [1, 2) times that
-    // weight as a polynomial in the mantissa, lowest power first.
+    // weight as a polynomial in the mantissa, lowest power first, less the weight of the
+    // exponent's bias.
     float octaveWeight = 0.0f;
     std::array<float, 6> mantissaWeights {};
     std::int32_t top = 255;

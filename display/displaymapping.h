@@ -4,9 +4,11 @@
 // contiguous pixels (rows of a visible part, or columns gathered when zoomed out) or
 // single values, all giving the same index for the same value.
 #include <cstdint>
+#include <vector>
 
 #include "core/imgbuffer.h"
 #include "display/curvemap.h"
+#include "display/indextable.h"
 #include "display/levelmap.h"
 #include "display/stretch.h"
 
@@ -14,10 +16,12 @@ class DisplayMapping {
 public:
     // The levels are taken as MakeLevelMapping takes them (percentages of MaxValue for
     // unsigned data, upper at or below lower counting as lower + 1), top is the highest
-    // index (TopIndex). Linear is exactly today's mapping, method choosing how it is
-    // computed; the other stretches map x = (value - lower) / (upper - lower), held
-    // to [0, 1], to round(top × y) within one index (see curvemap.h); they do not take
-    // over the linear rule that a MaxValue less than lower + 2 maps everything to 0.
+    // index (TopIndex). Linear is exactly today's mapping; the other stretches map
+    // x = (value - lower) / (upper - lower), held to [0, 1], to round(top × y) within one
+    // index (see curvemap.h), and do not take over the linear rule that a MaxValue less
+    // than lower + 2 maps everything to 0. method chooses how indices are computed, never
+    // which: Table maps every possible 8- or 16-bit value once and looks pixels up,
+    // Arithmetic computes each pixel's, Fastest picks by pixel size and processor.
     DisplayMapping(const Timgbuffer& image, std::int32_t lower, std::int32_t upper, std::int32_t top,
                    Stretch stretch, MappingMethod method = MappingMethod::Fastest);
 
@@ -38,10 +42,14 @@ public:
     const LevelMapping& Levels() const { return levels_; }
 
 private:
+    void MapCurveRun(const std::uint8_t* pixels, std::int64_t count, std::int32_t size,
+                     std::uint8_t* out) const;
+
     LevelMapping levels_;
     Stretch stretch_;
     MappingMethod method_;
     std::int32_t pixelSize_;
     LinearRunMapper linear_;
     CurveMapping curve_;
+    std::vector<std::uint8_t> curveTable_;  // the curve's index of every value, or none
 };

@@ -173,6 +173,8 @@ MapRunByArithmetic(const std::uint8_t* pixels, std::int64_t count, std::int32_t 
     }
 }
 
+}  // namespace
+
 // The arithmetic pass in its AVX-512 form maps 8- and 16-bit pixels faster than the table
 // lookups; its narrower forms do not (the AVX2 form takes about 1.7 times as long). The
 // features are those of the x86-64-v4 level, which picks that form.
@@ -183,7 +185,6 @@ bool ArithmeticOutrunsTable()
             && __builtin_cpu_supports("avx512vl");
     return wide;
 }
-}  // namespace
 
 std::int32_t TopIndex(std::int32_t paletteSize) { return paletteSize == kPalettisedEntries ? 127 : 255; }
 

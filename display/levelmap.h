@@ -37,6 +37,10 @@ std::uint8_t IndexOf(const LevelMapping& mapping, std::int64_t value);
 // Fastest picks the faster of the two on this processor.
 enum class MappingMethod { Fastest, Arithmetic, Table };
 
+// Whether this processor maps 8- and 16-bit pixels faster by arithmetic (it has AVX-512)
+// than through a table: what Fastest picks.
+bool ArithmeticOutrunsTable();
+
 // One mapping applied to runs of contiguous pixels of one pixel size: the indices
 // MapIndexRows gives, by the same method. Made once per rendering (the table method maps
 // every possible value here).

@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
 
 #include "display/displaymapping.h"
+#include "display/indextable.h"
 #include "display/pixelvalues.h"
 #include "render_reference.h"
 
@@ -63,7 +65,8 @@ const LevelPair kSmallValueLevels[] = {
         {"32-bit ends", kMin32, kMax32}, {"8-bit range", 20, 200},
 };
 
-// Every 8- and 16-bit value (and a pixel size of 0) through each curve, both top indices.
+// Every 8- and 16-bit value (and a pixel size of 0) through each curve, both top indices;
+// looked up in a table or computed, the same indices.
 TEST(DisplayMappingCurves, EveryEightAndSixteenBitValue)
 {
     for (const std::int32_t size : {1, 2, 0}) {
@@ -85,6 +88,10 @@ TEST(DisplayMappingCurves, EveryEightAndSixteenBitValue)
                         const std::uint8_t index = rows[static_cast<std::size_t>(v)];  // stride 256
                         ExpectNearFormula(mapping, v, index);
                         ASSERT_EQ(mapping.IndexOf(v), index) << "value " << v;
+                    }
+                    for (const MappingMethod method : {MappingMethod::Arithmetic, MappingMethod::Table}) {
+                        const DisplayMapping by(image, levels.lower, levels.upper, top, stretch, method);
+                        ASSERT_EQ(MappedRows(by, image), rows) << "method " << static_cast<int>(method);
                     }
                 }
     }
@@ -230,6 +237,35 @@ TEST(DisplayMapping, WritesNothingForPixelsItCannotRead)
         DisplayMapping(odd, 0, 8, 255, stretch).MapRows(odd, rows.data(), 4);
         DisplayMapping(narrow, 0, 8, 255, stretch).MapRows(wide, rows.data(), 4);
         EXPECT_EQ(rows, std::vector<std::uint8_t>(8, 0xEE)) << StretchName(stretch);
+    }
+}
+
+// Table lookups by byte permutes and one by one, on every tail length past whole blocks.
+TEST(LookUpIndices, EveryWayGivesTheTableEntries)
+{
+    std::mt19937 rng(47);
+    for (const std::int32_t size : {1, 2}) {
+        std::vector<std::uint8_t> table(std::size_t {1} << (8 * size));
+        for (std::uint8_t& entry : table)
+            entry = static_cast<std::uint8_t>(rng());
+        for (std::int64_t count = 0; count <= 200; ++count) {
+            std::vector<std::uint16_t> values(static_cast<std::size_t>(count));
+            std::vector<std::uint8_t> pixels(static_cast<std::size_t>(count * size) + 64);
+            for (std::int64_t k = 0; k < count; ++k) {
+                values[static_cast<std::size_t>(k)] = static_cast<std::uint16_t>(rng() % table.size());
+                std::memcpy(pixels.data() + k * size, &values[static_cast<std::size_t>(k)],
+                            static_cast<std::size_t>(size));
+            }
+            for (const TableLookup how : {TableLookup::Fastest, TableLookup::Scalar}) {
+                std::vector<std::uint8_t> out(static_cast<std::size_t>(count) + 64, 0xEE);
+                LookUpIndices(table, pixels.data(), count, size, out.data(), how);
+                for (std::int64_t k = 0; k < count; ++k)
+                    ASSERT_EQ(out[static_cast<std::size_t>(k)], table[values[static_cast<std::size_t>(k)]])
+                            << "size " << size << " count " << count << " pixel " << k;
+                for (std::size_t k = static_cast<std::size_t>(count); k < out.size(); ++k)
+                    ASSERT_EQ(out[k], 0xEE) << "written past the run, count " << count;
+            }
+        }
     }
 }
 
