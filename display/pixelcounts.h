@@ -16,13 +16,6 @@ struct PixelCounts {
     int shift = 0;                // each bin holds 2^shift consecutive values
     std::vector<std::uint32_t> bins;
 
-    // The bin of a value between firstValue and the last bin's values.
-    std::size_t BinOf(std::int32_t value) const
-    {
-        return static_cast<std::size_t>(static_cast<std::uint32_t>(value)
-                                        - static_cast<std::uint32_t>(firstValue))
-                >> shift;
-    }
     // The lowest value of a bin.
     std::int64_t BinStart(std::size_t bin) const
     {
