@@ -44,22 +44,25 @@ Coefficients Log2Polynomial()
 // exponent of z plus the polynomial in its mantissa m (in [1, 2)); both come out of the
 // float's bits. The square root is exact to a float.
 //
-// The index needs no limits of its own: the argument is at most its value at x = 1 times
-// (1 + 2^-22), and the polynomial at most 1.7e-5 off log2, so the unrounded index lies
-// above -0.01 and below top + 0.01. Rounding is adding 1.5 × 2^23, the float whose unit
+// The index needs no limits of its own: the logarithm's argument is at most its value at
+// x = 1 times (1 + 2^-22), and the polynomial at most 1.7e-5 off log2, so the unrounded
+// index lies above -0.01 and below top + 0.01. Rounding is adding 1.5 × 2^23, the float whose unit
 // in the last place is 1: the sum is rounded half to even to an integer, and the low
 // byte of its bits is that integer's (for sums between 0 and 2^22).
 template <Stretch kStretch>
 [[gnu::always_inline]] inline std::uint8_t CurveIndex(const CurveMapping& c, std::uint32_t d)
 {
     constexpr float kRoundingShift = 12582912.0f;  // 1.5 × 2^23
-    const float argument = static_cast<float>(d) * c.argumentScale;
+    const auto difference = static_cast<float>(d);
     float index = 0.0f;
     if constexpr (kStretch == Stretch::SquareRoot) {
-        index = std::sqrt(argument);
+        index = std::sqrt(difference * c.argumentScale);
     } else {
-        const float z = kStretch == Stretch::Logarithmic ? argument + 1.0f
-                                                         : argument + std::sqrt(argument * argument + 1.0f);
+        // asinh(u) = ln(u + √(u² + 1)) with u = d / k for the knee k = 0.1 × divisor is
+        // ln(d + √(d² + k²)) - ln(k); ln(k) goes with the constant term.
+        const float z = kStretch == Stretch::Logarithmic
+                ? difference * c.argumentScale + 1.0f
+                : difference + std::sqrt(difference * difference + c.argumentScale);
         const auto bits = std::bit_cast<std::int32_t>(z);
         const auto biasedOctave = static_cast<float>(bits >> 23);  // 127 more than the exponent
         const float m = std::bit_cast<float>((bits & 0x7FFFFF) | 0x3F800000);
@@ -139,6 +142,7 @@ CurveMapping MakeCurveMapping(const LevelMapping& levels, Stretch stretch)
     const long double divisor = levels.divisor;
     const long double top = levels.top;
     long double octaveWeight = 0.0L;
+    long double offset = kExponentBias;  // octaves taken off with the constant term
     switch (stretch) {
         case Stretch::SquareRoot:
             c.argumentScale = static_cast<float>(top * top / divisor);
@@ -147,20 +151,23 @@ CurveMapping MakeCurveMapping(const LevelMapping& levels, Stretch stretch)
             c.argumentScale = static_cast<float>(kLogScale / divisor);
             octaveWeight = top / std::log2(kLogScale + 1.0L);
             break;
-        case Stretch::Asinh:
-            c.argumentScale = static_cast<float>(1.0L / (kAsinhKnee * divisor));
+        case Stretch::Asinh: {
+            const long double knee = kAsinhKnee * divisor;
+            c.argumentScale = static_cast<float>(knee * knee);
             octaveWeight = top * std::numbers::ln2_v<long double> / std::asinh(1.0L / kAsinhKnee);
+            offset += std::log2(knee);
             break;
+        }
         case Stretch::Linear:
             break;
     }
     c.octaveWeight = static_cast<float>(octaveWeight);
     for (std::size_t k = 0; k < c.mantissaWeights.size(); ++k)
         c.mantissaWeights[k] = static_cast<float>(log2Polynomial[k] * octaveWeight);
-    // The exponent's bias of 127 is taken off with the constant term, in extended
-    // precision: one rounding of about 2^-12 of an index where it would be a step.
-    c.mantissaWeights[0]
-            = static_cast<float>(log2Polynomial[0] * octaveWeight - kExponentBias * octaveWeight);
+    // The exponent's bias (and the knee's octaves) are taken off with the constant term,
+    // in extended precision: one rounding of at most 2^-11 of an index where it would be
+    // a step.
+    c.mantissaWeights[0] = static_cast<float>((log2Polynomial[0] - offset) * octaveWeight);
     return c;
 }
 

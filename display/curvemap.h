@@ -15,12 +15,13 @@ struct CurveMapping {
     Stretch stretch = Stretch::SquareRoot;
     std::int32_t lower = 0;
     std::uint32_t divisor = 1;
-    // A difference d from lower (at most the divisor) becomes the curve's argument
-    // d × argumentScale: top² x for the square root, 1000 x, or x / 0.1 for asinh.
+    // A difference d from lower (at most the divisor) becomes top² x = d × argumentScale
+    // for the square root and 1000 x for the logarithm; for asinh, argumentScale is the
+    // square of the knee, 0.1 × divisor.
     float argumentScale = 0.0f;
     // The index per octave of the logarithm's argument, and log2 on [1, 2) times that
     // weight as a polynomial in the mantissa, lowest power first, less the weight of the
-    // exponent's bias.
+    // exponent's bias (and of the knee for asinh).
     float octaveWeight = 0.0f;
     std::array<float, 6> mantissaWeights {};
     std::int32_t top = 255;
