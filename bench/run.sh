@@ -13,7 +13,7 @@ cmake --build build-bench -j "$(nproc)"
 
 echo "== png_encoders (4096 x 4096, 5 runs)"
 QT_QPA_PLATFORM=offscreen build-bench/bench/png_encoders 4096 5
-for bench in loadfits_bench render_bench; do
+for bench in loadfits_bench render_bench levels_bench; do
   echo "== $bench"
   "build-bench/bench/$bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true "$@"
 done

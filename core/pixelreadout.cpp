@@ -2,12 +2,6 @@
 
 #include <utility>
 
-BufferRowOrder Flipped(BufferRowOrder order)
-{
-    return order == BufferRowOrder::LastFileRowFirst ? BufferRowOrder::FirstFileRowFirst
-                                                     : BufferRowOrder::LastFileRowFirst;
-}
-
 namespace {
 
 // Pixel sizes the scaling can read, and the buffer still holding pixels of that size.

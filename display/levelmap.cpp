@@ -54,12 +54,9 @@ IntegerMapping MakeIntegerMapping(const LevelMapping& mapping)
     return m;
 }
 
-// Branch-free, so the data decide nothing but values and the loops vectorise.
-inline std::uint8_t IndexOf(const IntegerMapping& m, std::int32_t value)
+// The index of a difference d from lower, at most the divisor.
+inline std::uint8_t IndexOfDifference(const IntegerMapping& m, std::uint32_t d)
 {
-    // As 32-bit unsigned numbers the difference is exact whenever value exceeds lower.
-    const std::uint32_t difference = static_cast<std::uint32_t>(value) - static_cast<std::uint32_t>(m.lower);
-    const std::uint32_t d = value > m.lower ? std::min(difference, m.cap) : 0;
     const std::uint64_t product = std::uint64_t {d} * m.mantissa;
     // Adding half - 1 carries into the integer part exactly when the rest exceeds a half;
     // the integer part's lowest bit adds the carry at exactly a half.
@@ -67,54 +64,78 @@ inline std::uint8_t IndexOf(const IntegerMapping& m, std::int32_t value)
     return static_cast<std::uint8_t>((product + m.roundingBias + oddBit) >> m.shift);
 }
 
+// Branch-free, so the data decide nothing but values and the loops vectorise.
+inline std::uint8_t IndexOf(const IntegerMapping& m, std::int32_t value)
+{
+    // As 32-bit unsigned numbers the difference is exact whenever value exceeds lower.
+    const std::uint32_t difference = static_cast<std::uint32_t>(value) - static_cast<std::uint32_t>(m.lower);
+    return IndexOfDifference(m, value > m.lower ? std::min(difference, m.cap) : 0);
+}
+
 // Pixel memory is read through types that may alias its bytes.
 using AliasedUint16 = std::uint16_t __attribute__((may_alias));
 using AliasedInt32 = std::int32_t __attribute__((may_alias));
 
 // 8- and 16-bit pixels take few enough values to map each one once per rendering.
+std::vector<std::uint8_t> IndexTable(const IntegerMapping& mapping, std::int32_t pixelSize)
+{
+    std::vector<std::uint8_t> table(std::size_t {1} << (8 * pixelSize));
+    for (std::size_t v = 0; v < table.size(); ++v)
+        table[v] = IndexOf(mapping, static_cast<std::int32_t>(v));
+    return table;
+}
+
+template <typename Pixel>
+void MapRunThroughTable(const std::uint8_t* pixels, std::int64_t count, const std::uint8_t* table,
+                        std::uint8_t* out)
+{
+    const auto* in = reinterpret_cast<const Pixel*>(pixels);
+    // A block of pixels is read before its indices are written in one store: reads
+    // waiting behind single-byte writes at the same offset within a page cost twice.
+    constexpr std::int64_t kBlock = 8;
+    std::int64_t c = 0;
+    for (; c + kBlock <= count; c += kBlock) {
+        std::array<std::uint8_t, kBlock> indices;
+        for (std::int64_t k = 0; k < kBlock; ++k)
+            indices[k] = table[in[c + k]];
+        std::memcpy(out + c, indices.data(), kBlock);
+    }
+    for (; c < count; ++c)
+        out[c] = table[in[c]];
+}
+
 template <typename Pixel>
 void MapRowsThroughTable(const Timgbuffer& image, const IntegerMapping& mapping, std::uint8_t* rows,
                          std::int64_t stride)
 {
-    static constexpr std::size_t kValues = std::size_t {1} << (8 * sizeof(Pixel));
-    std::array<std::uint8_t, kValues> table;
-    for (std::size_t v = 0; v < kValues; ++v)
-        table[v] = IndexOf(mapping, static_cast<std::int32_t>(v));
-    const std::int64_t width = image.Width;
-    for (std::int64_t r = 0; r < image.Height; ++r) {
-        const auto* in = reinterpret_cast<const Pixel*>(image.Data.get()) + r * width;
-        std::uint8_t* out = rows + r * stride;
-        // A block of pixels is read before its indices are written in one store: reads
-        // waiting behind single-byte writes at the same offset within a page cost twice.
-        constexpr std::int64_t kBlock = 8;
-        std::int64_t c = 0;
-        for (; c + kBlock <= width; c += kBlock) {
-            std::array<std::uint8_t, kBlock> indices;
-            for (std::int64_t k = 0; k < kBlock; ++k)
-                indices[k] = table[in[c + k]];
-            std::memcpy(out + c, indices.data(), kBlock);
-        }
-        for (; c < width; ++c)
-            out[c] = table[in[c]];
-    }
+    const std::vector<std::uint8_t> table = IndexTable(mapping, sizeof(Pixel));
+    const std::int64_t rowBytes = std::int64_t {image.Width} * std::int64_t {sizeof(Pixel)};
+    for (std::int64_t r = 0; r < image.Height; ++r)
+        MapRunThroughTable<Pixel>(image.Data.get() + r * rowBytes, image.Width, table.data(),
+                                  rows + r * stride);
 }
 
 // The arithmetic pass over one pixel type, inlined into each processor form below.
+template <typename Pixel>
+[[gnu::always_inline]] inline void MapRunOf(const Pixel* in, std::int64_t count,
+                                            const IntegerMapping& mapping, std::uint8_t* out)
+{
+    for (std::int64_t c = 0; c < count; ++c)
+        out[c] = IndexOf(mapping, static_cast<std::int32_t>(in[c]));
+}
+
 template <typename Pixel>
 [[gnu::always_inline]] inline void MapRowsOf(const Pixel* pixels, std::int64_t width, std::int64_t height,
                                              const IntegerMapping& mapping, std::uint8_t* rows,
                                              std::int64_t stride)
 {
-    for (std::int64_t r = 0; r < height; ++r) {
-        const Pixel* in = pixels + r * width;
-        std::uint8_t* out = rows + r * stride;
-        for (std::int64_t c = 0; c < width; ++c)
-            out[c] = IndexOf(mapping, static_cast<std::int32_t>(in[c]));
-    }
+    for (std::int64_t r = 0; r < height; ++r)
+        MapRunOf(pixels + r * width, width, mapping, rows + r * stride);
 }
 
-// Every pixel mapped by arithmetic. Compiled also for AVX2 and for AVX-512 (the x86-64-v4
-// level), the widest form the processor has being picked at run time.
+// Every pixel mapped by arithmetic, the whole image in one call and runs of pixels.
+// Compiled also for AVX2 and for AVX-512 (the x86-64-v4 level), the widest form the
+// processor has being picked at run time.
 __attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) void
 MapRowsByArithmetic(const Timgbuffer& image, IntegerMapping mapping, std::uint8_t* rows, std::int64_t stride)
 {
@@ -134,6 +155,25 @@ MapRowsByArithmetic(const Timgbuffer& image, IntegerMapping mapping, std::uint8_
     }
 }
 
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) void
+MapRunByArithmetic(const std::uint8_t* pixels, std::int64_t count, std::int32_t pixelSize,
+                   IntegerMapping mapping, std::uint8_t* out)
+{
+    switch (pixelSize) {
+        case 1:
+            MapRunOf(pixels, count, mapping, out);
+            break;
+        case 2:
+            MapRunOf(reinterpret_cast<const AliasedUint16*>(pixels), count, mapping, out);
+            break;
+        default:
+            MapRunOf(reinterpret_cast<const AliasedInt32*>(pixels), count, mapping, out);
+            break;
+    }
+}
+
+}  // namespace
+
 // The arithmetic pass in its AVX-512 form maps 8- and 16-bit pixels faster than the table
 // lookups; its narrower forms do not (the AVX2 form takes about 1.7 times as long). The
 // features are those of the x86-64-v4 level, which picks that form.
@@ -144,7 +184,6 @@ bool ArithmeticOutrunsTable()
             && __builtin_cpu_supports("avx512vl");
     return wide;
 }
-}  // namespace
 
 std::int64_t IndexRowStride(std::int32_t width) { return (std::int64_t {width} + 3) / 4 * 4; }
 
@@ -164,6 +203,36 @@ LevelMapping MakeLevelMapping(const Timgbuffer& image, std::int32_t lower, std::
         mapping.scale = static_cast<float>(static_cast<long double>(top)
                                            / static_cast<long double>(mapping.divisor));
     return mapping;
+}
+
+std::uint8_t IndexOf(const LevelMapping& mapping, std::int64_t value)
+{
+    if (value <= mapping.lower)
+        return 0;
+    const std::int64_t difference = value - mapping.lower;  // both within 32 bits: no overflow
+    const auto d = static_cast<std::uint32_t>(std::min<std::int64_t>(difference, mapping.divisor));
+    return IndexOfDifference(MakeIntegerMapping(mapping), d);
+}
+
+LinearRunMapper::LinearRunMapper(const LevelMapping& mapping, std::int32_t pixelSize, MappingMethod method)
+    : mapping_(mapping), pixelSize_(pixelSize == 0 ? 2 : pixelSize)
+{
+    if (method == MappingMethod::Fastest)
+        method = ArithmeticOutrunsTable() ? MappingMethod::Arithmetic : MappingMethod::Table;
+    if (method == MappingMethod::Table && (pixelSize_ == 1 || pixelSize_ == 2))
+        table_ = IndexTable(MakeIntegerMapping(mapping_), pixelSize_);
+}
+
+void LinearRunMapper::MapRun(const std::uint8_t* pixels, std::int64_t count, std::uint8_t* out) const
+{
+    if (count <= 0 || (pixelSize_ != 1 && pixelSize_ != 2 && pixelSize_ != 4))
+        return;
+    if (!table_.empty() && pixelSize_ == 1)
+        MapRunThroughTable<std::uint8_t>(pixels, count, table_.data(), out);
+    else if (!table_.empty())
+        MapRunThroughTable<AliasedUint16>(pixels, count, table_.data(), out);
+    else
+        MapRunByArithmetic(pixels, count, pixelSize_, MakeIntegerMapping(mapping_), out);
 }
 
 void MapIndexRows(const Timgbuffer& image, const LevelMapping& mapping, std::uint8_t* rows,

@@ -1,6 +1,7 @@
 #pragma once
 // How pixel values become display indices between a lower and an upper level.
 #include <cstdint>
+#include <vector>
 
 #include "core/imgbuffer.h"
 
@@ -23,7 +24,8 @@ LevelMapping MakeLevelMapping(const Timgbuffer& image, std::int32_t lower, std::
                               std::int32_t top);
 
 // The index of one pixel value: 0 at or below lower, else round-half-even of
-// (value - lower) × scale, at most top. Exact: equal to the extended-precision product.
+// (value - lower) × scale, at most top. Exact: equal to the extended-precision product,
+// and to what MapIndexRows gives a pixel of that value.
 std::uint8_t IndexOf(const LevelMapping& mapping, std::int64_t value);
 
 // How MapIndexRows computes the indices; every method gives the same ones. Arithmetic
@@ -31,6 +33,29 @@ std::uint8_t IndexOf(const LevelMapping& mapping, std::int64_t value);
 // always mapped by arithmetic) maps each possible value once and looks the pixels up.
 // Fastest picks the faster of the two on this processor.
 enum class MappingMethod { Fastest, Arithmetic, Table };
+
+// Whether this processor maps 8- and 16-bit pixels faster by arithmetic (it has AVX-512)
+// than through a table: what Fastest picks.
+bool ArithmeticOutrunsTable();
+
+// One mapping applied to runs of contiguous pixels of one pixel size: the indices
+// MapIndexRows gives, by the same method. Made once per rendering (the table method maps
+// every possible value here).
+class LinearRunMapper {
+public:
+    // Pixel sizes 1, 2 (or 0) and 4; MapRun writes nothing for any other.
+    LinearRunMapper(const LevelMapping& mapping, std::int32_t pixelSize,
+                    MappingMethod method = MappingMethod::Fastest);
+
+    // Writes the indices of count pixels read from pixels (host order, aligned to the pixel
+    // size as in the image's memory) to out.
+    void MapRun(const std::uint8_t* pixels, std::int64_t count, std::uint8_t* out) const;
+
+private:
+    LevelMapping mapping_;
+    std::int32_t pixelSize_;
+    std::vector<std::uint8_t> table_;  // index of every value, for the table method
+};
 
 // Writes the indices of image's pixels, mapped as MakeLevelMapping fixed it, into rows:
 // buffer row r at rows + r × stride, Width bytes each; padding bytes are not touched.

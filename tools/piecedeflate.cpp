@@ -16,6 +16,33 @@ std::size_t OutputRoom(std::size_t size, int attempt)
 {
     return attempt == 0 ? size + size / 64 + 1024 : 2 * size + 65536;
 }
+// ISA-L's stateless deflate of a few hundred bytes (measured: 40 and 200) now and then
+// gives other, equally valid bytes from one run to the next, while larger inputs always
+// give the same. Small pieces go through zlib, whose output depends on the input alone,
+// so a picture is written byte for byte the same every time.
+constexpr std::size_t kSmallestIsalPiece = std::size_t {64} << 10;
+
+// zlib's raw deflate of one piece, ended on a byte boundary as ISA-L's pieces are.
+bool DeflateSmallPiece(const std::uint8_t* data, std::size_t size, bool last, DeflatedPiece& piece)
+{
+    z_stream stream {};
+    if (deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return false;
+    const std::size_t room = deflateBound(&stream, static_cast<uLong>(size)) + 16;
+    bool ok = piece.output.Reserve(room);
+    if (ok) {
+        stream.next_in = const_cast<std::uint8_t*>(data);
+        stream.avail_in = static_cast<uInt>(size);
+        stream.next_out = piece.output.Data();
+        stream.avail_out = static_cast<uInt>(room);
+        const int status = deflate(&stream, last ? Z_FINISH : Z_FULL_FLUSH);
+        ok = last ? status == Z_STREAM_END : status == Z_OK && stream.avail_in == 0;
+        piece.size = room - stream.avail_out;
+        piece.adler = static_cast<std::uint32_t>(adler32(1, data, static_cast<uInt>(size)));
+    }
+    deflateEnd(&stream);
+    return ok;
+}
 }  // namespace
 
 PieceDeflater::PieceDeflater() = default;
@@ -23,6 +50,12 @@ PieceDeflater::PieceDeflater() = default;
 bool PieceDeflater::Deflate(const std::uint8_t* data, std::size_t size, bool last, DeflatedPiece& piece)
 {
     piece.inputSize = size;
+    if (size < kSmallestIsalPiece) {
+        if (DeflateSmallPiece(data, size, last, piece))
+            return true;
+        piece.size = 0;
+        return false;
+    }
     try {
         // Zeroed for each piece: ISA-L may find matches through hash entries an earlier piece
         // left there, which keeps the data right but makes the bytes depend on that history.

@@ -1,10 +1,15 @@
 #include "tests/fuzz/fuzz_support.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
+#include "display/autolevels.h"
 #include "display/bitmap256.h"
+#include "display/colortable.h"
+#include "display/displaymapping.h"
+#include "display/histogram.h"
 #include "display/levels.h"
 #include "tests/common/files.h"
 #include "tests/display/display_scopes.h"
@@ -51,6 +56,53 @@ void CheckIndices(const Timgbuffer& buffer, const TBitmap256& bitmap, std::int32
     }
 }
 
+// The smallest and largest pixel value as the display reads them, read here pixel by
+// pixel; none when the pixels cannot be read.
+struct ValueRange {
+    std::int64_t count = 0;
+    std::int64_t low = 0;
+    std::int64_t high = 0;
+};
+
+ValueRange RenderUnitRange(const Timgbuffer& buffer)
+{
+    ValueRange range;
+    const std::int32_t size = buffer.PixelSize();
+    if (buffer.Data == nullptr || buffer.Width <= 0 || buffer.Height <= 0
+        || (size != 1 && size != 2 && size != 4))
+        return range;
+    range.count = std::int64_t {buffer.Width} * buffer.Height;
+    for (std::int64_t k = 0; k < range.count; ++k) {
+        std::int64_t value = 0;
+        if (size == 1) {
+            value = buffer.Data[static_cast<std::size_t>(k)];
+        } else if (size == 2) {
+            std::uint16_t v;
+            std::memcpy(&v, buffer.Data.get() + 2 * k, 2);
+            value = v;
+        } else {
+            std::int32_t v;
+            std::memcpy(&v, buffer.Data.get() + 4 * k, 4);
+            value = v;
+        }
+        range.low = k == 0 ? value : std::min(range.low, value);
+        range.high = k == 0 ? value : std::max(range.high, value);
+    }
+    return range;
+}
+
+void CheckLevels(const DisplayLevels& levels, const ValueRange& range)
+{
+    if (range.count == 0) {
+        Require(levels.lower == 0 && levels.upper == 0,
+                "automatic levels of an image without pixels are not 0");
+        return;
+    }
+    Require(levels.lower >= range.low && levels.upper <= range.high,
+            "automatic levels beyond the pixel values");
+    Require(levels.lower <= levels.upper, "an automatic lower level above the upper one");
+}
+
 }  // namespace
 
 const std::string& ScratchDir() { return TheScratch().dir; }
@@ -91,6 +143,38 @@ void CheckAndRender(const Timgbuffer& buffer, std::uint32_t selector)
     Require(bitmap.Render(buffer, level.lower, level.upper, palette), "a picture that could not be made");
     RequireNoFault(robustness::PictureFault(buffer, bitmap), "the picture's size");
     CheckIndices(buffer, bitmap, palette.TopIndex());
+}
+
+void CheckAutoLevelsAndStretches(const Timgbuffer& buffer, std::uint32_t selector)
+{
+    const ValueRange range = RenderUnitRange(buffer);
+    const BufferRowOrder order
+            = (selector & 2) != 0 ? BufferRowOrder::FirstFileRowFirst : BufferRowOrder::LastFileRowFirst;
+    const AutoLevels automatic(buffer);
+    for (const AutoContrast choice : kAutoContrasts)
+        CheckLevels(automatic.Levels(choice, buffer, order), range);
+
+    const ValueHistogram histogram = MakeValueHistogram(automatic.Counts());
+    std::uint64_t counted = 0;
+    for (const std::uint64_t count : histogram.counts)
+        counted += count;
+    Require(counted == static_cast<std::uint64_t>(range.count), "the histogram does not count every pixel");
+    Require(histogram.counts.size() <= kHistogramBins, "more histogram bins than asked for");
+
+    if (range.count == 0)
+        return;
+    const DisplayLevels levels = automatic.Levels(AutoContrast::ZScale, buffer, order);
+    const std::int32_t top = (selector & 4) != 0 ? 127 : 255;
+    const std::int64_t stride = IndexRowStride(buffer.Width);
+    std::vector<std::uint8_t> rows(static_cast<std::size_t>(stride * buffer.Height));
+    for (const Stretch stretch : kStretches) {
+        const DisplayMapping mapping(buffer, levels.lower, levels.upper, top, stretch);
+        mapping.MapRows(buffer, rows.data(), stride);
+        for (std::int64_t r = 0; r < buffer.Height; ++r)
+            for (std::int64_t c = 0; c < buffer.Width; ++c)
+                Require(rows[static_cast<std::size_t>(r * stride + c)] <= top,
+                        "a stretched index above the top index");
+    }
 }
 
 std::uint32_t Selector(std::string_view bytes)

@@ -26,6 +26,13 @@ void RequireNoFault(const std::string& fault, const char* what);
 // positions chosen by it too. Checks the picture.
 void CheckAndRender(const Timgbuffer& buffer, std::uint32_t selector);
 
+// Every automatic contrast choice on buffer (zscale in the row order selector picks), and
+// every stretch between the zscale levels into index rows. Checks that the levels lie
+// between the smallest and the largest pixel value in the units the display reads them
+// in, or are both 0 when there are no readable pixels; that the histogram counts every
+// pixel; and that no index exceeds the top index.
+void CheckAutoLevelsAndStretches(const Timgbuffer& buffer, std::uint32_t selector);
+
 // A number taken from the input's bytes, to choose variations reproducibly.
 std::uint32_t Selector(std::string_view bytes);
 

@@ -1,6 +1,7 @@
 // LoadFits on arbitrary bytes, then, into the same buffer (every load reuses it, so the
 // sizes of the first file can stand for missing cards of the second), a second file
-// made from the same bytes with one change. Each result is checked and rendered.
+// made from the same bytes with one change. Each result is checked and rendered, and goes
+// through every automatic contrast choice and stretch.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -82,6 +83,7 @@ void LoadAndRender(Timgbuffer& buffer, const std::string& path, std::uint32_t se
                               && buffer.IsUnsigned == isUnsigned,
                       "a failed load keeps MaxValue, MinValue and IsUnsigned");
     fuzz::CheckAndRender(buffer, selector);
+    fuzz::CheckAutoLevelsAndStretches(buffer, selector);
 }
 
 }  // namespace

@@ -1,0 +1,55 @@
+#pragma once
+// The automatic contrast choices: a lower and an upper display level found from the
+// pixels, in the units the display reads them in. zscale from 1000 samples; Min/Max and
+// the central 99.9, 99.5, 99 and 98 percent exactly over all pixels: lower the
+// (100 - p) / 2 percentile, upper the 100 - (100 - p) / 2 percentile, interpolated
+// linearly between neighbouring pixels as numpy.percentile does by default.
+//
+// Every result is rounded half to even and lies between the smallest and the largest
+// pixel value. An image without readable pixels gives lower = upper = 0.
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "core/imgbuffer.h"
+#include "display/levels.h"
+#include "display/pixelcounts.h"
+#include "display/zscale.h"
+
+enum class AutoContrast { ZScale, MinMax, Central999, Central995, Central99, Central98 };
+
+inline constexpr AutoContrast kAutoContrasts[]
+        = {AutoContrast::ZScale,     AutoContrast::MinMax,    AutoContrast::Central999,
+           AutoContrast::Central995, AutoContrast::Central99, AutoContrast::Central98};
+
+// The menu text: "zscale", "Min/Max", "99,9 %", "99,5 %", "99 %", "98 %".
+const char* AutoContrastLabel(AutoContrast choice);
+// The command-line name: "zscale", "minmax", "p99.9", "p99.5", "p99", "p98".
+const char* AutoContrastName(AutoContrast choice);
+// The choice of a command-line name; none for any other text.
+std::optional<AutoContrast> AutoContrastFromName(std::string_view name);
+
+// zscale alone: reads only its samples. order tells which file row the buffer holds first.
+DisplayLevels ZScaleLevels(const Timgbuffer& image, BufferRowOrder order);
+
+// What a load is worth keeping: every pixel counted once, and the levels of Min/Max and
+// of each central share settled from the counts (32-bit pixels whose bins are wider than
+// one value are read once more for that). The choices are then answered without reading
+// the pixels again, zscale excepted.
+class AutoLevels {
+public:
+    explicit AutoLevels(const Timgbuffer& image);
+
+    // The levels of choice; image must be the one counted (its rows may have been flipped
+    // since, as order tells), and is read only for zscale.
+    DisplayLevels Levels(AutoContrast choice, const Timgbuffer& image, BufferRowOrder order) const;
+
+    const PixelCounts& Counts() const { return counts_; }
+
+private:
+    PixelCounts counts_;
+    DisplayLevels central_[4];  // 99.9, 99.5, 99, 98 percent
+};
+
+// One choice without keeping anything: for a single rendering such as a command-line tool's.
+DisplayLevels AutomaticLevels(const Timgbuffer& image, AutoContrast choice, BufferRowOrder order);

@@ -1,0 +1,101 @@
+#include "display/pixelcounts.h"
+
+#include <algorithm>
+#include <bit>
+#include <type_traits>
+
+#include "display/pixelvalues.h"
+
+namespace {
+constexpr int kMostBinBits = 16;  // at most 2^16 bins for 32-bit pixels
+
+// Four tables take turns, so that a run of equal values (a flat sky) does not wait on
+// the increment just made to the same counter. Images with fewer pixels than bins do
+// not repay clearing and adding up the extra tables.
+constexpr std::int64_t kTables = 4;
+
+template <typename Pixel, typename BinOfValue>
+std::vector<std::uint32_t> Histogram(const Pixel* pixels, std::int64_t count, std::size_t binCount,
+                                     BinOfValue binOf)
+{
+    const std::int64_t tableCount = count >= static_cast<std::int64_t>(binCount) ? kTables : 1;
+    std::vector<std::uint32_t> tables(static_cast<std::size_t>(tableCount) * binCount);
+    std::int64_t i = 0;
+    if (tableCount == kTables)
+        for (; i + kTables <= count; i += kTables)
+            for (std::int64_t t = 0; t < kTables; ++t)
+                ++tables[static_cast<std::size_t>(t) * binCount + binOf(pixels[i + t])];
+    for (; i < count; ++i)
+        ++tables[binOf(pixels[i])];
+    for (std::int64_t t = 1; t < tableCount; ++t)
+        for (std::size_t b = 0; b < binCount; ++b)
+            tables[b] += tables[static_cast<std::size_t>(t) * binCount + b];
+    tables.resize(binCount);
+    return tables;
+}
+
+// 8- and 16-bit pixels: a bin per value; the range is where the counts begin and end.
+template <typename Pixel> void CountSmallValues(const Pixel* pixels, std::int64_t count, PixelCounts& counts)
+{
+    constexpr std::size_t kValues = std::size_t {1} << (8 * sizeof(Pixel));
+    counts.bins = Histogram(pixels, count, kValues, [](std::uint32_t value) { return value; });
+    const auto first
+            = std::find_if(counts.bins.begin(), counts.bins.end(), [](std::uint32_t n) { return n > 0; });
+    const auto last
+            = std::find_if(counts.bins.rbegin(), counts.bins.rend(), [](std::uint32_t n) { return n > 0; });
+    counts.min = static_cast<std::int32_t>(first - counts.bins.begin());
+    counts.max = static_cast<std::int32_t>(counts.bins.rend() - last - 1);
+}
+
+struct Range {
+    std::int32_t low;
+    std::int32_t high;
+};
+
+// Branch-free, so that it vectorises; compiled also for AVX2 and AVX-512, the widest form
+// the processor has picked at run time.
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) Range
+RangeOf(const pixelvalues::AliasedInt32* pixels, std::int64_t count)
+{
+    std::int32_t low = pixels[0];
+    std::int32_t high = pixels[0];
+    for (std::int64_t i = 0; i < count; ++i) {
+        const std::int32_t value = pixels[i];
+        low = value < low ? value : low;
+        high = value > high ? value : high;
+    }
+    return {low, high};
+}
+
+// 32-bit pixels: the range first, then bins of 2^shift values from the smallest, as
+// narrow as 2^16 bins allow.
+void CountWideValues(const pixelvalues::AliasedInt32* pixels, std::int64_t count, PixelCounts& counts)
+{
+    const auto [low, high] = RangeOf(pixels, count);
+    counts.min = low;
+    counts.max = high;
+    counts.firstValue = low;
+    const auto span = static_cast<std::uint32_t>(high) - static_cast<std::uint32_t>(low);
+    counts.shift = std::max(0, static_cast<int>(std::bit_width(span)) - kMostBinBits);
+    const int shift = counts.shift;
+    const auto first = static_cast<std::uint32_t>(low);
+    counts.bins
+            = Histogram(pixels, count, (span >> shift) + std::size_t {1}, [first, shift](std::int32_t value) {
+                  return (static_cast<std::uint32_t>(value) - first) >> shift;
+              });
+}
+}  // namespace
+
+PixelCounts CountPixels(const Timgbuffer& image)
+{
+    PixelCounts counts;
+    pixelvalues::WithPixels(image, [&counts](const auto* pixels, std::int64_t count) {
+        counts.count = count;
+        using Pixel = std::remove_cv_t<std::remove_pointer_t<decltype(pixels)>>;
+        if constexpr (sizeof(Pixel) == 4)
+            CountWideValues(pixels, count, counts);
+        else
+            CountSmallValues(pixels, count, counts);
+    });
+    return counts;
+}

@@ -1,0 +1,68 @@
+#pragma once
+// Pixel values in the units the display reads them in (MapIndexRows): 1-byte pixels as
+// unsigned 8-bit, 2-byte pixels (and a pixel size of 0) as unsigned 16-bit whatever
+// IsUnsigned says, 4-byte pixels as signed 32-bit. Images of any other pixel size, or
+// without pixel memory, have no pixels to read.
+#include <cstdint>
+#include <cstring>
+
+#include "core/imgbuffer.h"
+
+namespace pixelvalues {
+
+// Pixel memory is read through types that may alias its bytes.
+using AliasedUint16 = std::uint16_t __attribute__((may_alias));
+using AliasedInt32 = std::int32_t __attribute__((may_alias));
+
+// Width × Height when the pixels can be read, else 0.
+inline std::int64_t ReadableCount(const Timgbuffer& image)
+{
+    const std::int32_t size = image.PixelSize();
+    if (image.Data == nullptr || image.Width <= 0 || image.Height <= 0
+        || (size != 1 && size != 2 && size != 4))
+        return 0;
+    return std::int64_t {image.Width} * image.Height;
+}
+
+// Calls visit(pixels, count) with the pixel memory as an array of the type it is read as
+// (std::uint8_t, AliasedUint16 or AliasedInt32); nothing without readable pixels.
+template <typename Visit> void WithPixels(const Timgbuffer& image, Visit&& visit)
+{
+    const std::int64_t count = ReadableCount(image);
+    if (count == 0)
+        return;
+    const std::uint8_t* data = image.Data.get();
+    switch (image.PixelSize()) {
+        case 1:
+            visit(data, count);
+            break;
+        case 2:
+            visit(reinterpret_cast<const AliasedUint16*>(data), count);
+            break;
+        default:
+            visit(reinterpret_cast<const AliasedInt32*>(data), count);
+            break;
+    }
+}
+
+// The value of pixel index (row-major from buffer row 1) of an image with readable pixels.
+inline std::int32_t ValueAt(const Timgbuffer& image, std::int64_t index)
+{
+    const std::uint8_t* at = image.Data.get() + index * image.PixelSize();
+    switch (image.PixelSize()) {
+        case 1:
+            return *at;
+        case 2: {
+            std::uint16_t value;
+            std::memcpy(&value, at, sizeof value);
+            return value;
+        }
+        default: {
+            std::int32_t value;
+            std::memcpy(&value, at, sizeof value);
+            return value;
+        }
+    }
+}
+
+}  // namespace pixelvalues
