@@ -13,6 +13,9 @@ inline constexpr int kPaletteEntries = 256;
 // The text a colour-table file's first line begins with, in any letter case.
 inline constexpr const char* kColorTableFirstLine = "KESTROVAN COLORTABLE";
 
+// What the user is told when a colour-table file cannot be read.
+inline constexpr const char* kColorTableFailedMessage = "Kann Farbtabelle nicht laden";
+
 // 256 colours in index order.
 using PaletteColours = std::array<QRgb, kPaletteEntries>;
 

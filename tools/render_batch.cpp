@@ -6,7 +6,9 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -170,6 +172,7 @@ int RunBatch(const RenderOptions& options, const Palette& palette)
     bool failed = ReportFolderErrors(found.errors, options.jsonLines ? &records : nullptr);
 
     ProgressLine line(stderr, plan.size(), ::isatty(STDERR_FILENO) == 1);
+    std::mutex levelsLock;  // --print-levels lines come from every worker
     std::atomic<bool> anyFailed {false};
     const int workers = std::max(1, options.jobs);
     const int encoderThreads
@@ -188,6 +191,10 @@ int RunBatch(const RenderOptions& options, const Palette& palette)
                 }
                 if (options.jsonLines)
                     records.Write(record);
+                if (options.settings.printLevels && record.ok && record.hasLevels) {
+                    const std::lock_guard<std::mutex> guard(levelsLock);
+                    std::printf("%d %d %s\n", record.lower, record.upper, record.input.c_str());
+                }
                 line.FileDone(!record.ok);
             },
             [&] { line.Tick(); }, kTickInterval);

@@ -9,11 +9,15 @@
 #include <vector>
 
 #include "core/imagefile.h"
+#include "display/autolevels.h"
 #include "display/bitmap256.h"
 #include "display/colortable.h"
+#include "display/displaymapping.h"
+#include "display/shippedtables.h"
 #include "display/levelmap.h"
 #include "display/levels.h"
 #include "display/picturepixels.h"
+#include "support/exedir.h"
 #include "support/pageblock.h"
 #include "tools/pgmwrite.h"
 #include "tools/pngtexts.h"
@@ -25,8 +29,12 @@ constexpr const char* kNoMemory = "no memory for the picture";
 
 using Block = PageBlock;
 
+// The rows stay as the reader left them (the flip is only a reading order), so zscale
+// counts file rows from the buffer's last row.
 DisplayLevels LevelsFor(const RenderSettings& settings, const Timgbuffer& image)
 {
+    if (settings.automatic)
+        return AutomaticLevels(image, *settings.automatic, BufferRowOrder::LastFileRowFirst);
     if (settings.lower)
         return {*settings.lower, *settings.upper};
     return LevelsFromPositions(image.MaxValue, settings.lowerPosition.value_or(0),
@@ -42,13 +50,13 @@ bool ViewerCanShow(std::int32_t width)
 }
 
 // The display indices of the whole image, rows in buffer order, width bytes each.
-Block IndexRowsOf(const Timgbuffer& image, const DisplayLevels& levels, std::int32_t top)
+Block IndexRowsOf(const Timgbuffer& image, const DisplayLevels& levels, std::int32_t top, Stretch stretch)
 {
     const std::size_t bytes = static_cast<std::size_t>(image.Width) * static_cast<std::size_t>(image.Height);
     Block rows = AllocatePageBlock(bytes);  // zeroed: an image the mapping cannot read shows index 0
     if (rows == nullptr)
         return rows;
-    MapIndexRows(image, MakeLevelMapping(image, levels.lower, levels.upper, top), rows.get(), image.Width);
+    DisplayMapping(image, levels.lower, levels.upper, top, stretch).MapRows(image, rows.get(), image.Width);
     return rows;
 }
 
@@ -116,7 +124,7 @@ RenderResult Render(const RenderJob& job)
     if (!ViewerCanShow(image.Width))
         return fail(RenderFailure::Display, kCreateBitmapErrorMessage);
 
-    Block indices = IndexRowsOf(image, levels, job.palette->TopIndex());
+    Block indices = IndexRowsOf(image, levels, job.palette->TopIndex(), settings.stretch);
     if (indices == nullptr)
         return fail(RenderFailure::NoMemory, kNoMemory);
     image.Data.reset();  // only the header is needed from here on
@@ -159,11 +167,17 @@ RenderResult Render(const RenderJob& job)
 }
 }  // namespace
 
-Palette DisplayRenderPalette(std::int32_t paletteSize)
+std::optional<Palette> DisplayRenderPalette(const RenderSettings& settings)
 {
-    PaletteColours grey {};
-    GreyColorTable(grey, false);
-    return MakeDisplayPalette(grey, paletteSize);
+    PaletteColours table {};
+    if (!settings.colorTable) {
+        GreyColorTable(table, settings.reversed);
+    } else {
+        const std::optional<std::string> path = FindColorTable(*settings.colorTable, ProgramDirectory());
+        if (!path || !ReadColorTable(*path, table, settings.reversed, std::string()))
+            return std::nullopt;
+    }
+    return MakeDisplayPalette(table, settings.paletteSize);
 }
 
 RenderResult RenderFile(const RenderJob& job)

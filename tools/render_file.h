@@ -4,14 +4,17 @@
 // needs comes in its arguments, so calls on several threads at once share nothing.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "display/colortable.h"
 #include "tools/render_options.h"
 
-// The grey display palette the viewer makes for a screen whose palette size is
-// paletteSize (256: 128 grey levels, top index 127; anything else 256 levels).
-Palette DisplayRenderPalette(std::int32_t paletteSize);
+// The display palette the viewer makes from the settings' colour table (the grey ramp
+// without one; reversed when asked) for a screen whose palette size is paletteSize (256:
+// 128 levels, top index 127; anything else 256 levels). None when the colour table cannot
+// be found or read.
+std::optional<Palette> DisplayRenderPalette(const RenderSettings& settings);
 
 enum class RenderFailure {
     None,

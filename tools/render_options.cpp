@@ -47,6 +47,21 @@ std::optional<OutputFormat> FormatOfName(const std::string& name)
     return std::nullopt;
 }
 
+AutoContrast ParseAutomatic(std::string_view text)
+{
+    if (const std::optional<AutoContrast> choice = AutoContrastFromName(text))
+        return *choice;
+    throw UsageError {"--auto is zscale, minmax, p99.9, p99.5, p99 or p98, not \"" + std::string(text)
+                      + "\""};
+}
+
+Stretch ParseStretch(std::string_view text)
+{
+    if (const std::optional<Stretch> stretch = StretchFromName(text))
+        return *stretch;
+    throw UsageError {"--stretch is linear, sqrt, log or asinh, not \"" + std::string(text) + "\""};
+}
+
 OutputFormat ParseFormat(std::string_view text)
 {
     if (text == "png")
@@ -64,6 +79,8 @@ void Settle(RenderOptions& options, std::vector<std::string>& names, bool format
         throw UsageError {"--lower and --upper go together"};
     if (s.lower && (s.lowerPosition || s.upperPosition))
         throw UsageError {"levels and scroll-bar positions exclude each other"};
+    if (s.automatic && (s.lower || s.lowerPosition || s.upperPosition))
+        throw UsageError {"--auto excludes levels and scroll-bar positions"};
     if (options.jobs == 0)
         options.jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     const bool batch = !options.outputFolder.empty() || options.listFile;
@@ -134,6 +151,16 @@ RenderOptions ParseRenderOptions(int argc, const char* const* argv)
             s.maxSize = ParseInt(arg, value(), 1, kMax32);
         else if (arg == "--no-metadata")
             s.metadata = false;
+        else if (arg == "--auto")
+            s.automatic = ParseAutomatic(value());
+        else if (arg == "--stretch")
+            s.stretch = ParseStretch(value());
+        else if (arg == "--color-table")
+            s.colorTable = std::string(value());
+        else if (arg == "--reversed")
+            s.reversed = true;
+        else if (arg == "--print-levels")
+            s.printLevels = true;
         else if (arg == "-j")
             options.jobs = ParseInt(arg, value(), 1, kMostJobs);
         else if (arg == "-o")
@@ -169,6 +196,13 @@ const char* RenderUsage()
            "Options:\n"
            "  --lower N --upper N          display levels (32-bit integers)\n"
            "  --lower-pos P --upper-pos P  scroll-bar positions 0-100 (default 0 and 100)\n"
+           "  --auto zscale|minmax|p99.9|p99.5|p99|p98\n"
+           "                               levels found from the pixels: zscale, or the central share\n"
+           "  --stretch linear|sqrt|log|asinh  the curve between the levels (default linear)\n"
+           "  --color-table FILE           colours from a colour-table file (a shipped one by name:\n"
+           "                               heat, cool, rainbow, viridis); the PNG is then RGB\n"
+           "  --reversed                   the colour table's colours in reverse order\n"
+           "  --print-levels               print \"LOWER UPPER\" of each picture on standard output\n"
            "  --no-flip                    rows as the viewer shows them with \"Flip\" unchecked\n"
            "  --palette-size N             the screen's palette size (256: 128 grey levels)\n"
            "  --max-size N                 scale down to fit N x N (mean of the covered pixels)\n"

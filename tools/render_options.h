@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "display/autolevels.h"
+#include "display/stretch.h"
+
 enum class OutputFormat { Png, Pgm };
 
 // How every picture is rendered and written.
@@ -14,10 +17,15 @@ struct RenderSettings {
     std::optional<std::int32_t> upper;
     std::optional<std::int32_t> lowerPosition;  // scroll-bar positions 0 to 100
     std::optional<std::int32_t> upperPosition;
-    bool flip = true;                     // the viewer's "Flip", checked as it starts
-    std::int32_t paletteSize = 0;         // the screen's SIZEPALETTE answer
-    std::optional<std::int32_t> maxSize;  // thumbnails fit maxSize × maxSize
-    bool metadata = true;                 // tEXt chunks with the source and its header
+    bool flip = true;                       // the viewer's "Flip", checked as it starts
+    std::int32_t paletteSize = 0;           // the screen's SIZEPALETTE answer
+    std::optional<std::int32_t> maxSize;    // thumbnails fit maxSize × maxSize
+    bool metadata = true;                   // tEXt chunks with the source and its header
+    std::optional<AutoContrast> automatic;  // levels found from the pixels instead
+    Stretch stretch = Stretch::Linear;
+    std::optional<std::string> colorTable;  // a colour-table file; the grey ramp without
+    bool reversed = false;                  // the table's colours in reverse order
+    bool printLevels = false;               // "LOWER UPPER" of each picture on standard output
 };
 
 // Which 1 of every count inputs this run takes (index from 0).

@@ -14,6 +14,7 @@
 #include <new>
 #include <string>
 
+#include "display/colortable.h"
 #include "tools/render_batch.h"
 #include "tools/render_file.h"
 #include "tools/render_options.h"
@@ -29,6 +30,8 @@ int RenderOneFile(const RenderOptions& options, const Palette& palette)
                                                       &palette, options.format, options.jobs});
     switch (result.failure) {
         case RenderFailure::None:
+            if (options.settings.printLevels)
+                std::printf("%d %d\n", result.lower, result.upper);
             return 0;
         case RenderFailure::Load:
             std::fprintf(stderr, "velmora-render: %s: %s\n", options.input.c_str(), result.reason.c_str());
@@ -68,8 +71,13 @@ int main(int argc, char** argv)
     // Files never let an error out; what could escape is the batch's own machinery
     // (threads, output folders) running out of resources.
     try {
-        const Palette palette = DisplayRenderPalette(options.settings.paletteSize);
-        return options.singleFile ? RenderOneFile(options, palette) : RunBatch(options, palette);
+        const std::optional<Palette> palette = DisplayRenderPalette(options.settings);
+        if (!palette) {
+            std::fprintf(stderr, "velmora-render: %s: %s\n", options.settings.colorTable->c_str(),
+                         kColorTableFailedMessage);
+            return kUsageError;
+        }
+        return options.singleFile ? RenderOneFile(options, *palette) : RunBatch(options, *palette);
     } catch (const std::bad_alloc&) {
         std::fputs("velmora-render: out of memory\n", stderr);
     } catch (const std::exception& error) {

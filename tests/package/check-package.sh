@@ -33,11 +33,10 @@ expected=(
   usr/share/icons/hicolor/128x128/apps/velmora.png
   usr/share/man/man1/velmora.1.gz usr/share/man/man1/velmora-info.1.gz usr/share/man/man1/velmora-render.1.gz
 )
-if [ -d "$source/share/velmora/colortables" ]; then
-  while IFS= read -r table; do
-    expected+=("usr/share/velmora/colortables/$table")
-  done < <(cd "$source/share/velmora/colortables" && find . -type f -printf '%P\n')
-fi
+while IFS= read -r table; do
+  expected+=("usr/share/velmora/colortables/$table")
+done < <(cd "$source/display/colortables" && find . -type f -name '*.pal' -printf '%P\n')
+[ -n "$(ls "$source"/display/colortables/*.pal)" ] || fail "no colour tables in the sources"
 for file in "${expected[@]}"; do
   [ -f "$work/root/$file" ] || fail "missing $file"
 done

@@ -63,7 +63,9 @@ TEST_F(RenderFileTest, TheScreenPaletteOf128LevelsGivesEvenGreys)
 {
     const std::string input = kData + "/fits/int16.fits";
     const QImage indices = Indices(input, 127);
-    const Palette screen = DisplayRenderPalette(256);
+    RenderSettings palettised;
+    palettised.paletteSize = 256;
+    const Palette screen = DisplayRenderPalette(palettised).value();
     EXPECT_EQ(screen.TopIndex(), 127);
     ASSERT_EQ(RenderFile({input, Out("g.png"), &settings_, &screen, OutputFormat::Png, 1}).failure,
               RenderFailure::None);

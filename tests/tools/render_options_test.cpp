@@ -51,6 +51,21 @@ TEST(ParseRenderOptions, TheBatchFormTakesEveryNameAsAnInput)
     EXPECT_GE(o.jobs, 1);  // the number of processors
 }
 
+TEST(ParseRenderOptions, AutomaticLevelsStretchAndColourTable)
+{
+    const RenderOptions o = Parse({"in.fits", "out.png", "--auto", "p99.5", "--stretch", "asinh",
+                                   "--color-table", "heat", "--reversed", "--print-levels"});
+    EXPECT_EQ(o.settings.automatic, AutoContrast::Central995);
+    EXPECT_EQ(o.settings.stretch, Stretch::Asinh);
+    EXPECT_EQ(o.settings.colorTable, "heat");
+    EXPECT_TRUE(o.settings.reversed);
+    EXPECT_TRUE(o.settings.printLevels);
+    const RenderOptions plain = Parse({"in.fits", "out.png"});
+    EXPECT_EQ(plain.settings.automatic, std::nullopt);
+    EXPECT_EQ(plain.settings.stretch, Stretch::Linear);
+    EXPECT_EQ(plain.settings.colorTable, std::nullopt);
+}
+
 TEST(ParseRenderOptions, HelpAndVersionWinOverEverythingElse)
 {
     EXPECT_TRUE(Parse({"--bogus", "--help"}).help);
@@ -80,6 +95,12 @@ TEST(ParseRenderOptions, UsageErrors)
             {"-o", "out", "a", "--lower", "1"},
             {"-o", "out", "a", "--lower", "1", "--upper", "2", "--upper-pos", "3"},
             {"-o", "out", "a", "--gamma", "2"},
+            {"in.fits", "out.png", "--auto", "p97"},
+            {"in.fits", "out.png", "--auto", "99.5"},
+            {"in.fits", "out.png", "--auto", "zscale", "--lower", "1", "--upper", "2"},
+            {"in.fits", "out.png", "--auto", "zscale", "--upper-pos", "30"},
+            {"in.fits", "out.png", "--stretch", "gamma"},
+            {"in.fits", "out.png", "--color-table"},
     };
     for (const std::vector<std::string>& arguments : cases) {
         std::string shown;

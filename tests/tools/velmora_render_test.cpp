@@ -4,12 +4,16 @@
 
 #include <QImage>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "core/imagefile.h"
+#include "display/autolevels.h"
+#include "display/colortable.h"
+#include "display/displaymapping.h"
 #include "display/levels.h"
 #include "tests/common/files.h"
 #include "tests/display/render_reference.h"
@@ -113,6 +117,51 @@ TEST_P(VelmoraRenderPictures, AreTheViewersPictureInGrey)
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, VelmoraRenderPictures, testing::ValuesIn(kRenderCases));
+
+// Automatic levels, a stretch and a colour table: the levels are the shared automatic
+// choice's, printed as "LOWER UPPER", and each pixel is the table's colour of the shared
+// mapping's index along the stretch (the image's rows as the viewer shows them flipped).
+TEST_F(VelmoraRender, AutomaticLevelsStretchAndColourTable)
+{
+    const std::string input = kData + "/fits/real/sip-wcs.fits";
+    const std::string table = std::string(VELMORA_COLORTABLE_DIR) + "/heat.pal";
+    const ProgramRun run
+            = Run("\"" + input + "\" \"" + Out("c.png") + "\" --auto zscale --stretch sqrt --color-table \""
+                  + table + "\" --print-levels");
+    ASSERT_EQ(run.status, 0) << run.err;
+
+    Timgbuffer image;
+    ASSERT_TRUE(LoadImageFile(image, input).ok);
+    const DisplayLevels levels
+            = AutomaticLevels(image, AutoContrast::ZScale, BufferRowOrder::LastFileRowFirst);
+    EXPECT_EQ(run.out, std::to_string(levels.lower) + " " + std::to_string(levels.upper) + "\n");
+    PaletteColours colours {};
+    ASSERT_TRUE(ReadColorTable(table, colours, false, std::string()));
+    const DisplayMapping mapping(image, levels.lower, levels.upper, 255, Stretch::SquareRoot);
+    const QImage picture(QString::fromStdString(Out("c.png")));
+    ASSERT_EQ(picture.size(), QSize(image.Width, image.Height));
+    EXPECT_FALSE(picture.isGrayscale());
+    image.FlipVertical();  // as "Flip" starts checked
+    for (int y = 0; y < image.Height; ++y)
+        for (int x = 0; x < image.Width; ++x) {
+            std::uint16_t value = 0;
+            std::memcpy(&value, image.Data.get() + 2 * (std::size_t(y) * image.Width + x), 2);
+            ASSERT_EQ(picture.pixel(x, y), colours[mapping.IndexOf(value)]) << "at " << x << ", " << y;
+        }
+}
+
+// A colour-table file that cannot be read is a usage error, told before any file is read.
+TEST_F(VelmoraRender, AnUnreadableColourTableIsRefused)
+{
+    const std::string input = kData + "/fits/uint8.fits";
+    for (const std::string& table : {Out("missing.pal"), std::string("no-such-table")}) {
+        const ProgramRun run
+                = Run("\"" + input + "\" \"" + Out("x.png") + "\" --color-table \"" + table + "\"");
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, "velmora-render: " + table + ": Kann Farbtabelle nicht laden\n");
+        EXPECT_FALSE(fs::exists(Out("x.png")));
+    }
+}
 
 TEST_F(VelmoraRender, WritesAnEightBitGreyPng)
 {
