@@ -9,10 +9,7 @@
 #include "core/celestialwcs.h"
 #include "core/imgbuffer.h"
 #include "core/pixelvalue.h"
-
-// Which file row the buffer holds as row 1. A load leaves the last row of the file (for a
-// BMP, its bottom row) first; every FlipVertical reverses that.
-enum class BufferRowOrder { LastFileRowFirst, FirstFileRowFirst };
+#include "core/roworder.h"
 
 BufferRowOrder Flipped(BufferRowOrder order);
 

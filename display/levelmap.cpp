@@ -71,6 +71,33 @@ inline std::uint8_t IndexOf(const IntegerMapping& m, std::int32_t value)
 using AliasedUint16 = std::uint16_t __attribute__((may_alias));
 using AliasedInt32 = std::int32_t __attribute__((may_alias));
 
+// One run of pixels through a table of every value's index. A block of pixels is read
+// before its indices are written in one store: reads waiting behind single-byte writes at
+// the same offset within a page cost twice.
+template <typename Pixel>
+inline void MapRunThroughTable(const std::uint8_t* table, const Pixel* in, std::int64_t count,
+                               std::uint8_t* out)
+{
+    constexpr std::int64_t kBlock = 8;
+    std::int64_t c = 0;
+    for (; c + kBlock <= count; c += kBlock) {
+        std::array<std::uint8_t, kBlock> indices;
+        for (std::int64_t k = 0; k < kBlock; ++k)
+            indices[k] = table[in[c + k]];
+        std::memcpy(out + c, indices.data(), kBlock);
+    }
+    for (; c < count; ++c)
+        out[c] = table[in[c]];
+}
+
+// The index of every value an 8- or 16-bit pixel can take.
+template <typename Pixel> void FillTable(const IntegerMapping& mapping, std::uint8_t* table)
+{
+    static constexpr std::size_t kValues = std::size_t {1} << (8 * sizeof(Pixel));
+    for (std::size_t v = 0; v < kValues; ++v)
+        table[v] = IndexOf(mapping, static_cast<std::int32_t>(v));
+}
+
 // 8- and 16-bit pixels take few enough values to map each one once per rendering.
 template <typename Pixel>
 void MapRowsThroughTable(const Timgbuffer& image, const IntegerMapping& mapping, std::uint8_t* rows,
@@ -78,39 +105,30 @@ void MapRowsThroughTable(const Timgbuffer& image, const IntegerMapping& mapping,
 {
     static constexpr std::size_t kValues = std::size_t {1} << (8 * sizeof(Pixel));
     std::array<std::uint8_t, kValues> table;
-    for (std::size_t v = 0; v < kValues; ++v)
-        table[v] = IndexOf(mapping, static_cast<std::int32_t>(v));
+    FillTable<Pixel>(mapping, table.data());
     const std::int64_t width = image.Width;
-    for (std::int64_t r = 0; r < image.Height; ++r) {
-        const auto* in = reinterpret_cast<const Pixel*>(image.Data.get()) + r * width;
-        std::uint8_t* out = rows + r * stride;
-        // A block of pixels is read before its indices are written in one store: reads
-        // waiting behind single-byte writes at the same offset within a page cost twice.
-        constexpr std::int64_t kBlock = 8;
-        std::int64_t c = 0;
-        for (; c + kBlock <= width; c += kBlock) {
-            std::array<std::uint8_t, kBlock> indices;
-            for (std::int64_t k = 0; k < kBlock; ++k)
-                indices[k] = table[in[c + k]];
-            std::memcpy(out + c, indices.data(), kBlock);
-        }
-        for (; c < width; ++c)
-            out[c] = table[in[c]];
-    }
+    for (std::int64_t r = 0; r < image.Height; ++r)
+        MapRunThroughTable(table.data(), reinterpret_cast<const Pixel*>(image.Data.get()) + r * width, width,
+                           rows + r * stride);
 }
 
-// The arithmetic pass over one pixel type, inlined into each processor form below.
+// The arithmetic pass over one run of one pixel type, inlined into each processor form
+// below.
+template <typename Pixel>
+[[gnu::always_inline]] inline void MapRunOf(const Pixel* in, std::int64_t count,
+                                            const IntegerMapping& mapping, std::uint8_t* out)
+{
+    for (std::int64_t c = 0; c < count; ++c)
+        out[c] = IndexOf(mapping, static_cast<std::int32_t>(in[c]));
+}
+
 template <typename Pixel>
 [[gnu::always_inline]] inline void MapRowsOf(const Pixel* pixels, std::int64_t width, std::int64_t height,
                                              const IntegerMapping& mapping, std::uint8_t* rows,
                                              std::int64_t stride)
 {
-    for (std::int64_t r = 0; r < height; ++r) {
-        const Pixel* in = pixels + r * width;
-        std::uint8_t* out = rows + r * stride;
-        for (std::int64_t c = 0; c < width; ++c)
-            out[c] = IndexOf(mapping, static_cast<std::int32_t>(in[c]));
-    }
+    for (std::int64_t r = 0; r < height; ++r)
+        MapRunOf(pixels + r * width, width, mapping, rows + r * stride);
 }
 
 // Every pixel mapped by arithmetic. Compiled also for AVX2 and for AVX-512 (the x86-64-v4
@@ -130,6 +148,25 @@ MapRowsByArithmetic(const Timgbuffer& image, IntegerMapping mapping, std::uint8_
         default:
             MapRowsOf(reinterpret_cast<const AliasedInt32*>(data), image.Width, image.Height, mapping, rows,
                       stride);
+            break;
+    }
+}
+
+// One run of pixels (of size 1, 2 or 4 bytes) mapped by arithmetic, in the same processor
+// forms.
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) void
+MapRunByArithmetic(const std::uint8_t* in, std::int32_t size, std::int64_t count, IntegerMapping mapping,
+                   std::uint8_t* out)
+{
+    switch (size) {
+        case 1:
+            MapRunOf(in, count, mapping, out);
+            break;
+        case 2:
+            MapRunOf(reinterpret_cast<const AliasedUint16*>(in), count, mapping, out);
+            break;
+        default:
+            MapRunOf(reinterpret_cast<const AliasedInt32*>(in), count, mapping, out);
             break;
     }
 }
@@ -182,4 +219,43 @@ void MapIndexRows(const Timgbuffer& image, const LevelMapping& mapping, std::uin
         MapRowsThroughTable<AliasedUint16>(image, integers, rows, stride);
     else
         MapRowsByArithmetic(image, integers, rows, stride);
+}
+
+std::uint8_t IndexOf(const LevelMapping& mapping, std::int64_t value)
+{
+    // Every level lies within the 32-bit range, so a value beyond it maps like its end.
+    constexpr std::int64_t low = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int64_t high = std::numeric_limits<std::int32_t>::max();
+    return IndexOf(MakeIntegerMapping(mapping), static_cast<std::int32_t>(std::clamp(value, low, high)));
+}
+
+IndexMapper::IndexMapper(const Timgbuffer& image, const LevelMapping& mapping) : mapping_(mapping)
+{
+    const std::int32_t size = image.PixelSize();
+    if (size != 1 && size != 2 && size != 4)
+        return;  // a size MapIndexRows does not read: every index 0
+    pixelSize_ = size;
+    const IntegerMapping integers = MakeIntegerMapping(mapping);
+    if (size == 1) {
+        table_.resize(std::size_t {1} << 8);
+        FillTable<std::uint8_t>(integers, table_.data());
+    } else if (size == 2) {
+        table_.resize(std::size_t {1} << 16);
+        FillTable<std::uint16_t>(integers, table_.data());
+    }
+    byTable_ = !table_.empty() && !ArithmeticOutrunsTable();
+}
+
+void IndexMapper::MapPixels(const std::uint8_t* pixels, std::int64_t count, std::uint8_t* out) const
+{
+    if (count <= 0)
+        return;
+    if (pixelSize_ == 0)
+        std::memset(out, 0, static_cast<std::size_t>(count));
+    else if (byTable_ && pixelSize_ == 1)
+        MapRunThroughTable(table_.data(), pixels, count, out);
+    else if (byTable_)
+        MapRunThroughTable(table_.data(), reinterpret_cast<const AliasedUint16*>(pixels), count, out);
+    else
+        MapRunByArithmetic(pixels, pixelSize_, count, MakeIntegerMapping(mapping_), out);
 }

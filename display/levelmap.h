@@ -1,6 +1,7 @@
 #pragma once
 // How pixel values become display indices between a lower and an upper level.
 #include <cstdint>
+#include <vector>
 
 #include "core/imgbuffer.h"
 
@@ -24,6 +25,7 @@ LevelMapping MakeLevelMapping(const Timgbuffer& image, std::int32_t lower, std::
 
 // The index of one pixel value: 0 at or below lower, else round-half-even of
 // (value - lower) × scale, at most top. Exact: equal to the extended-precision product.
+// Values beyond the 32-bit range map like its nearer end.
 std::uint8_t IndexOf(const LevelMapping& mapping, std::int64_t value);
 
 // How MapIndexRows computes the indices; every method gives the same ones. Arithmetic
@@ -38,3 +40,25 @@ enum class MappingMethod { Fastest, Arithmetic, Table };
 // signed 32-bit; any other pixel size, or an image without pixel memory, writes nothing.
 void MapIndexRows(const Timgbuffer& image, const LevelMapping& mapping, std::uint8_t* rows,
                   std::int64_t stride, MappingMethod method = MappingMethod::Fastest);
+
+// The mapping prepared for pixels of one image read from anywhere (part of a row, pixels
+// copied out of the image), for pictures made a part at a time: each index equals the one
+// MapIndexRows writes for the same pixel.
+class IndexMapper {
+public:
+    IndexMapper() = default;  // maps every pixel to 0
+    // Pixels of image's PixelSize(), read as MapIndexRows reads them; for a size it does
+    // not read, every index is 0. The image's pixels themselves are not needed.
+    IndexMapper(const Timgbuffer& image, const LevelMapping& mapping);
+
+    // The indices of count pixels stored back to back from pixels on, into out.
+    void MapPixels(const std::uint8_t* pixels, std::int64_t count, std::uint8_t* out) const;
+    // Bytes per pixel read; 0 when every index is 0 and nothing is read.
+    std::int32_t PixelSize() const { return pixelSize_; }
+
+private:
+    LevelMapping mapping_;
+    std::int32_t pixelSize_ = 0;
+    std::vector<std::uint8_t> table_;  // every value's index, for 8- and 16-bit pixels
+    bool byTable_ = false;             // through the table rather than by arithmetic
+};

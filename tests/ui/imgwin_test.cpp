@@ -107,7 +107,7 @@ TEST_F(ImageWindow, ClientAreaTakesTheBitmapSizeAndShowsItUnscaled)
     auto* window = new Timgform1(&area, display);
     window->ShowImage(image, 0, 255);
     ASSERT_EQ(window->PaintBox1->size(), QSize(200, 30));
-    ASSERT_EQ(display.DisplayBitmap->Width(), 200);
+    ASSERT_EQ(display.Picture.PictureWidth(), 200);
 
     const QImage shot = Grab(*window->PaintBox1);
     for (QPoint p : {QPoint(0, 0), QPoint(7, 0), QPoint(3, 2), QPoint(24, 4), QPoint(199, 29)})
@@ -189,13 +189,13 @@ TEST_F(ImageWindow, MouseButtonsOnThePictureChangeNothing)
     EXPECT_FALSE(window->isMinimized());
 }
 
-TEST_F(ImageWindow, DisplayBitmapOutlivesTheWindow)
+TEST_F(ImageWindow, ShownPictureOutlivesTheWindow)
 {
     auto* window = new Timgform1(&area, display);
     window->ShowImage(image, 0, 255);
     const qint64 shown = ShownPictureKey(display);
     delete window;
     EXPECT_EQ(ShownPictureKey(display), shown);
-    EXPECT_EQ(display.DisplayBitmap->Height(), 5);
+    EXPECT_EQ(display.Picture.PictureHeight(), 5);
 }
 }  // namespace
