@@ -23,6 +23,20 @@ constexpr int kKeptMargin = PictureTiles::kTileSize;
 // One step of the wheel, in the units of QWheelEvent::angleDelta.
 constexpr int kWheelStep = 120;
 
+// The viewport area leaves beside its scroll bars once a window of size at its top-left
+// has made them come or go (the area shows them a moment later).
+QSize ViewportBeside(const QMdiArea& area, QSize window)
+{
+    const QSize largest = area.maximumViewportSize();
+    const int barHeight = area.horizontalScrollBar()->sizeHint().height();
+    const int barWidth = area.verticalScrollBar()->sizeHint().width();
+    bool across = window.width() > largest.width();
+    bool down = window.height() > largest.height();
+    across = across || (down && window.width() > largest.width() - barWidth);
+    down = down || (across && window.height() > largest.height() - barHeight);
+    return largest - QSize(down ? barWidth : 0, across ? barHeight : 0);
+}
+
 // Logical length of a picture of device pixels, within what a widget can be.
 int LogicalLength(std::int64_t devicePixels, double ratio)
 {
@@ -120,16 +134,20 @@ void Timgform1::ZoomAt(double zoom, QPointF anchor)
         return;
     QWidget* viewport = mdiArea()->viewport();
     const double ratio = PixelRatio();
-    // The point of the picture (in image pixels) that the device pixel under the anchor
-    // samples; after the zoom it is under the anchor again.
-    const QPointF sampled((std::floor(anchor.x() * ratio) + 0.5) / before,
-                          (std::floor(anchor.y() * ratio) + 0.5) / before);
-    const QPointF anchorInViewport = PaintBox1->mapTo(viewport, anchor);
+    // The point of the picture (in image pixels) at the middle of the device pixel under
+    // the anchor. After the zoom the anchor's pixel is the one holding that point: zoomed
+    // to a whole number, the same image pixel as before.
+    const auto pixelAfter = [&](double position) {
+        const double point = (std::floor(position * ratio) + 0.5) / before;
+        return std::floor(point * zoom / ratio);
+    };
+    const QPointF anchorPixel(std::floor(anchor.x()), std::floor(anchor.y()));
+    const QPointF anchorInViewport = PaintBox1->mapTo(viewport, anchorPixel);
+    const QPointF offset(pixelAfter(anchor.x()), pixelAfter(anchor.y()));
 
     picture.SetZoom(zoom);
     SizeToPicture();
-    const QPointF boxOrigin = anchorInViewport - sampled * zoom / ratio;
-    MoveWindowTo(boxOrigin - QPointF(PaintBox1->mapTo(this, QPoint(0, 0))));
+    MoveWindowTo(anchorInViewport - offset - QPointF(PaintBox1->mapTo(this, QPoint(0, 0))));
     PaintBox1->update();
     ReportPointer();
 }
@@ -265,17 +283,13 @@ void Timgform1::MoveWindowTo(QPointF topLeft)
     // 0, so none is cut back (which would scroll the window once more).
     area->horizontalScrollBar()->setValue(0);
     area->verticalScrollBar()->setValue(0);
-    // Scroll bars that come or go change the viewport: a second pass places the window
-    // for the viewport they leave.
-    for (int pass = 0; pass < 2; ++pass) {
-        const QSize view = area->viewport()->size();
-        const auto held = [](double wanted, int windowLength, int viewLength) {
-            if (windowLength <= viewLength)
-                return 0;
-            return std::clamp(static_cast<int>(std::lround(wanted)), viewLength - windowLength, 0);
-        };
-        move(held(topLeft.x(), width(), view.width()), held(topLeft.y(), height(), view.height()));
-    }
+    const QSize view = ViewportBeside(*area, size());
+    const auto held = [](double wanted, int windowLength, int viewLength) {
+        if (windowLength <= viewLength)
+            return 0;
+        return std::clamp(static_cast<int>(std::lround(wanted)), viewLength - windowLength, 0);
+    };
+    move(held(topLeft.x(), width(), view.width()), held(topLeft.y(), height(), view.height()));
 }
 
 void Timgform1::ReportPointer()
