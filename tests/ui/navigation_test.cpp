@@ -25,16 +25,6 @@ FitsImage Pattern(int width, int height)
     return image;
 }
 
-// 32-bit pixels holding their own position: 100000 × file row + column, from 0.
-FitsImage Positions(int width, int height)
-{
-    FitsImage image {32, width, height, {}, {}, std::nullopt};
-    for (int row = 0; row < height; ++row)
-        for (int column = 0; column < width; ++column)
-            image.pixels.push_back(100000 * row + column);
-    return image;
-}
-
 class Navigation : public MainFormTest {
 protected:
     void LoadPicture(const FitsImage& image, const std::string& name = "picture.fit")
@@ -119,6 +109,21 @@ TEST_F(Navigation, WheelScrollsDownAndShiftWheelAcross)
     Wheel(middle, 120, Qt::NoModifier);
     EXPECT_EQ(PictureOrigin().y(), origin.y());
     EXPECT_EQ(Down()->value(), Down()->minimum());
+}
+
+TEST_F(Navigation, AScrollStepRendersOnlyWhatComesIntoView)
+{
+    LoadPicture(Pattern(2400, 3000));
+    const std::uint64_t before = form->Display.Picture.Renderings();
+    const int across = Viewport()->width() / PictureTiles::kTileSize + 2;
+    Wheel(Viewport()->rect().center(), -120, Qt::NoModifier);
+    ASSERT_LT(PictureOrigin().y(), 0);
+    EXPECT_LE(form->Display.Picture.Renderings() - before, std::uint64_t(across))
+            << "one row of tiles at most";
+    const QImage shown = Shown();
+    const QPoint bottom(PictureOrigin().x() + 10, Viewport()->height() - 1);
+    const int row = bottom.y() - PictureOrigin().y();
+    EXPECT_EQ(GreyAt(shown, bottom.x(), bottom.y()), (10 + 2 * row) % 200);
 }
 
 TEST_F(Navigation, AnsichtFollowsDateiWithTheZoomCommandsAndTheirKeys)
