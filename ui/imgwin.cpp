@@ -226,6 +226,16 @@ void Timgform1::moveEvent(QMoveEvent* event)
     ReportPointer();  // scrolling moves the picture under the mouse
 }
 
+void Timgform1::changeEvent(QEvent* event)
+{
+    QMdiSubWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || isMinimized() || isMaximized())
+        return;
+    const Qt::WindowStates before = static_cast<QWindowStateChangeEvent*>(event)->oldState();
+    if (before & (Qt::WindowMinimized | Qt::WindowMaximized))
+        SizeToPicture();
+}
+
 void Timgform1::SetClientSize(int width, int height)
 {
     // A minimised or maximised window keeps the size its state gives it.

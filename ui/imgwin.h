@@ -95,6 +95,9 @@ protected:
     // Closing a child window only minimises it; the main window keeps using it.
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    // Restored from minimised or maximised, the window takes the size of the picture as
+    // it is now zoomed.
+    void changeEvent(QEvent* event) override;
 
 private:
     void SetClientSize(int width, int height);

@@ -230,3 +230,23 @@ TEST_F(ImageWindow, RendersOnlyThePartTheAreaShows)
     EXPECT_EQ(ShownPictureKey(display), 2 * shown);
 }
 }  // namespace
+
+namespace {
+TEST_F(ImageWindow, ZoomWhileMinimisedOrMaximisedSizesTheRestoredWindow)
+{
+    auto* window = new Timgform1(&area, display);
+    window->ShowImage(image, 0, 255);
+    for (const bool minimised : {true, false}) {
+        window->ZoomAtViewCentre(1);
+        if (minimised)
+            window->showMinimized();
+        else
+            window->showMaximized();
+        window->ZoomAtViewCentre(4);
+        window->showNormal();
+        QTest::qWait(20);
+        EXPECT_EQ(window->PaintBox1->height(), 20) << (minimised ? "minimised" : "maximised");
+        EXPECT_GE(window->PaintBox1->width(), 48);
+    }
+}
+}  // namespace
