@@ -353,7 +353,7 @@ std::string StampText(const FileStamp& stamp)
 // The picture is checked (and, but for plain 24-bit rows, decoded) completely before the
 // buffer is touched, so a refused file leaves the buffer (FileName included) as it was. A
 // picture without pixels, or too large for a 2-byte buffer, is refused the same way.
-bool Timgbuffer::LoadBmp(const std::string& fileName)
+bool Timgbuffer::LoadBmp(const std::string& fileName, BufferRowOrder order)
 {
     LastLoadError = LoadBmpPixels(*this, fileName);
     if (!LastLoadError.empty())
@@ -361,6 +361,7 @@ bool Timgbuffer::LoadBmp(const std::string& fileName)
     FileName = fileName;
     SetObservationTime(*this, fileName);
     ComputeRange();
-    FlipVertical();
+    if (order == BufferRowOrder::LastFileRowFirst)
+        FlipVertical();
     return true;
 }

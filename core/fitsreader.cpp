@@ -62,7 +62,7 @@ bool ReadData(BlockFile& file, Timgbuffer& buffer, const HeaderFacts& facts)
 }
 }  // namespace
 
-bool Timgbuffer::LoadFits(const std::string& fileName)
+bool Timgbuffer::LoadFits(const std::string& fileName, BufferRowOrder order)
 {
     FileName = fileName;
     LastLoadError.clear();
@@ -76,6 +76,6 @@ bool Timgbuffer::LoadFits(const std::string& fileName)
     CloseBlockFile(file);
     if (!read)
         return false;
-    PrepareFitsPixels(*this);
+    PrepareFitsPixels(*this, order);
     return true;
 }

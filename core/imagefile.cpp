@@ -10,11 +10,11 @@ bool IsBmpFileName(const std::string& name)
     return extension == ".bmp" || extension == ".BMP";
 }
 
-ImageLoadResult LoadImageFile(Timgbuffer& buffer, const std::string& name)
+ImageLoadResult LoadImageFile(Timgbuffer& buffer, const std::string& name, BufferRowOrder order)
 {
     ImageLoadResult result;
     result.isBmp = IsBmpFileName(name);
-    result.ok = result.isBmp ? buffer.LoadBmp(name) : buffer.LoadFits(name);
+    result.ok = result.isBmp ? buffer.LoadBmp(name, order) : buffer.LoadFits(name, order);
     if (!result.ok) {
         result.failureMessage = result.isBmp ? kBmpLoadFailedMessage : kFitsLoadFailedMessage;
         result.reason = buffer.LastLoadError;

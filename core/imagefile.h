@@ -18,5 +18,6 @@ struct ImageLoadResult {
     std::string reason;                    // why it failed, one short German sentence
 };
 
-// LoadBmp for a BMP name, LoadFits for any other, into buffer.
-ImageLoadResult LoadImageFile(Timgbuffer& buffer, const std::string& name);
+// LoadBmp for a BMP name, LoadFits for any other, into buffer, its rows in order.
+ImageLoadResult LoadImageFile(Timgbuffer& buffer, const std::string& name,
+                              BufferRowOrder order = BufferRowOrder::LastFileRowFirst);

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/headercard.h"
+#include "core/roworder.h"
 #include "support/pageblock.h"
 
 // The pixel memory: zeroed pages laid out for large images, released with the buffer.
@@ -32,8 +33,11 @@ public:
     void AddOffset16(std::int32_t offset);
     void AddOffset32(double bzero);
 
-    bool LoadFits(const std::string& fileName);
-    bool LoadBmp(const std::string& fileName);
+    // order says which file row a successful load leaves as buffer row 1: the last (as a
+    // load always has), or the first, as the last order and one FlipVertical would
+    // leave it without the two passes over the pixels.
+    bool LoadFits(const std::string& fileName, BufferRowOrder order = BufferRowOrder::LastFileRowFirst);
+    bool LoadBmp(const std::string& fileName, BufferRowOrder order = BufferRowOrder::LastFileRowFirst);
 
     // Bytes per pixel as the pixel operations count it: a size of 0 counts as 2.
     std::int32_t PixelSize() const { return BytesPerPixel == 0 ? 2 : BytesPerPixel; }

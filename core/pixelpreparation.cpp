@@ -67,7 +67,7 @@ void SwapOffsetAndRange(Timgbuffer& buffer)
 
 }  // namespace
 
-void PrepareFitsPixels(Timgbuffer& buffer)
+void PrepareFitsPixels(Timgbuffer& buffer, BufferRowOrder order)
 {
     // Positive sizes here mean this load allocated exactly Width × Height pixels.
     const std::int64_t count
@@ -76,5 +76,6 @@ void PrepareFitsPixels(Timgbuffer& buffer)
         SwapOffsetAndRangeByBlocks(buffer, count);
     else
         SwapOffsetAndRange(buffer);
-    buffer.FlipVertical();
+    if (order == BufferRowOrder::LastFileRowFirst)  // the data unit holds the first row first
+        buffer.FlipVertical();
 }

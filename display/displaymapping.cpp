@@ -82,6 +82,8 @@ std::uint8_t DisplayMapping::IndexOf(std::int64_t value) const
     return index;
 }
 
+bool DisplayMapping::ReadsPixels() const { return IsReadablePixelSize(pixelSize_); }
+
 void DisplayMapping::MapRun(const std::uint8_t* pixels, std::int64_t count, std::uint8_t* out) const
 {
     if (stretch_ == Stretch::Linear)

@@ -38,6 +38,9 @@ public:
     // size than the one the mapping was made for.
     void MapRows(const Timgbuffer& image, std::uint8_t* rows, std::int64_t stride) const;
 
+    // Whether MapRun reads pixels of the size the mapping was made for (1, 2 or 4 bytes).
+    bool ReadsPixels() const;
+
     Stretch GetStretch() const { return stretch_; }
     const LevelMapping& Levels() const { return levels_; }
 

@@ -23,11 +23,15 @@
 #include <optional>
 
 #include "core/imagefile.h"
+#include "core/readouttext.h"
+#include "display/zoom.h"
 #include "platform/messages.h"
 #include "support/textutil.h"
+#include "ui/clientarea.h"
 #include "ui/fitsinfo.h"
 #include "ui/formfont.h"
 #include "ui/levelscrollbar.h"
+#include "ui/viewmenu.h"
 
 namespace {
 constexpr int kPanelHeight = 57;
@@ -110,7 +114,7 @@ TMainform::TMainform(TFitsinfoform& headerWindow) : Fitsinfoform(headerWindow)
     CreateActions();
     CreatePanel();
     layout->addWidget(Panel1);
-    ClientArea = new QMdiArea(frameArea);
+    ClientArea = new TClientArea(frameArea);
     ClientArea->setObjectName(QStringLiteral("ClientArea"));
     layout->addWidget(ClientArea);
     setCentralWidget(frameArea);
@@ -123,7 +127,8 @@ TMainform::TMainform(TFitsinfoform& headerWindow) : Fitsinfoform(headerWindow)
     FormCreate();
 }
 
-TMainform::~TMainform() = default;
+// The image window goes first, while everything its callbacks reach is still there.
+TMainform::~TMainform() { delete ImageWindow; }
 
 void TMainform::CreateActions()
 {
@@ -172,6 +177,13 @@ void TMainform::CreateMenu()
     File1->addAction(Load1);
     File1->addAction(Fitsheaderanzeigen1);
     File1->addAction(Exit1);
+
+    const ViewMenu view = AddViewMenu(*menuBar(), *this);
+    View1 = view.menu;
+    Vergroessern1 = view.zoomIn;
+    Verkleinern1 = view.zoomOut;
+    Originalgroesse1 = view.originalSize;
+    GanzesBild1 = view.wholeImage;
 }
 
 void TMainform::CreateStatusBar()
@@ -184,6 +196,9 @@ void TMainform::CreateStatusBar()
     auto* status = new QLabel(QStringLiteral("Status"));
     status->setObjectName(QStringLiteral("StatusPanel"));
     StatusBar1->addPermanentWidget(status, 1);
+    ReadoutPanel = new QLabel;
+    ReadoutPanel->setObjectName(QStringLiteral("ReadoutPanel"));
+    StatusBar1->addPermanentWidget(ReadoutPanel, 1);
 }
 
 void TMainform::ConnectEvents()
@@ -194,6 +209,10 @@ void TMainform::ConnectEvents()
     connect(Upperscrollbar, &QScrollBar::valueChanged, this, &TMainform::UpperscrollbarChange);
     connect(LowerScrollBar, &QScrollBar::valueChanged, this, &TMainform::LowerScrollBarChange);
     connect(Flipcheck, &QCheckBox::toggled, this, &TMainform::FlipcheckClick);
+    connect(Vergroessern1, &QAction::triggered, this, &TMainform::Vergroessern1Click);
+    connect(Verkleinern1, &QAction::triggered, this, &TMainform::Verkleinern1Click);
+    connect(Originalgroesse1, &QAction::triggered, this, &TMainform::Originalgroesse1Click);
+    connect(GanzesBild1, &QAction::triggered, this, &TMainform::GanzesBild1Click);
 }
 
 void TMainform::FormCreate()
@@ -252,23 +271,33 @@ void TMainform::Load1Click()
 
 void TMainform::LoadImage(const std::string& name)
 {
-    const ImageLoadResult result = LoadImageFile(*ImageBuffer, name);
+    // With "Flip" checked the rows are shown in file order: the load leaves them so at
+    // once rather than in the opposite order for a FlipVertical to reverse.
+    const BufferRowOrder order
+            = Flipcheck->isChecked() ? BufferRowOrder::FirstFileRowFirst : BufferRowOrder::LastFileRowFirst;
+    PixelsShown = false;  // a failed load, too, may have changed the buffer
+    const ImageLoadResult result = LoadImageFile(*ImageBuffer, name, order);
     if (!result.ok) {
+        // The buffer no longer holds the image the readout was made for.
+        Readout = ImageReadout();
+        ShowReadout(std::nullopt);
         ShowDetailedMessage(result.failureMessage, name + "\n" + result.reason);
         return;
     }
+    Readout = ReadoutAfterLoad(*ImageBuffer, result.isBmp ? ImageOrigin::Bmp : ImageOrigin::Fits);
+    RowOrder = order;
     Fitsinfoform.ClearRows();
     if (!result.isBmp)
         Fitsinfoform.ShowHeader(ImageBuffer->HeaderCards());
 
     LastDir = FileDirOf(name);
     OpenDialog1.InitialDir = LastDir;
-    if (Flipcheck->isChecked())
-        ImageBuffer->FlipVertical();
 
     delete ImageWindow;     // the old window goes before its successor is made
     ImageWindow = nullptr;  // not left dangling should making the new one fail
+    ShowReadout(std::nullopt);
     ImageWindow = new Timgform1(ClientArea, Display);
+    ImageWindow->OnPointerPixel = [this](std::optional<QPoint> pixel) { ShowReadout(pixel); };
     ShowCurrentImage();
     ImageLoaded = true;
 }
@@ -300,6 +329,8 @@ void TMainform::FlipcheckClick()
     if (!ImageLoaded)
         return;
     ImageBuffer->FlipVertical();
+    RowOrder = Flipped(RowOrder);
+    PixelsShown = false;
     ShowCurrentImage();
 }
 
@@ -312,10 +343,52 @@ void TMainform::Fitsheaderanzeigen1Click()
 
 void TMainform::Exit1Click() { close(); }
 
+void TMainform::Vergroessern1Click()
+{
+    if (ImageWindow != nullptr)
+        ImageWindow->ZoomAtViewCentre(ZoomStepIn(Display.Picture.Zoom()));
+}
+
+void TMainform::Verkleinern1Click()
+{
+    if (ImageWindow != nullptr)
+        ImageWindow->ZoomAtViewCentre(ZoomStepOut(Display.Picture.Zoom()));
+}
+
+void TMainform::Originalgroesse1Click()
+{
+    if (ImageWindow != nullptr)
+        ImageWindow->ZoomAtViewCentre(1.0);
+}
+
+void TMainform::GanzesBild1Click()
+{
+    if (ImageWindow != nullptr)
+        ImageWindow->ZoomToFit();
+}
+
 void TMainform::ShowCurrentImage()
 {
     if (ImageWindow == nullptr)  // a load failed to make its window after dropping the old
         return;
     const DisplayLevels levels = Getlevels();
-    ImageWindow->ShowImage(*ImageBuffer, levels.lower, levels.upper);
+    if (PixelsShown)
+        ImageWindow->ShowLevels(levels.lower, levels.upper);
+    else
+        ImageWindow->ShowImage(*ImageBuffer, levels.lower, levels.upper);
+    PixelsShown = true;
+}
+
+void TMainform::ShowReadout(std::optional<QPoint> pixel)
+{
+    std::string text;
+    if (pixel) {
+        // Buffer row r holds file row r, or Height - r + 1 when the last file row is first;
+        // FITS y counts file rows.
+        const std::int32_t row = pixel->y() + 1;
+        const std::int32_t y
+                = RowOrder == BufferRowOrder::FirstFileRowFirst ? row : ImageBuffer->Height - row + 1;
+        text = StatusText(Readout.Read(*ImageBuffer, RowOrder, pixel->x() + 1, y));
+    }
+    ReadoutPanel->setText(QString::fromStdString(text));
 }

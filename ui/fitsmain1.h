@@ -1,14 +1,18 @@
 #pragma once
 // The main window: a maximised frame with the load and header buttons, the "Flip" check
-// box and the two contrast scroll bars on a top panel, the "Datei" menu and a status
-// line around the area that holds the image window. It owns the image buffer, the
-// settings, the image window and what is on display.
+// box and the two contrast scroll bars on a top panel, the "Datei" and "Ansicht" menus
+// and a status line (with the readout of the pixel under the mouse) around the area that
+// holds the image window. It owns the image buffer, the settings, the image window and
+// what is on display.
 #include <QMainWindow>
+#include <QPoint>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/imgbuffer.h"
+#include "core/pixelreadout.h"
 #include "display/colortable.h"
 #include "display/levels.h"
 #include "platform/opendialog.h"
@@ -50,6 +54,11 @@ public:
     void FlipcheckClick();
     void Fitsheaderanzeigen1Click();
     void Exit1Click();
+    // The "Ansicht" commands; without an image window they do nothing.
+    void Vergroessern1Click();
+    void Verkleinern1Click();
+    void Originalgroesse1Click();
+    void GanzesBild1Click();
 
     // Controls; each also carries its name as its object name.
     QWidget* Panel1;
@@ -65,10 +74,16 @@ public:
     QScrollBar* LowerScrollBar;
     QLabel* LblLower;
     QStatusBar* StatusBar1;
+    QLabel* ReadoutPanel;  // the pixel under the mouse, right of the "Status" panel
     QMenu* File1;
     QAction* Load1;                // shared by the menu entry and Loadbutton
     QAction* Fitsheaderanzeigen1;  // shared by the menu entry and InfoButton
     QAction* Exit1;
+    QMenu* View1;  // "Ansicht"
+    QAction* Vergroessern1;
+    QAction* Verkleinern1;
+    QAction* Originalgroesse1;
+    QAction* GanzesBild1;
     QMdiArea* ClientArea;  // the frame's client area, home of the image window
     TOpenDialog OpenDialog1;
 
@@ -84,6 +99,13 @@ public:
     DisplayState Display;
     bool ImageLoaded = false;
     std::string LastDir;  // directory of the file last loaded, with its trailing "/"
+    // What the readout makes of the image last loaded (nothing after a failed load), and
+    // which file row the buffer holds first.
+    ImageReadout Readout;
+    BufferRowOrder RowOrder = BufferRowOrder::LastFileRowFirst;
+    // The image window shows the buffer's pixels as they are: a new contrast needs no
+    // new look at them. False after every load (failed ones too) and flip.
+    bool PixelsShown = false;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -98,6 +120,8 @@ private:
     void CreateStatusBar();
     void ConnectEvents();
     void ShowCurrentImage();
+    // The readout panel for the picture pixel (column, buffer row, from 0) under the mouse.
+    void ShowReadout(std::optional<QPoint> pixel);
 
     TFitsinfoform& Fitsinfoform;
 };

@@ -2,16 +2,54 @@
 
 #include <QCloseEvent>
 #include <QMdiArea>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QScrollBar>
+#include <QWheelEvent>
 
+#include <algorithm>
+#include <cmath>
+
+#include "display/bitmap256.h"
+#include "display/levelmap.h"
+#include "display/zoom.h"
 #include "platform/messages.h"
 #include "ui/formfont.h"
 
-void TPaintBox::paintEvent(QPaintEvent*)
+namespace {
+// Tiles this far beyond the visible part are kept, so that small scroll steps find the
+// picture made.
+constexpr int kKeptMargin = PictureTiles::kTileSize;
+// One step of the wheel, in the units of QWheelEvent::angleDelta.
+constexpr int kWheelStep = 120;
+
+// The viewport area leaves beside its scroll bars once a window of size at its top-left
+// has made them come or go (the area shows them a moment later).
+QSize ViewportBeside(const QMdiArea& area, QSize window)
+{
+    const QSize largest = area.maximumViewportSize();
+    const int barHeight = area.horizontalScrollBar()->sizeHint().height();
+    const int barWidth = area.verticalScrollBar()->sizeHint().width();
+    bool across = window.width() > largest.width();
+    bool down = window.height() > largest.height();
+    across = across || (down && window.width() > largest.width() - barWidth);
+    down = down || (across && window.height() > largest.height() - barHeight);
+    return largest - QSize(down ? barWidth : 0, across ? barHeight : 0);
+}
+
+// Logical length of a picture of device pixels, within what a widget can be.
+int LogicalLength(std::int64_t devicePixels, double ratio)
+{
+    const double length = std::ceil(static_cast<double>(devicePixels) / ratio);
+    return static_cast<int>(std::min(length, static_cast<double>(QWIDGETSIZE_MAX)));
+}
+}  // namespace
+
+void TPaintBox::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     if (OnPaint)
-        OnPaint(painter);
+        OnPaint(painter, event->rect());
 }
 
 void TPaintBox::mousePressEvent(QMouseEvent* event)
@@ -26,6 +64,26 @@ void TPaintBox::mouseReleaseEvent(QMouseEvent* event)
         OnMouseUp(*event);
 }
 
+void TPaintBox::mouseMoveEvent(QMouseEvent* event)
+{
+    if (OnMouseMove)
+        OnMouseMove(*event);
+}
+
+void TPaintBox::leaveEvent(QEvent*)
+{
+    if (OnMouseLeave)
+        OnMouseLeave();
+}
+
+void TPaintBox::wheelEvent(QWheelEvent* event)
+{
+    if (OnWheel)
+        OnWheel(*event);
+    else
+        event->ignore();
+}
+
 Timgform1::Timgform1(QMdiArea* area, DisplayState& display)
     : QMdiSubWindow(nullptr,
                     Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
@@ -36,9 +94,13 @@ Timgform1::Timgform1(QMdiArea* area, DisplayState& display)
 {
     UseFormFont(*this);
     setWindowTitle(QStringLiteral("imgform1"));
-    PaintBox1->OnPaint = [this](QPainter& canvas) { PaintBox1Paint(canvas); };
+    PaintBox1->setMouseTracking(true);  // the readout follows the mouse without a button held
+    PaintBox1->OnPaint = [this](QPainter& canvas, const QRect& area) { PaintBox1Paint(canvas, area); };
     PaintBox1->OnMouseDown = [this](QMouseEvent& event) { PaintBox1MouseDown(event); };
     PaintBox1->OnMouseUp = [this](QMouseEvent& event) { PaintBox1MouseUp(event); };
+    PaintBox1->OnMouseMove = [this](QMouseEvent& event) { PaintBox1MouseMove(event); };
+    PaintBox1->OnMouseLeave = [this] { PaintBox1MouseLeave(); };
+    PaintBox1->OnWheel = [this](QWheelEvent& event) { PaintBox1Wheel(event); };
     setWidget(PaintBox1);
     area->addSubWindow(this);
     show();
@@ -47,30 +109,131 @@ Timgform1::Timgform1(QMdiArea* area, DisplayState& display)
 
 void Timgform1::ShowImage(const Timgbuffer& image, std::int32_t lower, std::int32_t upper)
 {
-    std::unique_ptr<TBitmap256>& bitmap = display_.DisplayBitmap;
-    bitmap.reset();  // at most one display bitmap exists at a time
-    bitmap = std::make_unique<TBitmap256>();
-    if (!bitmap->Render(image, lower, upper, display_.DisplayPalette))
-        ShowMessage(kCreateBitmapErrorMessage);
-    SetClientSize(bitmap->Width(), bitmap->Height());
+    display_.Picture.Show(image, lower, upper, display_.DisplayPalette);
+    SizeToPicture();
     setWindowTitle(QString::fromStdString(ImageCaption(image)));
     PaintBox1->repaint();  // paints through PaintBox1Paint now, not when the system asks
+    if (!display_.Picture.LastPaintComplete())
+        ShowMessage(kCreateBitmapErrorMessage);
+    ReportPointer();
 }
 
-void Timgform1::PaintBox1Paint(QPainter& canvas)
+void Timgform1::ShowLevels(std::int32_t lower, std::int32_t upper)
 {
-    if (display_.DisplayBitmap)
-        display_.DisplayBitmap->Draw(canvas, QPoint(0, 0));
+    display_.Picture.ShowLevels(lower, upper, display_.DisplayPalette);
+    PaintBox1->repaint();
+    if (!display_.Picture.LastPaintComplete())
+        ShowMessage(kCreateBitmapErrorMessage);
+}
+
+void Timgform1::ZoomAt(double zoom, QPointF anchor)
+{
+    PictureTiles& picture = display_.Picture;
+    const double before = picture.Zoom();
+    if (zoom == before || (zoom > before && !FitsAWidget(zoom)))
+        return;
+    QWidget* viewport = mdiArea()->viewport();
+    const double ratio = PixelRatio();
+    // The point of the picture (in image pixels) at the middle of the device pixel under
+    // the anchor. After the zoom the anchor's pixel is the one holding that point: zoomed
+    // to a whole number, the same image pixel as before.
+    const auto pixelAfter = [&](double position) {
+        const double point = (std::floor(position * ratio) + 0.5) / before;
+        return std::floor(point * zoom / ratio);
+    };
+    const QPointF anchorPixel(std::floor(anchor.x()), std::floor(anchor.y()));
+    const QPointF anchorInViewport = PaintBox1->mapTo(viewport, anchorPixel);
+    const QPointF offset(pixelAfter(anchor.x()), pixelAfter(anchor.y()));
+
+    picture.SetZoom(zoom);
+    SizeToPicture();
+    MoveWindowTo(anchorInViewport - offset - QPointF(PaintBox1->mapTo(this, QPoint(0, 0))));
+    PaintBox1->update();
+    ReportPointer();
+}
+
+void Timgform1::ZoomAtViewCentre(double zoom)
+{
+    const QRect visible = VisibleArea();
+    ZoomAt(zoom, visible.isEmpty() ? QPointF(0, 0) : QRectF(visible).center());
+}
+
+void Timgform1::ZoomToFit()
+{
+    PictureTiles& picture = display_.Picture;
+    const double ratio = PixelRatio();
+    const QSize available = mdiArea()->maximumViewportSize().shrunkBy(contentsMargins());
+    picture.SetZoom(FitZoom(picture.Columns(), picture.Rows(),
+                            static_cast<std::int64_t>(available.width() * ratio),
+                            static_cast<std::int64_t>(available.height() * ratio)));
+    SizeToPicture();
+    MoveWindowTo(QPointF(0, 0));
+    PaintBox1->update();
+    ReportPointer();
+}
+
+void Timgform1::PaintBox1Paint(QPainter& canvas, const QRect& area)
+{
+    const QRect visible = DeviceRect(VisibleArea());
+    const QRect keep = visible.isEmpty()
+            ? QRect()
+            : visible.adjusted(-kKeptMargin, -kKeptMargin, kKeptMargin, kKeptMargin);
+    display_.Picture.Paint(canvas, DeviceRect(area), keep, PixelRatio());
 }
 
 // The picture takes no mouse commands; accepting the event keeps it from the frame.
 void Timgform1::PaintBox1MouseDown(QMouseEvent& event) { event.accept(); }
 void Timgform1::PaintBox1MouseUp(QMouseEvent& event) { event.accept(); }
 
+void Timgform1::PaintBox1MouseMove(QMouseEvent& event)
+{
+    pointer_ = event.globalPosition();
+    ReportPointer();
+}
+
+void Timgform1::PaintBox1MouseLeave()
+{
+    pointer_.reset();
+    if (OnPointerPixel)
+        OnPointerPixel(std::nullopt);
+}
+
+void Timgform1::PaintBox1Wheel(QWheelEvent& event)
+{
+    if (!(event.modifiers() & Qt::ControlModifier)) {
+        event.ignore();
+        return;
+    }
+    event.accept();
+    pointer_ = event.globalPosition();
+    const QPoint delta = event.angleDelta();
+    wheelAngle_ += delta.y() != 0 ? delta.y() : delta.x();
+    for (; wheelAngle_ >= kWheelStep; wheelAngle_ -= kWheelStep)
+        ZoomAt(ZoomStepIn(display_.Picture.Zoom()), PaintBox1->mapFromGlobal(event.globalPosition()));
+    for (; wheelAngle_ <= -kWheelStep; wheelAngle_ += kWheelStep)
+        ZoomAt(ZoomStepOut(display_.Picture.Zoom()), PaintBox1->mapFromGlobal(event.globalPosition()));
+}
+
 void Timgform1::closeEvent(QCloseEvent* event)
 {
     event->ignore();
     showMinimized();
+}
+
+void Timgform1::moveEvent(QMoveEvent* event)
+{
+    QMdiSubWindow::moveEvent(event);
+    ReportPointer();  // scrolling moves the picture under the mouse
+}
+
+void Timgform1::changeEvent(QEvent* event)
+{
+    QMdiSubWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || isMinimized() || isMaximized())
+        return;
+    const Qt::WindowStates before = static_cast<QWindowStateChangeEvent*>(event)->oldState();
+    if (before & (Qt::WindowMinimized | Qt::WindowMaximized))
+        SizeToPicture();
 }
 
 void Timgform1::SetClientSize(int width, int height)
@@ -82,6 +245,75 @@ void Timgform1::SetClientSize(int width, int height)
     const QSize wanted(width + frame.left() + frame.right(), height + frame.top() + frame.bottom());
     // No narrower than the caption bar allows; a narrow picture then sits at the left.
     resize(wanted.expandedTo(minimumSizeHint()));
+}
+
+void Timgform1::SizeToPicture()
+{
+    const double ratio = PixelRatio();
+    SetClientSize(LogicalLength(display_.Picture.PictureWidth(), ratio),
+                  LogicalLength(display_.Picture.PictureHeight(), ratio));
+}
+
+QRect Timgform1::VisibleArea() const
+{
+    const QMdiArea* area = mdiArea();
+    if (area == nullptr || !PaintBox1->isVisible())
+        return {};
+    const QWidget* viewport = area->viewport();
+    return QRect(PaintBox1->mapFrom(viewport, QPoint(0, 0)), viewport->size()) & PaintBox1->rect();
+}
+
+QRect Timgform1::DeviceRect(const QRect& area) const
+{
+    if (area.isEmpty())
+        return {};
+    const double ratio = PixelRatio();
+    return QRectF(area.x() * ratio, area.y() * ratio, area.width() * ratio, area.height() * ratio)
+            .toAlignedRect();
+}
+
+double Timgform1::PixelRatio() const { return PaintBox1->devicePixelRatio(); }
+
+bool Timgform1::FitsAWidget(double zoom) const
+{
+    // The frame needs room beside the picture.
+    constexpr double kLongest = QWIDGETSIZE_MAX / 2;
+    const double ratio = PixelRatio();
+    const PictureTiles& picture = display_.Picture;
+    const double scale = zoom / picture.Zoom() / ratio;
+    return picture.PictureWidth() * scale <= kLongest && picture.PictureHeight() * scale <= kLongest;
+}
+
+void Timgform1::MoveWindowTo(QPointF topLeft)
+{
+    QMdiArea* area = mdiArea();
+    if (isMinimized() || isMaximized())
+        return;
+    // With the scroll bars at 0 first, whatever range the area gives them afterwards holds
+    // 0, so none is cut back (which would scroll the window once more).
+    area->horizontalScrollBar()->setValue(0);
+    area->verticalScrollBar()->setValue(0);
+    const QSize view = ViewportBeside(*area, size());
+    const auto held = [](double wanted, int windowLength, int viewLength) {
+        if (windowLength <= viewLength)
+            return 0;
+        return std::clamp(static_cast<int>(std::lround(wanted)), viewLength - windowLength, 0);
+    };
+    move(held(topLeft.x(), width(), view.width()), held(topLeft.y(), height(), view.height()));
+}
+
+void Timgform1::ReportPointer()
+{
+    if (!OnPointerPixel || !pointer_)
+        return;
+    const QPointF local = PaintBox1->mapFromGlobal(*pointer_);
+    std::optional<QPoint> pixel;
+    if (VisibleArea().contains(local.toPoint())) {
+        const double ratio = PixelRatio();
+        pixel = display_.Picture.PixelAt(QPoint(static_cast<int>(std::floor(local.x() * ratio)),
+                                                static_cast<int>(std::floor(local.y() * ratio))));
+    }
+    OnPointerPixel(pixel);
 }
 
 std::string ImageCaption(const Timgbuffer& image)

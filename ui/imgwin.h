@@ -1,41 +1,51 @@
 #pragma once
-// The image window: a child window of the main frame that shows the current display
-// bitmap unscaled at its top-left corner, sized to it, captioned with the file name and
-// the observation time.
+// The image window: a child window of the main frame that shows the picture of an image
+// buffer at the display's zoom (1:1 at the start: unscaled, one image pixel per device
+// pixel, at its top-left corner), sized to the zoomed picture and captioned with the file
+// name and the observation time. Only what the frame's client area shows of the picture
+// is rendered.
 #include <QMdiSubWindow>
 #include <QWidget>
 
 #include <cstdint>
 #include <functional>
-#include <memory>
+#include <optional>
 #include <string>
 
 #include "core/imgbuffer.h"
-#include "display/bitmap256.h"
+#include "display/colortable.h"
+#include "display/picturetiles.h"
 
 class QMdiArea;
 
 // What the image windows show: the palette every picture is coloured with, made once at
-// start, and the picture on show, replaced by every ShowImage. The main window owns it;
-// it outlives the image window that showed the picture.
+// start, and the picture on show (image, levels, zoom and the tiles made of it so far),
+// replaced by every ShowImage. The main window owns it; it outlives the image window that
+// showed the picture, and the zoom outlives every picture.
 struct DisplayState {
     Palette DisplayPalette;
-    std::unique_ptr<TBitmap256> DisplayBitmap;
+    PictureTiles Picture;
 };
 
-// A control that leaves its painting and mouse buttons to its form.
+// A control that leaves its painting, mouse and wheel to its form.
 class TPaintBox : public QWidget {
 public:
     using QWidget::QWidget;
 
-    std::function<void(QPainter&)> OnPaint;
+    std::function<void(QPainter&, const QRect&)> OnPaint;  // the painter and the area to paint
     std::function<void(QMouseEvent&)> OnMouseDown;
     std::function<void(QMouseEvent&)> OnMouseUp;
+    std::function<void(QMouseEvent&)> OnMouseMove;
+    std::function<void()> OnMouseLeave;
+    std::function<void(QWheelEvent&)> OnWheel;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 };
 
 class Timgform1 : public QMdiSubWindow {
@@ -46,25 +56,65 @@ public:
     // pictures of display.
     Timgform1(QMdiArea* area, DisplayState& display);
 
-    // Renders image between the two levels into a new DisplayBitmap, sizes the client
-    // area to it, sets the caption and paints it before returning. A picture that cannot
-    // be made is reported with kCreateBitmapErrorMessage.
+    // Shows image between the two levels from now on: the part the area shows is rendered
+    // and painted before this returns, the client area takes the zoomed picture's size
+    // and the caption is set. A picture that cannot be made is reported with
+    // kCreateBitmapErrorMessage. image must live until the next ShowImage.
     void ShowImage(const Timgbuffer& image, std::int32_t lower, std::int32_t upper);
+    // The image of the last ShowImage, its pixels unchanged since, between other levels:
+    // what the area shows is coloured anew from the pixels taken before and painted
+    // before this returns.
+    void ShowLevels(std::int32_t lower, std::int32_t upper);
 
-    void PaintBox1Paint(QPainter& canvas);
+    // Shows the picture at zoom, the picture point under anchor (a point of PaintBox1)
+    // kept under it as far as the window can be scrolled. A zoom that would make the
+    // window larger than a widget can be is refused.
+    void ZoomAt(double zoom, QPointF anchor);
+    // ZoomAt about the middle of what the area shows of the picture.
+    void ZoomAtViewCentre(double zoom);
+    // The largest zoom at which the whole window fits the area's client area; the window
+    // then sits at the area's top-left.
+    void ZoomToFit();
+
+    void PaintBox1Paint(QPainter& canvas, const QRect& area);
     void PaintBox1MouseDown(QMouseEvent& event);
     void PaintBox1MouseUp(QMouseEvent& event);
+    void PaintBox1MouseMove(QMouseEvent& event);
+    void PaintBox1MouseLeave();
+    // Ctrl+wheel zooms in steps of 2 about the pointer; any other wheel goes on to the area.
+    void PaintBox1Wheel(QWheelEvent& event);
+
+    // Told the picture pixel under the mouse (column, padding columns included, and buffer
+    // row, both from 0), or nothing when the mouse is off the picture: on every move of the
+    // mouse, and of the picture under a resting mouse (scrolling, zooming, a new picture).
+    std::function<void(std::optional<QPoint>)> OnPointerPixel;
 
     TPaintBox* PaintBox1;
 
 protected:
     // Closing a child window only minimises it; the main window keeps using it.
     void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    // Restored from minimised or maximised, the window takes the size of the picture as
+    // it is now zoomed.
+    void changeEvent(QEvent* event) override;
 
 private:
     void SetClientSize(int width, int height);
+    void SizeToPicture();
+    // The part of PaintBox1 the area shows, in PaintBox1's coordinates; empty when none.
+    QRect VisibleArea() const;
+    QRect DeviceRect(const QRect& area) const;
+    double PixelRatio() const;
+    bool FitsAWidget(double zoom) const;
+    // Puts the window at topLeft of the area's viewport, held where no part of the area is
+    // left empty that the window could fill, with the scroll bars following.
+    void MoveWindowTo(QPointF topLeft);
+    void ReportPointer();
 
     DisplayState& display_;
+    std::optional<QPointF> pointer_;  // the mouse in global coordinates, while over PaintBox1
+    int wheelAngle_ = 0;              // Ctrl+wheel turning not yet a whole step
 };
 
 // The caption of an image window: the file name without its directory, a blank, and

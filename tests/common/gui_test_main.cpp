@@ -20,6 +20,10 @@ int main(int argc, char** argv)
     const char* platform = std::getenv("QT_QPA_PLATFORM");
     if (platform == nullptr || *platform == '\0')
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+#ifdef VELMORA_TEST_SCALE_FACTOR
+    // A screen of several device pixels per pixel; Qt reads it when the application starts.
+    setenv("QT_SCALE_FACTOR", VELMORA_TEST_SCALE_FACTOR, 1);
+#endif
     TestApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -3,6 +3,7 @@
 
 #include "core/imagefile.h"
 #include "tests/common/files.h"
+#include "tests/common/fitsfiles.h"
 
 namespace {
 
@@ -65,6 +66,31 @@ TEST(LoadImageFile, DispatchAndFailureMessage)
     }
     EXPECT_STREQ(kFitsLoadFailedMessage, "Kann FITS Datei nicht laden");
     EXPECT_STREQ(kBmpLoadFailedMessage, "Kann BMP Datei nicht laden");
+}
+
+// Asked for the first file row first, a load leaves what the usual load and one
+// FlipVertical leave.
+TEST(LoadImageFile, FirstFileRowFirstIsTheUsualLoadFlipped)
+{
+    const std::string data = VELMORA_TEST_DATA_DIR;
+    for (const char* file : {"/fits/uint8.fits", "/fits/int16.fits", "/fits/uint16_bzero32768.fits",
+                             "/fits/int32_bzero1000.fits", "/bmp/rows_2x2.bmp", "/bmp/padded_5x3.bmp"}) {
+        SCOPED_TRACE(file);
+        Timgbuffer usual;
+        ASSERT_TRUE(LoadImageFile(usual, data + file).ok);
+        usual.FlipVertical();
+        Timgbuffer inFileOrder;
+        ASSERT_TRUE(LoadImageFile(inFileOrder, data + file, BufferRowOrder::FirstFileRowFirst).ok);
+        ASSERT_GT(usual.Height, 1);
+        EXPECT_EQ(PixelValues(inFileOrder), PixelValues(usual));
+        EXPECT_EQ(inFileOrder.MaxValue, usual.MaxValue);
+        EXPECT_EQ(inFileOrder.MinValue, usual.MinValue);
+        EXPECT_EQ(inFileOrder.IsUnsigned, usual.IsUnsigned);
+        EXPECT_NE(PixelValues(inFileOrder), [&] {
+            usual.FlipVertical();
+            return PixelValues(usual);
+        }()) << "the rows differ, so the order shows";
+    }
 }
 
 }  // namespace

@@ -1,24 +1,27 @@
 #!/usr/bin/env bash
-# Peak resident memory on a 16-bit 8192 x 8192 FITS image (128 MiB of pixels):
-# velmora-render within 2.5 times the pixel bytes, the viewer (loaded, shown, both
-# contrast scroll bars moved over their range twice) within 4 times, with no growth
-# from one re-rendering to the next. Prints one line per program.
+# Peak resident memory on a 16-bit FITS image (8192 x 8192, 128 MiB of pixels, unless
+# told otherwise): velmora-render within 2.5 times the pixel bytes, the viewer (loaded,
+# shown whole and at 1:1, both contrast scroll bars moved over their range twice at
+# each) within 1.3 times, with no growth from one pass to the next. Prints one line per
+# program.
 #
-#   tests/robustness/measure-memory.sh BUILD_DIR [STEP]
+#   tests/robustness/measure-memory.sh BUILD_DIR [STEP [WIDTH HEIGHT]]
 #
-# STEP: every STEP-th scroll-bar position (1, all of them, by default).
+# STEP: every STEP-th scroll-bar position (1, all of them, by default). WIDTH HEIGHT: the
+# image's size (32768 16384 for 1 GiB of pixels; that run needs about 1.5 GB).
 set -euo pipefail
 build="$1"
 step="${2:-1}"
 work="$(mktemp -d "${TMPDIR:-/tmp}/velmora-memory.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 
-side=8192
-pixel_bytes=$((side * side * 2))
+width="${3:-8192}"
+height="${4:-8192}"
+pixel_bytes=$((width * height * 2))
 image="$work/big.fits"
 {
   for card in "SIMPLE  =                    T" "BITPIX  =                   16" "NAXIS   =                    2" \
-              "NAXIS1  =                 $side" "NAXIS2  =                 $side" "BZERO   =                32768" "END"; do
+              "$(printf 'NAXIS1  = %20d' "$width")" "$(printf 'NAXIS2  = %20d' "$height")" "BZERO   =                32768" "END"; do
     printf '%-80s' "$card"
   done
   printf '%*s' $((2880 - 7 * 80)) ''
@@ -47,6 +50,6 @@ peak() {
 
 peak velmora-render 25 "$build/tools/velmora-render" "$image" "$work/big.png"
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
-peak velmora-viewer 40 "$build/tests/robustness/velmora-viewer-memory" "$image" "$step"
+peak velmora-viewer 13 "$build/tests/robustness/velmora-viewer-memory" "$image" "$step"
 grep -h "resident" "$work/out.txt" | sed 's/^/  /'
 exit "$failed"

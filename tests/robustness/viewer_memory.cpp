@@ -1,13 +1,16 @@
 // velmora-viewer-memory FILE [STEP]: the viewer's memory on a large image. Starts the
-// viewer as its main() does, loads FILE through the main window, then moves the upper
-// and then the lower contrast scroll bar over all their positions (every STEP-th, 1 by
-// default), re-rendering at each as a drag does. Prints the resident memory after the
-// first rendering and the largest after any later one, in KiB, and exits 1 when the
-// image did not load or memory grew from one re-rendering to the next.
+// viewer as its main() does, loads FILE through the main window, shows it whole ("Ganzes
+// Bild") and at 1:1 ("Originalgröße"), and at each moves the upper and then the lower
+// contrast scroll bar over all their positions (every STEP-th, 1 by default), re-rendering
+// at each as a drag does. Prints the resident memory after the first rendering and the
+// largest after any later one, in KiB, and exits 1 when the image did not load or memory
+// grew from one pass over the bars to the next.
 // Peak memory for the whole run: /usr/bin/time -v (Maximum resident set size).
+#include <QAction>
 #include <QApplication>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -78,12 +81,20 @@ int main(int argc, char** argv)
         return 1;
     const long afterLoad = ResidentKiB();
 
-    // Once over both ranges to settle caches, then again: the second pass must not need
-    // more than the first.
-    const long firstPass
-            = std::max(Sweep(*mainform->Upperscrollbar, step), Sweep(*mainform->LowerScrollBar, step));
-    const long secondPass
-            = std::max(Sweep(*mainform->Upperscrollbar, step), Sweep(*mainform->LowerScrollBar, step));
+    // Over both ranges at each zoom to settle caches, then again: the second pass must not
+    // need more than the first.
+    const auto pass = [&] {
+        long largest = 0;
+        for (QAction* zoom : {mainform->GanzesBild1, mainform->Originalgroesse1}) {
+            zoom->trigger();
+            QApplication::processEvents();
+            largest = std::max({largest, ResidentKiB(), Sweep(*mainform->Upperscrollbar, step),
+                                Sweep(*mainform->LowerScrollBar, step)});
+        }
+        return largest;
+    };
+    const long firstPass = pass();
+    const long secondPass = pass();
     std::printf("resident after the first rendering: %ld KiB\n", afterLoad);
     std::printf("largest resident after a re-rendering: first pass %ld KiB, second pass %ld KiB\n", firstPass,
                 secondPass);

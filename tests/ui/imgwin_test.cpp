@@ -107,7 +107,7 @@ TEST_F(ImageWindow, ClientAreaTakesTheBitmapSizeAndShowsItUnscaled)
     auto* window = new Timgform1(&area, display);
     window->ShowImage(image, 0, 255);
     ASSERT_EQ(window->PaintBox1->size(), QSize(200, 30));
-    ASSERT_EQ(display.DisplayBitmap->Width(), 200);
+    ASSERT_EQ(display.Picture.PictureWidth(), 200);
 
     const QImage shot = Grab(*window->PaintBox1);
     for (QPoint p : {QPoint(0, 0), QPoint(7, 0), QPoint(3, 2), QPoint(24, 4), QPoint(199, 29)})
@@ -189,13 +189,64 @@ TEST_F(ImageWindow, MouseButtonsOnThePictureChangeNothing)
     EXPECT_FALSE(window->isMinimized());
 }
 
-TEST_F(ImageWindow, DisplayBitmapOutlivesTheWindow)
+TEST_F(ImageWindow, ShownPictureOutlivesTheWindow)
 {
     auto* window = new Timgform1(&area, display);
     window->ShowImage(image, 0, 255);
     const qint64 shown = ShownPictureKey(display);
     delete window;
     EXPECT_EQ(ShownPictureKey(display), shown);
-    EXPECT_EQ(display.DisplayBitmap->Height(), 5);
+    EXPECT_EQ(display.Picture.PictureHeight(), 5);
+}
+}  // namespace
+
+namespace {
+// How many tiles meet the part of the window's picture that area shows.
+int TilesShown(const Timgform1& window, const QMdiArea& area)
+{
+    const QWidget* box = window.PaintBox1;
+    const QRect shown
+            = QRect(box->mapFrom(area.viewport(), QPoint(0, 0)), area.viewport()->size()) & box->rect();
+    const int tile = PictureTiles::kTileSize;
+    return (shown.right() / tile - shown.left() / tile + 1)
+            * (shown.bottom() / tile - shown.top() / tile + 1);
+}
+
+TEST_F(ImageWindow, RendersOnlyThePartTheAreaShows)
+{
+    FillRamp(image, 3000, 2000);
+    auto* window = new Timgform1(&area, display);
+    window->ShowImage(image, 0, 255);
+    const int shown = TilesShown(*window, area);
+    ASSERT_LT(shown, 3000 * 2000 / (128 * 128) / 4) << "a small part of the picture is shown";
+    EXPECT_EQ(ShownPictureKey(display), shown);
+
+    window->ShowLevels(10, 200);  // a contrast step colours the same part anew
+    EXPECT_EQ(ShownPictureKey(display), 2 * shown);
+    const QImage corner = window->PaintBox1->grab(QRect(0, 0, 16, 4)).toImage();  // a part kept
+    EXPECT_EQ(GreyAt(corner, 3, 0), std::lround((30 - 10) * float(255.0L / 190)));
+
+    window->PaintBox1->repaint();
+    EXPECT_EQ(ShownPictureKey(display), 2 * shown);
+}
+}  // namespace
+
+namespace {
+TEST_F(ImageWindow, ZoomWhileMinimisedOrMaximisedSizesTheRestoredWindow)
+{
+    auto* window = new Timgform1(&area, display);
+    window->ShowImage(image, 0, 255);
+    for (const bool minimised : {true, false}) {
+        window->ZoomAtViewCentre(1);
+        if (minimised)
+            window->showMinimized();
+        else
+            window->showMaximized();
+        window->ZoomAtViewCentre(4);
+        window->showNormal();
+        QTest::qWait(20);
+        EXPECT_EQ(window->PaintBox1->height(), 20) << (minimised ? "minimised" : "maximised");
+        EXPECT_GE(window->PaintBox1->width(), 48);
+    }
 }
 }  // namespace

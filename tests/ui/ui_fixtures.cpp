@@ -64,9 +64,4 @@ void WhenModalShown(std::function<void(QWidget*)> act)
     poll->start();
 }
 
-qint64 ShownPictureKey(const DisplayState& display)
-{
-    if (!display.DisplayBitmap || display.DisplayBitmap->Picture().isNull())
-        return 0;
-    return display.DisplayBitmap->Picture().cacheKey();
-}
+qint64 ShownPictureKey(const DisplayState& display) { return qint64(display.Picture.Renderings()); }

@@ -87,7 +87,6 @@ void WhenModalShown(std::function<void(QWidget*)> act);
 // Readable QString values in test failure messages.
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
-// Identifies the picture of display's DisplayBitmap: every rendering makes a picture with a new
-// key, while the bitmap object itself may reuse the address of its predecessor.
-// 0 when there is no picture.
+// Tells renderings of display's picture apart: every rendering of a part of the picture
+// gives a new key, painting what was rendered before keeps it. 0 before the first.
 qint64 ShownPictureKey(const DisplayState& display);

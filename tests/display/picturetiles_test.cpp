@@ -1,0 +1,179 @@
+// The picture in tiles: what a paint makes and keeps, colouring anew from the pixels the
+// tiles took, and what happens when the buffer changes under it.
+#include <gtest/gtest.h>
+
+#include <QPainter>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "display/bitmap256.h"
+#include "display/picturetiles.h"
+#include "tests/display/display_scopes.h"
+#include "tests/display/render_reference.h"
+
+namespace {
+using display_test::FillImage;
+using display_test::GreyPalette;
+
+constexpr QRgb kBackground = qRgb(1, 2, 3);
+constexpr int kTile = PictureTiles::kTileSize;
+
+// The part area of the picture as tiles paints it at device pixel ratio 1, on background.
+QImage Painted(PictureTiles& tiles, const QRect& area, const QRect& keep)
+{
+    QImage target(int(tiles.PictureWidth()), int(tiles.PictureHeight()), QImage::Format_RGB32);
+    target.fill(kBackground);
+    QPainter painter(&target);
+    tiles.Paint(painter, area, keep, 1.0);
+    return target;
+}
+
+// Render's picture of image at the levels, zoomed by the stated rule: screen pixel s shows
+// picture pixel floor((s + 0.5) / zoom).
+QImage Reference(const Timgbuffer& image, std::int32_t lower, std::int32_t upper, const Palette& palette,
+                 double zoom, QSize size)
+{
+    TBitmap256 whole;
+    EXPECT_TRUE(whole.Render(image, lower, upper, palette));
+    const QImage& picture = whole.Picture();
+    QImage zoomed(size, QImage::Format_RGB32);
+    const auto sampled
+            = [zoom](int s, int length) { return std::min(int(std::floor((s + 0.5) / zoom)), length - 1); };
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            zoomed.setPixel(x, y,
+                            picture.pixel(sampled(x, picture.width()), sampled(y, picture.height()))
+                                    | 0xFF000000u);
+    return zoomed;
+}
+
+class Tiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::mt19937 random(3);
+        std::uniform_int_distribution<std::int64_t> value(0, 65535);
+        std::vector<std::int64_t> values(std::size_t(kWidth) * kHeight);
+        for (std::int64_t& v : values)
+            v = value(random);
+        FillImage(image, kWidth, kHeight, 2, values);
+        image.ComputeRange();
+    }
+
+    static constexpr int kWidth = 301;  // stride 304
+    static constexpr int kHeight = 290;
+    Timgbuffer image;
+    Palette palette = GreyPalette(0);
+    PictureTiles tiles;
+};
+
+TEST_F(Tiles, PaintMakesTheTilesItMeetsAndKeepsThoseNearTheKeptPart)
+{
+    tiles.Show(image, 1000, 60000, palette);
+    ASSERT_EQ(tiles.PictureWidth(), 304);
+    const QRect keep(10, 10, 100, 100);  // within the first tile
+    Painted(tiles, keep, keep);
+    EXPECT_EQ(tiles.Renderings(), 1u);
+    Painted(tiles, keep, keep);
+    EXPECT_EQ(tiles.Renderings(), 1u) << "painted from the kept tile";
+
+    const QRect elsewhere(140, 140, 60, 60);  // within one tile, away from keep
+    const QImage once = Painted(tiles, elsewhere, keep);
+    EXPECT_EQ(tiles.Renderings(), 2u);
+    Painted(tiles, elsewhere, keep);
+    EXPECT_EQ(tiles.Renderings(), 3u) << "a tile away from keep is made for its paint only";
+
+    const QImage reference = Reference(image, 1000, 60000, palette, 1, once.size());
+    for (const QPoint p : {QPoint(140, 140), QPoint(199, 199), QPoint(170, 180)})
+        EXPECT_EQ(once.pixel(p), reference.pixel(p)) << p.x() << "," << p.y();
+    EXPECT_EQ(once.pixel(139, 140), kBackground) << "outside the area nothing is painted";
+
+    // Everything: the tiles of the whole picture, each made once, kept while keep covers it.
+    const QRect all(0, 0, 304, 290);
+    EXPECT_EQ(Painted(tiles, all, all), Reference(image, 1000, 60000, palette, 1, QSize(304, 290)));
+    const std::uint64_t made = tiles.Renderings();
+    EXPECT_EQ(made, 3u + 9u - 1u) << "3 × 3 tiles, the first kept";
+    Painted(tiles, all, all);
+    EXPECT_EQ(tiles.Renderings(), made);
+}
+
+TEST_F(Tiles, EveryZoomPaintsRendersPictureSampled)
+{
+    for (const double zoom : {1.0, 3.0, 0.5, 0.3, 1.25}) {
+        tiles.SetZoom(zoom);
+        tiles.Show(image, 500, 40000, palette);
+        const QRect all(0, 0, int(tiles.PictureWidth()), int(tiles.PictureHeight()));
+        EXPECT_EQ(Painted(tiles, all, all), Reference(image, 500, 40000, palette, zoom, all.size())) << zoom;
+    }
+}
+
+TEST_F(Tiles, OtherLevelsColourTheTilesFromThePixelsTheyTook)
+{
+    tiles.SetZoom(0.5);
+    tiles.Show(image, 0, 65535, palette);
+    const QRect all(0, 0, int(tiles.PictureWidth()), int(tiles.PictureHeight()));
+    Painted(tiles, all, all);
+    Timgbuffer before;
+    FillImage(before, kWidth, kHeight, 2, {});
+    std::memcpy(before.Data.get(), image.Data.get(), std::size_t(kWidth) * kHeight * 2);
+    before.ComputeRange();
+
+    // The buffer is changed in place: kept tiles show what they took.
+    std::memset(image.Data.get(), 0, std::size_t(kWidth) * kHeight * 2);
+    const Palette colours = GreyPalette(256);
+    tiles.ShowLevels(20000, 30000, colours);
+    EXPECT_EQ(Painted(tiles, all, all), Reference(before, 20000, 30000, colours, 0.5, all.size()));
+}
+
+TEST_F(Tiles, ABufferChangedUnderThePictureMakesNoNewTiles)
+{
+    tiles.Show(image, 0, 65535, palette);
+    const QRect first(0, 0, kTile, kTile);
+    const QImage kept = Painted(tiles, first, first);
+    FillImage(image, 20, 10, 1, {});  // new memory and size, as a failed load leaves them
+    const QImage after = Painted(tiles, QRect(0, 0, 304, 290), first);
+    EXPECT_EQ(after.copy(first), kept.copy(first)) << "the kept tile is still drawn";
+    EXPECT_EQ(after.pixel(200, 200), kBackground) << "no tile made of what the buffer holds now";
+    EXPECT_EQ(tiles.Renderings(), 1u);
+
+    tiles.Clear();
+    EXPECT_EQ(tiles.PictureWidth(), 0);
+    EXPECT_EQ(tiles.PixelAt(QPoint(0, 0)), std::nullopt);
+}
+
+TEST_F(Tiles, PixelAtNamesColumnAndBufferRowPaddingIncluded)
+{
+    tiles.SetZoom(2);
+    tiles.Show(image, 0, 65535, palette);
+    EXPECT_EQ(tiles.PixelAt(QPoint(0, 0)), QPoint(0, 0));
+    EXPECT_EQ(tiles.PixelAt(QPoint(5, 9)), QPoint(2, 4));
+    EXPECT_EQ(tiles.PixelAt(QPoint(607, 579)), QPoint(303, 289)) << "a padding column";
+    EXPECT_EQ(tiles.PixelAt(QPoint(608, 0)), std::nullopt);
+    EXPECT_EQ(tiles.PixelAt(QPoint(0, 580)), std::nullopt);
+    EXPECT_EQ(tiles.PixelAt(QPoint(-1, 3)), std::nullopt);
+}
+
+TEST_F(Tiles, PixelsRenderCannotReadShowIndexZero)
+{
+    const Palette colours = GreyPalette(0);
+    Timgbuffer odd;
+    FillImage(odd, 5, 3, 3, {});  // a pixel size Render does not read
+    odd.IsUnsigned = false;
+    odd.MaxValue = 100;
+    tiles.Show(odd, -50, 50, colours);  // value 0 would map above index 0
+    const QRect all(0, 0, 8, 3);
+    const QImage shown = Painted(tiles, all, all);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 8; ++x)
+            EXPECT_EQ(shown.pixel(x, y), colours.colours[0] | 0xFF000000u) << x << "," << y;
+
+    Timgbuffer empty;
+    tiles.Show(empty, 0, 10, colours);
+    EXPECT_EQ(tiles.PictureWidth(), 0);
+    EXPECT_EQ(tiles.PictureHeight(), 0);
+}
+
+}  // namespace
