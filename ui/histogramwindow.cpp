@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QShowEvent>
 
 #include <algorithm>
 #include <cstdlib>
@@ -14,6 +15,10 @@ namespace {
 constexpr int kMargin = 8;
 // How near the mouse must come to a line to take it.
 constexpr int kGrip = 4;
+// Where the window first appears: this far in from its owner's right edge, and this far
+// down from its top, below the menu and the contrast panel.
+constexpr int kOwnerGap = 16;
+constexpr int kOwnerTopGap = 96;
 constexpr QRgb kPlotBackground = 0xFFFFFFFF;
 constexpr QRgb kBarColour = 0xFF404040;
 }  // namespace
@@ -153,6 +158,17 @@ void THistogramWindow::mouseReleaseEvent(QMouseEvent* event)
     // it, though the column may stand for several values.
     if (event->button() == Qt::LeftButton)
         dragged_.reset();
+}
+
+void THistogramWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (placed_ || parentWidget() == nullptr)
+        return;
+    placed_ = true;
+    const QWidget& owner = *parentWidget();
+    const QPoint ownerTopRight = owner.mapToGlobal(QPoint(owner.width(), 0));
+    move(ownerTopRight + QPoint(-frameGeometry().width() - kOwnerGap, kOwnerTopGap));
 }
 
 void THistogramWindow::closeEvent(QCloseEvent* event)

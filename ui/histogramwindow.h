@@ -59,6 +59,9 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Shown the first time, the window goes to the top-right of its owner's client area,
+    // where the image window (at the top-left) leaves room.
+    void showEvent(QShowEvent* event) override;
 
 private:
     enum class Line { Lower, Upper };
@@ -72,6 +75,7 @@ private:
     ValueHistogram histogram_;
     DisplayLevels levels_;
     std::optional<Line> dragged_;
+    bool placed_ = false;
 };
 
 // The colours of the lines.
