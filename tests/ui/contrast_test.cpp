@@ -549,6 +549,30 @@ TEST_F(ContrastHistogram, DraggingALineSetsThatLevel)
     ExpectLevelsShown(afterUpper, "pressed beside the lines");
 }
 
+TEST_F(ContrastHistogram, AFailedLoadForgetsTheOldImagesCounts)
+{
+    LoadSky();
+    Command("Histogramm1")->trigger();
+    Command("Auto_minmax")->trigger();
+    FitsImage cut = Sky(64, 48, 5);
+    cut.dataBytes = 1000;
+    answers.Queue(WriteFits("cut.fit", cut));
+    QTest::mouseClick(Button("Loadbutton"), Qt::LeftButton);
+    ASSERT_EQ(boxes.messages.size(), 1u);
+
+    // Whatever the buffer holds now is what the histogram and the choices see.
+    const PixelCounts counts = CountPixels(Image());
+    EXPECT_EQ(Histogram().HasHistogram(), counts.count > 0);
+    if (Histogram().HasHistogram()) {
+        EXPECT_EQ(Histogram().Axis().first, counts.min);
+        EXPECT_EQ(Histogram().Axis().last, counts.max);
+    }
+    Command("Auto_p99.9")->trigger();
+    const DisplayLevels expected = AutoOf(AutoContrast::Central999);
+    EXPECT_EQ(LabelLevels().lower, expected.lower);
+    EXPECT_EQ(LabelLevels().upper, expected.upper);
+}
+
 TEST(HistogramAxis, EveryValueHasItsColumnWhileTheyFit)
 {
     struct {
