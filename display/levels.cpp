@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 
 namespace {
 constexpr std::int32_t kLastPosition = 100;
@@ -18,6 +20,22 @@ std::int32_t LevelAt(std::int32_t maxValue, float fraction)
 {
     return static_cast<std::int32_t>(std::nearbyint(static_cast<long double>(maxValue) * fraction));
 }
+
+// A hundred and one positions: trying each is cheaper than inverting the float rule.
+std::int32_t NearestPosition(std::int32_t maxValue, std::int32_t level)
+{
+    std::int32_t best = 0;
+    std::int64_t bestDistance = INT64_MAX;
+    for (std::int32_t position = 0; position <= kLastPosition; ++position) {
+        const std::int64_t distance
+                = std::llabs(std::int64_t {LevelAt(maxValue, SquaredFraction(position))} - level);
+        if (distance < bestDistance) {
+            best = position;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
 }  // namespace
 
 DisplayLevels LevelsFromPositions(std::int32_t maxValue, std::int32_t lowerPosition,
@@ -26,4 +44,9 @@ DisplayLevels LevelsFromPositions(std::int32_t maxValue, std::int32_t lowerPosit
     const float lowerFraction = SquaredFraction(lowerPosition);
     const float upperFraction = SquaredFraction(upperPosition);
     return {LevelAt(maxValue, lowerFraction), LevelAt(maxValue, upperFraction)};
+}
+
+LevelPositions NearestPositions(std::int32_t maxValue, DisplayLevels levels)
+{
+    return {NearestPosition(maxValue, levels.lower), NearestPosition(maxValue, levels.upper)};
 }

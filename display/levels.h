@@ -1,6 +1,6 @@
 #pragma once
 // The main window's contrast rule: two scroll-bar positions (0 to 100) become a lower
-// and an upper display level.
+// and an upper display level, and levels set otherwise find the positions nearest them.
 #include <cstdint>
 
 struct DisplayLevels {
@@ -14,3 +14,12 @@ struct DisplayLevels {
 // half to even. Positions outside 0 to 100 are taken as the nearer end of that range.
 DisplayLevels LevelsFromPositions(std::int32_t maxValue, std::int32_t lowerPosition,
                                   std::int32_t upperPosition);
+
+struct LevelPositions {
+    std::int32_t lower = 0;
+    std::int32_t upper = 0;
+};
+
+// The scroll-bar positions whose levels under LevelsFromPositions lie nearest to levels,
+// each level on its own; of positions equally near, the lowest.
+LevelPositions NearestPositions(std::int32_t maxValue, DisplayLevels levels);

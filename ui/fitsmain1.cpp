@@ -16,20 +16,27 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <optional>
 
 #include "core/imagefile.h"
 #include "core/readouttext.h"
+#include "display/histogram.h"
+#include "display/shippedtables.h"
 #include "display/zoom.h"
 #include "platform/messages.h"
+#include "support/exedir.h"
 #include "support/textutil.h"
 #include "ui/clientarea.h"
+#include "ui/contrastmenu.h"
 #include "ui/fitsinfo.h"
 #include "ui/formfont.h"
+#include "ui/histogramwindow.h"
 #include "ui/levelscrollbar.h"
 #include "ui/viewmenu.h"
 
@@ -120,9 +127,13 @@ TMainform::TMainform(TFitsinfoform& headerWindow) : Fitsinfoform(headerWindow)
     setCentralWidget(frameArea);
     CreateMenu();
     CreateStatusBar();
+    HistogramWindow = new THistogramWindow(this);
 
     OpenDialog1.Filter = kOpenDialogFilter;
     OpenDialog1.FilterIndex = 1;
+    ColorTableDialog.Filter = kColorTableDialogFilter;
+    ColorTableDialog.FilterIndex = 1;
+    ColorTableDialog.InitialDir = ShippedColorTableFolder(ProgramDirectory());
     ConnectEvents();
     FormCreate();
 }
@@ -184,6 +195,17 @@ void TMainform::CreateMenu()
     Verkleinern1 = view.zoomOut;
     Originalgroesse1 = view.originalSize;
     GanzesBild1 = view.wholeImage;
+
+    const ContrastMenu contrast = AddContrastEntries(*View1, *this);
+    Automatisch1 = contrast.automatic;
+    AutoChoices = contrast.choices;
+    BeiJedemLaden1 = contrast.applyOnLoad;
+    Skalierung1 = contrast.scaling;
+    StretchChoices = contrast.stretches;
+    FarbtabelleLaden1 = contrast.loadColorTable;
+    Graustufen1 = contrast.grey;
+    Invertiert1 = contrast.inverted;
+    Histogramm1 = contrast.histogram;
 }
 
 void TMainform::CreateStatusBar()
@@ -213,6 +235,17 @@ void TMainform::ConnectEvents()
     connect(Verkleinern1, &QAction::triggered, this, &TMainform::Verkleinern1Click);
     connect(Originalgroesse1, &QAction::triggered, this, &TMainform::Originalgroesse1Click);
     connect(GanzesBild1, &QAction::triggered, this, &TMainform::GanzesBild1Click);
+    for (std::size_t k = 0; k < AutoChoices.size(); ++k)
+        connect(AutoChoices[k], &QAction::triggered, this,
+                [this, k] { AutoContrastClick(kAutoContrasts[k]); });
+    for (std::size_t k = 0; k < StretchChoices.size(); ++k)
+        connect(StretchChoices[k], &QAction::triggered, this, [this, k] { StretchClick(kStretches[k]); });
+    connect(FarbtabelleLaden1, &QAction::triggered, this, &TMainform::FarbtabelleLaden1Click);
+    connect(Graustufen1, &QAction::triggered, this, &TMainform::Graustufen1Click);
+    connect(Invertiert1, &QAction::triggered, this, &TMainform::Invertiert1Click);
+    connect(Histogramm1, &QAction::triggered, this, &TMainform::Histogramm1Click);
+    HistogramWindow->OnLevelsDragged = [this](DisplayLevels levels) { SetLevels(levels); };
+    HistogramWindow->OnClosed = [this] { Histogramm1->setChecked(false); };
 }
 
 void TMainform::FormCreate()
@@ -276,11 +309,13 @@ void TMainform::LoadImage(const std::string& name)
     const BufferRowOrder order
             = Flipcheck->isChecked() ? BufferRowOrder::FirstFileRowFirst : BufferRowOrder::LastFileRowFirst;
     PixelsShown = false;  // a failed load, too, may have changed the buffer
+    ForgetLoad();
     const ImageLoadResult result = LoadImageFile(*ImageBuffer, name, order);
     if (!result.ok) {
         // The buffer no longer holds the image the readout was made for.
         Readout = ImageReadout();
         ShowReadout(std::nullopt);
+        UpdateHistogram();
         ShowDetailedMessage(result.failureMessage, name + "\n" + result.reason);
         return;
     }
@@ -298,6 +333,11 @@ void TMainform::LoadImage(const std::string& name)
     ShowReadout(std::nullopt);
     ImageWindow = new Timgform1(ClientArea, Display);
     ImageWindow->OnPointerPixel = [this](std::optional<QPoint> pixel) { ShowReadout(pixel); };
+    if (BeiJedemLaden1->isChecked() && LastAutoChoice) {
+        ChosenLevels = LevelsOfLoad().Levels(*LastAutoChoice, *ImageBuffer, RowOrder);
+        MoveScrollBarsTo(*ChosenLevels);
+    }
+    UpdateHistogram();
     ShowCurrentImage();
     ImageLoaded = true;
 }
@@ -311,14 +351,18 @@ DisplayLevels TMainform::Getlevels()
     return levels;
 }
 
+// A value changed by the user (the levels setting the bars block their signals): the
+// scroll bars rule from now on.
 void TMainform::UpperscrollbarChange()
 {
+    ChosenLevels.reset();
     if (ImageLoaded)
         ShowCurrentImage();
 }
 
 void TMainform::LowerScrollBarChange()
 {
+    ChosenLevels.reset();
     if (ImageLoaded)
         ShowCurrentImage();
 }
@@ -367,16 +411,136 @@ void TMainform::GanzesBild1Click()
         ImageWindow->ZoomToFit();
 }
 
+void TMainform::AutoContrastClick(AutoContrast choice)
+{
+    if (!ImageLoaded)
+        return;
+    LastAutoChoice = choice;
+    SetLevels(LevelsOfLoad().Levels(choice, *ImageBuffer, RowOrder));
+}
+
+void TMainform::SetLevels(DisplayLevels levels)
+{
+    if (!ImageLoaded)
+        return;
+    ChosenLevels = levels;
+    MoveScrollBarsTo(levels);
+    ShowCurrentImage();
+}
+
+void TMainform::MoveScrollBarsTo(DisplayLevels levels)
+{
+    const LevelPositions positions = NearestPositions(ImageBuffer->MaxValue, levels);
+    const QSignalBlocker blockUpper(Upperscrollbar);
+    const QSignalBlocker blockLower(LowerScrollBar);
+    Upperscrollbar->setValue(positions.upper);
+    LowerScrollBar->setValue(positions.lower);
+}
+
+void TMainform::StretchClick(Stretch stretch)
+{
+    Display.DisplayStretch = stretch;
+    if (ImageLoaded)
+        ShowCurrentImage();
+}
+
+void TMainform::FarbtabelleLaden1Click()
+{
+    if (!ColorTableDialog.Execute())
+        return;
+    PaletteColours table {};
+    if (!ReadColorTable(ColorTableDialog.FileName, table, Invertiert1->isChecked(), ProgramDirectory())) {
+        ShowMessage(kColorTableFailedMessage);
+        return;
+    }
+    UseColorTable(table);
+}
+
+void TMainform::Graustufen1Click()
+{
+    PaletteColours table {};
+    GreyColorTable(table, Invertiert1->isChecked());
+    UseColorTable(table);
+}
+
+void TMainform::Invertiert1Click()
+{
+    // The table read reversed has entry i from colour 255 - i: the table in use, turned
+    // round, without reading its file again.
+    PaletteColours table = ColorTable;
+    std::reverse(table.begin(), table.end());
+    UseColorTable(table);
+}
+
+void TMainform::UseColorTable(const PaletteColours& table)
+{
+    ColorTable = table;
+    Display.DisplayPalette = MakeDisplayPalette(ColorTable, PaletteSize);
+    if (ImageLoaded)
+        ShowCurrentImage();
+}
+
+void TMainform::Histogramm1Click()
+{
+    if (!Histogramm1->isChecked()) {
+        HistogramWindow->hide();
+        return;
+    }
+    HistogramWindow->show();
+    HistogramWindow->raise();
+    UpdateHistogram();
+}
+
+void TMainform::UpdateHistogram()
+{
+    if (!HistogramWindow->isVisible())
+        return;                    // made when shown
+    if (ImageWindow == nullptr) {  // no image shown yet
+        HistogramWindow->Clear();
+        return;
+    }
+    if (!histogramMade_) {
+        HistogramWindow->ShowHistogram(MakeValueHistogram(LevelsOfLoad().Counts()));
+        histogramMade_ = true;
+    }
+    HistogramWindow->ShowLevels(ShownLevels);
+}
+
+const AutoLevels& TMainform::LevelsOfLoad()
+{
+    if (!loadLevels_)
+        loadLevels_.emplace(*ImageBuffer);
+    return *loadLevels_;
+}
+
+void TMainform::ForgetLoad()
+{
+    loadLevels_.reset();
+    histogramMade_ = false;
+    ChosenLevels.reset();
+}
+
+DisplayLevels TMainform::CurrentLevels()
+{
+    if (!ChosenLevels)
+        return Getlevels();
+    ShowLevel(LblLower, ChosenLevels->lower);
+    ShowLevel(LblUpper, ChosenLevels->upper);
+    return *ChosenLevels;
+}
+
 void TMainform::ShowCurrentImage()
 {
     if (ImageWindow == nullptr)  // a load failed to make its window after dropping the old
         return;
-    const DisplayLevels levels = Getlevels();
+    const DisplayLevels levels = CurrentLevels();
     if (PixelsShown)
         ImageWindow->ShowLevels(levels.lower, levels.upper);
     else
         ImageWindow->ShowImage(*ImageBuffer, levels.lower, levels.upper);
     PixelsShown = true;
+    ShownLevels = levels;
+    HistogramWindow->ShowLevels(levels);
 }
 
 void TMainform::ShowReadout(std::optional<QPoint> pixel)

@@ -2,19 +2,26 @@
 // The main window: a maximised frame with the load and header buttons, the "Flip" check
 // box and the two contrast scroll bars on a top panel, the "Datei" and "Ansicht" menus
 // and a status line (with the readout of the pixel under the mouse) around the area that
-// holds the image window. It owns the image buffer, the settings, the image window and
-// what is on display.
+// holds the image window. It owns the image buffer, the settings, the image window, the
+// histogram window and what is on display.
+//
+// The levels come from the scroll bars (Getlevels) until an automatic choice or a drag in
+// the histogram sets them directly; they stay set through flips and zooms until the user
+// moves a scroll bar, from when on the scroll bars rule again.
 #include <QMainWindow>
 #include <QPoint>
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "core/imgbuffer.h"
 #include "core/pixelreadout.h"
+#include "display/autolevels.h"
 #include "display/colortable.h"
 #include "display/levels.h"
+#include "display/stretch.h"
 #include "platform/opendialog.h"
 #include "ui/configoptions.h"
 #include "ui/imgwin.h"
@@ -28,9 +35,11 @@ class QScrollBar;
 class QStatusBar;
 class QToolButton;
 class TFitsinfoform;
+class THistogramWindow;
 
 inline constexpr const char* kOpenDialogFilter
         = "Fits Dateien (*.fit,*.fits,*.fts)|*.fit;*.fits;*.fts|BMP Dateien (*.bmp)|*.bmp|Alle Dateien|*.*";
+inline constexpr const char* kColorTableDialogFilter = "Farbtabellen (*.pal)|*.pal|Alle Dateien|*.*";
 
 class TMainform : public QMainWindow {
     Q_OBJECT
@@ -59,6 +68,24 @@ public:
     void Verkleinern1Click();
     void Originalgroesse1Click();
     void GanzesBild1Click();
+    // The contrast commands of "Ansicht". An automatic choice sets the levels of the
+    // current load directly and is remembered for "Bei jedem Laden anwenden"; without an
+    // image it does nothing.
+    void AutoContrastClick(AutoContrast choice);
+    // The picture is shown along stretch from now on.
+    void StretchClick(Stretch stretch);
+    // Runs the colour-table dialog and uses the chosen table (reversed while "Invertiert"
+    // is checked); an unreadable one is reported and changes nothing.
+    void FarbtabelleLaden1Click();
+    void Graustufen1Click();
+    // Reverses the colour table in use.
+    void Invertiert1Click();
+    // Shows or hides the histogram window as the entry's check says.
+    void Histogramm1Click();
+    // Sets both levels directly, as an automatic choice does: the labels show them, the
+    // scroll bars move (without taking over) to the positions nearest them and the picture
+    // is shown with them. Nothing without an image.
+    void SetLevels(DisplayLevels levels);
 
     // Controls; each also carries its name as its object name.
     QWidget* Panel1;
@@ -84,8 +111,19 @@ public:
     QAction* Verkleinern1;
     QAction* Originalgroesse1;
     QAction* GanzesBild1;
-    QMdiArea* ClientArea;  // the frame's client area, home of the image window
+    QMenu* Automatisch1;                                          // "Automatischer Kontrast"
+    std::array<QAction*, std::size(kAutoContrasts)> AutoChoices;  // in kAutoContrasts order
+    QAction* BeiJedemLaden1;
+    QMenu* Skalierung1;
+    std::array<QAction*, std::size(kStretches)> StretchChoices;  // in kStretches order
+    QAction* FarbtabelleLaden1;
+    QAction* Graustufen1;
+    QAction* Invertiert1;
+    QAction* Histogramm1;
+    THistogramWindow* HistogramWindow;  // a tool window of this one, hidden at start
+    QMdiArea* ClientArea;               // the frame's client area, home of the image window
     TOpenDialog OpenDialog1;
+    TOpenDialog ColorTableDialog;  // starts in the folder of the shipped tables
 
     // State of the run.
     std::unique_ptr<Timgbuffer> ImageBuffer;
@@ -106,6 +144,13 @@ public:
     // The image window shows the buffer's pixels as they are: a new contrast needs no
     // new look at them. False after every load (failed ones too) and flip.
     bool PixelsShown = false;
+    // The levels set directly (automatic choice, histogram drag) while no scroll bar has
+    // been moved since; none while the scroll bars rule, and after every load.
+    std::optional<DisplayLevels> ChosenLevels;
+    // The last automatic choice made, for "Bei jedem Laden anwenden".
+    std::optional<AutoContrast> LastAutoChoice;
+    // The levels the picture was last shown with.
+    DisplayLevels ShownLevels;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -120,8 +165,21 @@ private:
     void CreateStatusBar();
     void ConnectEvents();
     void ShowCurrentImage();
+    // The levels to show: the ones set directly, else Getlevels'; the labels show them.
+    DisplayLevels CurrentLevels();
+    // The counts and automatic levels of the current load, made on first use.
+    const AutoLevels& LevelsOfLoad();
+    // Forgets what was made of the last load (the buffer changes).
+    void ForgetLoad();
+    void MoveScrollBarsTo(DisplayLevels levels);
+    void UseColorTable(const PaletteColours& table);
+    // The histogram window, when shown, draws the current load's histogram (made once per
+    // load) or the empty state.
+    void UpdateHistogram();
     // The readout panel for the picture pixel (column, buffer row, from 0) under the mouse.
     void ShowReadout(std::optional<QPoint> pixel);
 
     TFitsinfoform& Fitsinfoform;
+    std::optional<AutoLevels> loadLevels_;
+    bool histogramMade_ = false;  // the histogram window has the current load's
 };

@@ -109,7 +109,7 @@ Timgform1::Timgform1(QMdiArea* area, DisplayState& display)
 
 void Timgform1::ShowImage(const Timgbuffer& image, std::int32_t lower, std::int32_t upper)
 {
-    display_.Picture.Show(image, lower, upper, display_.DisplayPalette);
+    display_.Picture.Show(image, lower, upper, display_.DisplayPalette, display_.DisplayStretch);
     SizeToPicture();
     setWindowTitle(QString::fromStdString(ImageCaption(image)));
     PaintBox1->repaint();  // paints through PaintBox1Paint now, not when the system asks
@@ -120,7 +120,7 @@ void Timgform1::ShowImage(const Timgbuffer& image, std::int32_t lower, std::int3
 
 void Timgform1::ShowLevels(std::int32_t lower, std::int32_t upper)
 {
-    display_.Picture.ShowLevels(lower, upper, display_.DisplayPalette);
+    display_.Picture.ShowLevels(lower, upper, display_.DisplayPalette, display_.DisplayStretch);
     PaintBox1->repaint();
     if (!display_.Picture.LastPaintComplete())
         ShowMessage(kCreateBitmapErrorMessage);

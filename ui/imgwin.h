@@ -18,12 +18,14 @@
 
 class QMdiArea;
 
-// What the image windows show: the palette every picture is coloured with, made once at
-// start, and the picture on show (image, levels, zoom and the tiles made of it so far),
-// replaced by every ShowImage. The main window owns it; it outlives the image window that
-// showed the picture, and the zoom outlives every picture.
+// What the image windows show: the palette every picture is coloured with and the stretch
+// it is shown along (both chosen by the main window), and the picture on show (image,
+// levels, zoom and the tiles made of it so far), replaced by every ShowImage. The main
+// window owns it; it outlives the image window that showed the picture, and the zoom
+// outlives every picture.
 struct DisplayState {
     Palette DisplayPalette;
+    Stretch DisplayStretch = Stretch::Linear;
     PictureTiles Picture;
 };
 
@@ -56,14 +58,15 @@ public:
     // pictures of display.
     Timgform1(QMdiArea* area, DisplayState& display);
 
-    // Shows image between the two levels from now on: the part the area shows is rendered
-    // and painted before this returns, the client area takes the zoomed picture's size
-    // and the caption is set. A picture that cannot be made is reported with
-    // kCreateBitmapErrorMessage. image must live until the next ShowImage.
+    // Shows image between the two levels, along the display's stretch, from now on: the
+    // part the area shows is rendered and painted before this returns, the client area
+    // takes the zoomed picture's size and the caption is set. A picture that cannot be
+    // made is reported with kCreateBitmapErrorMessage. image must live until the next
+    // ShowImage.
     void ShowImage(const Timgbuffer& image, std::int32_t lower, std::int32_t upper);
-    // The image of the last ShowImage, its pixels unchanged since, between other levels:
-    // what the area shows is coloured anew from the pixels taken before and painted
-    // before this returns.
+    // The image of the last ShowImage, its pixels unchanged since, between other levels
+    // (or in the display's palette and stretch as they are now): what the area shows is
+    // coloured anew from the pixels taken before and painted before this returns.
     void ShowLevels(std::int32_t lower, std::int32_t upper);
 
     // Shows the picture at zoom, the picture point under anchor (a point of PaintBox1)

@@ -44,4 +44,39 @@ TEST(LevelsFromPositions, KeepsLowerAboveUpperWhenThePositionsSaySo)
     EXPECT_EQ(levels.lower, 723);
     EXPECT_EQ(levels.upper, 23);
 }
+
+struct NearestCase {
+    std::int32_t maxValue;
+    std::int32_t level;
+    std::int32_t position;
+};
+
+const NearestCase kNearestCases[] = {
+        {1000, 23, 15},  // exactly a position's level
+        {1000, 24, 15},  // 23 at 15, 26 at 16
+        {1000, 25, 16},
+        {1000, 11, 10},  // 1 from both 10 at 10 and 12 at 11: the lower position
+        {1000, 1000, 100},
+        {1000, 5000, 100},  // beyond every level: the end nearest it
+        {1000, -40, 0},
+        {255, 0, 0},     // positions 0 to 4 all give 0
+        {255, 250, 99},  // 249.9 at 99, 255 at 100
+        {255, 253, 100},
+        {65535, 32768, 71},  // 33036 at 71, 32112 at 70
+        {0, 0, 0},
+        {-1000, -250, 50},  // levels fall with the position for a negative MaxValue
+        {2147483647, -2147483647 - 1, 0},
+        {-2147483647 - 1, 2147483647, 0},
+};
+
+TEST(NearestPositions, FindsThePositionWhoseLevelComesNearest)
+{
+    for (const NearestCase& c : kNearestCases) {
+        SCOPED_TRACE(testing::Message() << "MaxValue " << c.maxValue << " level " << c.level);
+        const LevelPositions positions = NearestPositions(c.maxValue, {c.level, 0});
+        EXPECT_EQ(positions.lower, c.position);
+        EXPECT_EQ(NearestPositions(c.maxValue, {0, c.level}).upper, c.position);
+    }
+}
+
 }  // namespace

@@ -145,7 +145,9 @@ TEST_F(Navigation, AnsichtFollowsDateiWithTheZoomCommandsAndTheirKeys)
             {"GanzesBild1", "Ganzes Bild", {QKeySequence("F")}},
     };
     const QList<QAction*> items = Control<QMenu>(*form, "View1")->actions();
-    ASSERT_EQ(items.size(), int(std::size(entries)));
+    // The zoom entries come first; the contrast entries follow after a separator.
+    ASSERT_GT(items.size(), int(std::size(entries)));
+    EXPECT_TRUE(items[int(std::size(entries))]->isSeparator());
     for (std::size_t k = 0; k < std::size(entries); ++k) {
         EXPECT_EQ(items[int(k)], Command(entries[k].name));
         EXPECT_EQ(items[int(k)]->text(), entries[k].text);

@@ -1,0 +1,76 @@
+#include "ui/contrastmenu.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QKeySequence>
+#include <QMenu>
+
+namespace {
+QAction* MakeEntry(QObject& owner, const QString& name, const QString& text, bool checkable = false)
+{
+    auto* action = new QAction(text, &owner);
+    action->setObjectName(name);
+    action->setCheckable(checkable);
+    return action;
+}
+
+// A key that works in every window of the program, as the zoom keys do. A text entry
+// still takes its letters: Qt asks the focus widget first (ShortcutOverride).
+void GiveKey(QAction& action, Qt::Key key)
+{
+    action.setShortcut(QKeySequence(key));
+    action.setShortcutContext(Qt::ApplicationShortcut);
+}
+
+void AddAutomaticMenu(QMenu& view, QObject& owner, ContrastMenu& entries)
+{
+    entries.automatic = view.addMenu(QStringLiteral("Automatischer Kontrast"));
+    entries.automatic->setObjectName(QStringLiteral("Automatisch1"));
+    for (std::size_t k = 0; k < std::size(kAutoContrasts); ++k) {
+        const AutoContrast choice = kAutoContrasts[k];
+        entries.choices[k] = MakeEntry(owner, QStringLiteral("Auto_%1").arg(AutoContrastName(choice)),
+                                       QString::fromUtf8(AutoContrastLabel(choice)));
+        entries.automatic->addAction(entries.choices[k]);
+    }
+    GiveKey(*entries.choices[0], Qt::Key_Z);
+    entries.automatic->addSeparator();
+    entries.applyOnLoad = MakeEntry(owner, QStringLiteral("BeiJedemLaden1"),
+                                    QStringLiteral("Bei jedem Laden anwenden"), true);
+    entries.automatic->addAction(entries.applyOnLoad);
+}
+
+void AddScalingMenu(QMenu& view, QObject& owner, ContrastMenu& entries)
+{
+    entries.scaling = view.addMenu(QStringLiteral("Skalierung"));
+    entries.scaling->setObjectName(QStringLiteral("Skalierung1"));
+    auto* group = new QActionGroup(&owner);
+    group->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
+    for (std::size_t k = 0; k < std::size(kStretches); ++k) {
+        const Stretch stretch = kStretches[k];
+        entries.stretches[k] = MakeEntry(owner, QStringLiteral("Stretch_%1").arg(StretchName(stretch)),
+                                         QString::fromUtf8(StretchLabel(stretch)), true);
+        group->addAction(entries.stretches[k]);
+        entries.scaling->addAction(entries.stretches[k]);
+    }
+    entries.stretches[0]->setChecked(true);
+}
+}  // namespace
+
+ContrastMenu AddContrastEntries(QMenu& view, QObject& owner)
+{
+    ContrastMenu entries {};
+    view.addSeparator();
+    AddAutomaticMenu(view, owner, entries);
+    AddScalingMenu(view, owner, entries);
+    view.addSeparator();
+    entries.loadColorTable
+            = MakeEntry(owner, QStringLiteral("FarbtabelleLaden1"), QStringLiteral("Farbtabelle laden …"));
+    entries.grey = MakeEntry(owner, QStringLiteral("Graustufen1"), QStringLiteral("Graustufen"));
+    entries.inverted = MakeEntry(owner, QStringLiteral("Invertiert1"), QStringLiteral("Invertiert"), true);
+    view.addActions({entries.loadColorTable, entries.grey, entries.inverted});
+    view.addSeparator();
+    entries.histogram = MakeEntry(owner, QStringLiteral("Histogramm1"), QStringLiteral("Histogramm"), true);
+    GiveKey(*entries.histogram, Qt::Key_H);
+    view.addAction(entries.histogram);
+    return entries;
+}

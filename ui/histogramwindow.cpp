@@ -1,0 +1,179 @@
+#include "ui/histogramwindow.h"
+
+#include <QCloseEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QShowEvent>
+
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+
+#include "ui/formfont.h"
+
+namespace {
+constexpr int kMargin = 8;
+// How near the mouse must come to a line to take it.
+constexpr int kGrip = 4;
+// Where the window first appears: this far in from its owner's right edge, and this far
+// down from its top, below the menu and the contrast panel.
+constexpr int kOwnerGap = 16;
+constexpr int kOwnerTopGap = 96;
+constexpr QRgb kPlotBackground = 0xFFFFFFFF;
+constexpr QRgb kBarColour = 0xFF404040;
+}  // namespace
+
+int HistogramAxis::StartOf(std::int64_t value) const
+{
+    const std::int64_t span = last - first + 1;
+    const std::int64_t offset = std::clamp(value, first, last + 1) - first;
+    return left + static_cast<int>(offset * width / span);
+}
+
+int HistogramAxis::LineAt(std::int64_t value) const
+{
+    const std::int64_t held = std::clamp(value, first, last);
+    const int start = StartOf(held);
+    const int end = std::max(StartOf(held + 1), start + 1);
+    return std::clamp((start + end - 1) / 2, left, left + width - 1);
+}
+
+std::int64_t HistogramAxis::ValueAt(int x) const
+{
+    // The lowest value starting at column x or later; the one before it when that starts
+    // further right, x lying inside the share of a value wider than a column.
+    const std::int64_t span = last - first + 1;
+    const std::int64_t column = std::clamp(x, left, left + width - 1) - left;
+    const std::int64_t value = first + (column * span + width - 1) / width;
+    const std::int64_t start = StartOf(value) - left;
+    return std::clamp(start == column ? value : value - 1, first, last);
+}
+
+THistogramWindow::THistogramWindow(QWidget* owner) : QWidget(owner, Qt::Tool)
+{
+    setObjectName(QStringLiteral("HistogramWindow"));
+    setWindowTitle(QStringLiteral("Histogramm"));
+    UseFormFont(*this);
+    resize(static_cast<int>(kHistogramBins) + 2 * kMargin, 180);
+    setMinimumSize(120, 80);
+}
+
+void THistogramWindow::ShowHistogram(ValueHistogram histogram)
+{
+    histogram_ = std::move(histogram);
+    dragged_.reset();
+    update();
+}
+
+void THistogramWindow::Clear() { ShowHistogram(ValueHistogram()); }
+
+void THistogramWindow::ShowLevels(DisplayLevels levels)
+{
+    levels_ = levels;
+    update();
+}
+
+QRect THistogramWindow::PlotArea() const { return rect().adjusted(kMargin, kMargin, -kMargin, -kMargin); }
+
+HistogramAxis THistogramWindow::Axis() const
+{
+    const QRect plot = PlotArea();
+    return {histogram_.first, histogram_.last, plot.left(), std::max(plot.width(), 1)};
+}
+
+void THistogramWindow::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const QRect plot = PlotArea();
+    painter.fillRect(plot, QColor(kPlotBackground));
+    if (!HasHistogram()) {
+        painter.drawText(plot, Qt::AlignCenter, QStringLiteral("Kein Bild geladen"));
+        return;
+    }
+    const HistogramAxis axis = Axis();
+    PaintBars(painter, axis, plot);
+    PaintLine(painter, axis, plot, levels_.lower, QColor(kLowerLineColour));
+    PaintLine(painter, axis, plot, levels_.upper, QColor(kUpperLineColour));
+}
+
+void THistogramWindow::PaintBars(QPainter& painter, const HistogramAxis& axis, const QRect& plot) const
+{
+    for (std::size_t bin = 0; bin < histogram_.counts.size(); ++bin) {
+        const int height = static_cast<int>(histogram_.LogHeight(bin) * plot.height() + 0.5);
+        if (height == 0)
+            continue;
+        const int start = axis.StartOf(histogram_.LowestValue(bin));
+        const int end = std::max(axis.StartOf(histogram_.HighestValue(bin) + 1), start + 1);
+        painter.fillRect(QRect(start, plot.bottom() + 1 - height, end - start, height), QColor(kBarColour));
+    }
+}
+
+void THistogramWindow::PaintLine(QPainter& painter, const HistogramAxis& axis, const QRect& plot,
+                                 std::int32_t level, const QColor& colour) const
+{
+    painter.fillRect(QRect(axis.LineAt(level), plot.top(), 1, plot.height()), colour);
+}
+
+std::optional<THistogramWindow::Line> THistogramWindow::LineNear(int x) const
+{
+    if (!HasHistogram())
+        return std::nullopt;
+    const HistogramAxis axis = Axis();
+    const int lower = axis.LineAt(levels_.lower);
+    const int upper = axis.LineAt(levels_.upper);
+    const int toLower = std::abs(x - lower);
+    const int toUpper = std::abs(x - upper);
+    if (std::min(toLower, toUpper) > kGrip)
+        return std::nullopt;
+    // Lines on one column: the lower is taken from its left, the upper from its right.
+    if (toLower == toUpper)
+        return x <= lower ? Line::Lower : Line::Upper;
+    return toLower < toUpper ? Line::Lower : Line::Upper;
+}
+
+void THistogramWindow::DragTo(int x)
+{
+    DisplayLevels levels = levels_;
+    const auto value = static_cast<std::int32_t>(Axis().ValueAt(x));
+    (*dragged_ == Line::Lower ? levels.lower : levels.upper) = value;
+    if (OnLevelsDragged)
+        OnLevelsDragged(levels);
+}
+
+void THistogramWindow::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        dragged_ = LineNear(event->position().toPoint().x());
+}
+
+void THistogramWindow::mouseMoveEvent(QMouseEvent* event)
+{
+    if (dragged_ && (event->buttons() & Qt::LeftButton))
+        DragTo(event->position().toPoint().x());
+}
+
+void THistogramWindow::mouseReleaseEvent(QMouseEvent* event)
+{
+    // The level is where the last move left it: a click on a line without a move keeps
+    // it, though the column may stand for several values.
+    if (event->button() == Qt::LeftButton)
+        dragged_.reset();
+}
+
+void THistogramWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (placed_ || parentWidget() == nullptr)
+        return;
+    placed_ = true;
+    const QWidget& owner = *parentWidget();
+    const QPoint ownerTopRight = owner.mapToGlobal(QPoint(owner.width(), 0));
+    move(ownerTopRight + QPoint(-frameGeometry().width() - kOwnerGap, kOwnerTopGap));
+}
+
+void THistogramWindow::closeEvent(QCloseEvent* event)
+{
+    QWidget::closeEvent(event);
+    if (OnClosed)
+        OnClosed();
+}
