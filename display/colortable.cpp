@@ -1,5 +1,7 @@
 #include "display/colortable.h"
 
+#include <system_error>
+
 #include "platform/screen.h"
 
 namespace {
@@ -15,6 +17,16 @@ std::int32_t QueryPaletteSize() { return ScreenPaletteSize(); }
 bool GreyColorTable(PaletteColours& destination, bool reversed)
 {
     return ReadColorTable("", destination, reversed, std::string());
+}
+
+bool ReadChosenColorTable(const std::string& name, PaletteColours& destination, bool reversed,
+                          const std::string& programDir)
+{
+    try {
+        return ReadColorTable(name, destination, reversed, programDir);
+    } catch (const std::system_error&) {
+        return false;
+    }
 }
 
 Palette MakeDisplayPalette(const PaletteColours& table, std::int32_t paletteSize)

@@ -43,6 +43,11 @@ std::int32_t QueryPaletteSize();
 bool ReadColorTable(const std::string& name, PaletteColours& destination, bool reversed,
                     const std::string& programDir);
 
+// A table the user named (in a dialog, on a command line): ReadColorTable, but a read
+// error after opening is a failure like any other, with destination untouched.
+bool ReadChosenColorTable(const std::string& name, PaletteColours& destination, bool reversed,
+                          const std::string& programDir);
+
 // The grey ramp: ReadColorTable with an empty name. Always true.
 bool GreyColorTable(PaletteColours& destination, bool reversed);
 

@@ -174,7 +174,7 @@ std::optional<Palette> DisplayRenderPalette(const RenderSettings& settings)
         GreyColorTable(table, settings.reversed);
     } else {
         const std::optional<std::string> path = FindColorTable(*settings.colorTable, ProgramDirectory());
-        if (!path || !ReadColorTable(*path, table, settings.reversed, std::string()))
+        if (!path || !ReadChosenColorTable(*path, table, settings.reversed, std::string()))
             return std::nullopt;
     }
     return MakeDisplayPalette(table, settings.paletteSize);

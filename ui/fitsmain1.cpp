@@ -449,7 +449,7 @@ void TMainform::FarbtabelleLaden1Click()
     if (!ColorTableDialog.Execute())
         return;
     PaletteColours table {};
-    if (!ReadColorTable(ColorTableDialog.FileName, table, Invertiert1->isChecked(), ProgramDirectory())) {
+    if (!ReadChosenColorTable(ColorTableDialog.FileName, table, Invertiert1->isChecked(), ProgramDirectory())) {
         ShowMessage(kColorTableFailedMessage);
         return;
     }

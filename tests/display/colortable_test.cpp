@@ -206,6 +206,9 @@ TEST_F(ColourTableFiles, ReadErrorAfterOpeningIsRaised)
     PaletteColours table = Untouched();
     EXPECT_THROW(Read("/proc/self/mem", table, false), std::system_error);
     EXPECT_EQ(table, Untouched());
+    // A table the user chose reports the same error as a table it cannot take.
+    EXPECT_FALSE(ReadChosenColorTable("/proc/self/mem", table, false, std::string()));
+    EXPECT_EQ(table, Untouched());
 }
 
 TEST_F(ColourTableFiles, NeverWaitsForAWriterOnAFifo)

@@ -410,6 +410,7 @@ TEST_F(ContrastColourTables, UnreadableOrCancelledTableChangesNothing)
             files.Write("broken.pal", "not a colour table\n1 2 3\n"),
             Path("missing.pal"),
             files.Path(),
+            "/proc/self/mem",  // opens, then fails to read
     };
     for (const std::string& name : unreadable) {
         boxes.messages.clear();
