@@ -1,0 +1,430 @@
+#include "display/rankselection.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+
+#include "display/orderstatistics.h"
+#include "display/pixelbands.h"
+#include "display/pixelvalues.h"
+
+namespace {
+using pixelvalues::AliasedInt32;
+
+constexpr std::int64_t kSampleSize = 65536;
+// A bracket reaches this many standard deviations of the sample's count below a rank,
+// and a few places more, to either side of where the sample puts the rank.
+constexpr long double kBracketDeviations = 5.0L;
+constexpr std::int64_t kBracketSlack = 8;
+constexpr std::size_t kMostBrackets = 4;
+// A bracket holding more than this share of the pixels is not gathered: counting is faster.
+constexpr std::int64_t kMostGatheredShare = 16;  // 1 / 16
+
+constexpr std::int32_t kLowest = std::numeric_limits<std::int32_t>::min();
+constexpr std::int32_t kHighest = std::numeric_limits<std::int32_t>::max();
+
+// A stretch of sample places, and the values it spans: the pass counts the pixels below
+// low, at low and at high, and gathers those strictly between. The first bracket of the
+// sample reaches down to the lowest value there is, the last up to the highest.
+struct Bracket {
+    std::int64_t first;
+    std::int64_t last;
+    std::int32_t low = 0;
+    std::int32_t high = 0;
+};
+
+std::vector<std::int32_t> SortedSample(const AliasedInt32* pixels, std::int64_t count)
+{
+    std::vector<std::int32_t> sample;
+    for (const std::int64_t place : RankSamplePlaces(count))
+        sample.push_back(pixels[place]);
+    std::sort(sample.begin(), sample.end());
+    return sample;
+}
+
+// The sample places a rank may fall on: around the place it would take if the sample
+// were the image, by as much as the sample's count below it may stray.
+Bracket BracketOfRank(std::int64_t rank, std::int64_t count, std::int64_t sampled)
+{
+    const long double share = (static_cast<long double>(rank) + 0.5L) / static_cast<long double>(count);
+    const long double place = share * static_cast<long double>(sampled);
+    const auto reach = static_cast<std::int64_t>(
+            std::ceil(kBracketDeviations * std::sqrt(place * (1.0L - share))) + kBracketSlack);
+    return {std::max<std::int64_t>(0, static_cast<std::int64_t>(place) - reach),
+            std::min<std::int64_t>(sampled - 1, static_cast<std::int64_t>(place) + 1 + reach)};
+}
+
+// The brackets of all ranks, overlapping and near ones joined, at most kMostBrackets;
+// bracketOf[k] is the bracket of ranks[k].
+std::vector<Bracket> JoinedBrackets(std::span<const std::int64_t> ranks, std::int64_t count,
+                                    const std::vector<std::int32_t>& sample,
+                                    std::vector<std::size_t>& bracketOf)
+{
+    const auto sampled = static_cast<std::int64_t>(sample.size());
+    std::vector<Bracket> own;
+    for (const std::int64_t rank : ranks)
+        own.push_back(BracketOfRank(rank, count, sampled));
+    std::vector<Bracket> joined = own;
+    std::sort(joined.begin(), joined.end(),
+              [](const Bracket& a, const Bracket& b) { return a.first < b.first; });
+    std::vector<Bracket> brackets;
+    for (const Bracket& next : joined) {
+        // A gap narrower than either bracket costs less to gather than a bracket to count.
+        if (!brackets.empty()
+            && next.first - brackets.back().last
+                    <= std::max(next.last - next.first, brackets.back().last - brackets.back().first))
+            brackets.back().last = std::max(brackets.back().last, next.last);
+        else
+            brackets.push_back(next);
+    }
+    while (brackets.size() > kMostBrackets) {
+        std::size_t narrowest = 0;
+        for (std::size_t k = 1; k + 1 < brackets.size(); ++k)
+            if (brackets[k + 1].first - brackets[k].last
+                < brackets[narrowest + 1].first - brackets[narrowest].last)
+                narrowest = k;
+        brackets[narrowest].last = brackets[narrowest + 1].last;
+        brackets.erase(brackets.begin() + static_cast<std::ptrdiff_t>(narrowest) + 1);
+    }
+    for (Bracket& bracket : brackets) {
+        bracket.low = bracket.first == 0 ? kLowest : sample[static_cast<std::size_t>(bracket.first)];
+        bracket.high
+                = bracket.last == sampled - 1 ? kHighest : sample[static_cast<std::size_t>(bracket.last)];
+    }
+    for (const Bracket& rankBracket : own)
+        bracketOf.push_back(static_cast<std::size_t>(
+                std::find_if(brackets.begin(), brackets.end(),
+                             [&rankBracket](const Bracket& b) { return b.last >= rankBracket.first; })
+                - brackets.begin()));
+    return brackets;
+}
+
+// What one band of the pass found.
+struct BandTally {
+    std::int32_t min = kHighest;
+    std::int32_t max = kLowest;
+    std::array<std::int64_t, kMostBrackets> below {};
+    std::array<std::int64_t, kMostBrackets> atLow {};
+    std::array<std::int64_t, kMostBrackets> atHigh {};
+    std::unique_ptr<std::int32_t[]> gathered;  // pixels strictly inside any bracket
+    std::int64_t gatheredCount = 0;
+    bool overflowed = false;  // more pixels inside than room for them
+};
+
+constexpr int kLanes = 16;
+using Lanes = std::int32_t __attribute__((vector_size(kLanes * 4)));
+using UnsignedLanes = std::uint32_t __attribute__((vector_size(kLanes * 4)));
+
+// The brackets as the pass compares with them.
+struct BracketBounds {
+    std::array<std::int32_t, kMostBrackets> low {};
+    std::array<std::int32_t, kMostBrackets> high {};
+    std::array<std::uint32_t, kMostBrackets> insideFrom {};   // low + 1, wrapped
+    std::array<std::uint32_t, kMostBrackets> insideWidth {};  // values strictly between low and high
+};
+
+// Counters held in the lanes are added up before they could overflow.
+constexpr std::int64_t kBlocksPerChunk = std::int64_t {1} << 20;
+
+__attribute__((always_inline)) inline bool AnyLane(const Lanes& lanes)
+{
+    std::int32_t any = 0;
+    for (int j = 0; j < kLanes; ++j)
+        any |= lanes[j];
+    return any != 0;
+}
+
+template <int Brackets>
+__attribute__((always_inline)) inline void TallyBlocks(const AliasedInt32* pixels, std::int64_t blocks,
+                                                       const BracketBounds& bounds, BandTally& tally,
+                                                       std::int64_t room)
+{
+    Lanes below[Brackets] = {}, atLow[Brackets] = {}, atHigh[Brackets] = {};
+    Lanes low = Lanes {} + kHighest, high = Lanes {} + kLowest;
+    std::int32_t* gathered = tally.gathered.get();
+    std::int64_t taken = tally.gatheredCount;
+    for (std::int64_t block = 0; block < blocks; ++block) {
+        Lanes v;
+        std::memcpy(&v, pixels + block * kLanes, sizeof v);
+        low = v < low ? v : low;
+        high = v > high ? v : high;
+        Lanes inside = {};
+        for (int k = 0; k < Brackets; ++k) {
+            below[k] += v < bounds.low[k];
+            atLow[k] += v == bounds.low[k];
+            atHigh[k] += v == bounds.high[k];
+            inside |= (UnsignedLanes)v - bounds.insideFrom[k] < bounds.insideWidth[k];
+        }
+        if (AnyLane(inside)) {
+            if (taken + kLanes > room) {
+                tally.overflowed = true;
+                continue;
+            }
+            for (int j = 0; j < kLanes; ++j) {
+                gathered[taken] = v[j];
+                taken -= inside[j];
+            }
+        }
+    }
+    tally.gatheredCount = taken;
+    for (int j = 0; j < kLanes; ++j) {
+        tally.min = std::min(tally.min, low[j]);
+        tally.max = std::max(tally.max, high[j]);
+        for (int k = 0; k < Brackets; ++k) {
+            tally.below[k] -= below[k][j];  // a true comparison is -1 in each lane
+            tally.atLow[k] -= atLow[k][j];
+            tally.atHigh[k] -= atHigh[k][j];
+        }
+    }
+}
+
+// Whole blocks of lanes; compiled also for AVX2 and AVX-512, the widest form the processor
+// has picked at run time.
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) void
+TallyWholeBlocks(const AliasedInt32* pixels, std::int64_t blocks, std::size_t brackets,
+                 const BracketBounds& bounds, BandTally& tally, std::int64_t room)
+{
+    switch (brackets) {
+        case 1:
+            return TallyBlocks<1>(pixels, blocks, bounds, tally, room);
+        case 2:
+            return TallyBlocks<2>(pixels, blocks, bounds, tally, room);
+        case 3:
+            return TallyBlocks<3>(pixels, blocks, bounds, tally, room);
+        default:
+            return TallyBlocks<4>(pixels, blocks, bounds, tally, room);
+    }
+}
+
+// The pixels that do not fill a block, one by one.
+void TallyRest(const AliasedInt32* pixels, std::int64_t count, const std::vector<Bracket>& brackets,
+               const BracketBounds& bounds, BandTally& tally, std::int64_t room)
+{
+    for (std::int64_t i = 0; i < count; ++i) {
+        const std::int32_t v = pixels[i];
+        tally.min = std::min(tally.min, v);
+        tally.max = std::max(tally.max, v);
+        for (std::size_t k = 0; k < brackets.size(); ++k) {
+            tally.below[k] += v < bounds.low[k];
+            tally.atLow[k] += v == bounds.low[k];
+            tally.atHigh[k] += v == bounds.high[k];
+            if (static_cast<std::uint32_t>(v) - bounds.insideFrom[k] < bounds.insideWidth[k]) {
+                if (tally.gatheredCount < room)
+                    tally.gathered[static_cast<std::size_t>(tally.gatheredCount++)] = v;
+                else
+                    tally.overflowed = true;
+            }
+        }
+    }
+}
+
+BracketBounds BoundsOf(const std::vector<Bracket>& brackets)
+{
+    BracketBounds bounds;
+    for (std::size_t k = 0; k < brackets.size(); ++k) {
+        const auto low = static_cast<std::uint32_t>(brackets[k].low);
+        const auto high = static_cast<std::uint32_t>(brackets[k].high);
+        bounds.low[k] = brackets[k].low;
+        bounds.high[k] = brackets[k].high;
+        bounds.insideFrom[k] = low + 1;
+        bounds.insideWidth[k] = high > low ? high - low - 1 : 0;
+    }
+    return bounds;
+}
+
+// One band: whole blocks a chunk at a time, then the rest.
+void TallyBand(const AliasedInt32* pixels, std::int64_t count, const std::vector<Bracket>& brackets,
+               std::int64_t room, BandTally& tally)
+{
+    const BracketBounds bounds = BoundsOf(brackets);
+    tally.gathered = std::make_unique_for_overwrite<std::int32_t[]>(static_cast<std::size_t>(room));
+    const std::int64_t blocks = count / kLanes;
+    for (std::int64_t first = 0; first < blocks; first += kBlocksPerChunk)
+        TallyWholeBlocks(pixels + first * kLanes, std::min(kBlocksPerChunk, blocks - first), brackets.size(),
+                         bounds, tally, room);
+    TallyRest(pixels + blocks * kLanes, count - blocks * kLanes, brackets, bounds, tally, room);
+}
+
+// The pass on every core, its bands' findings added up: pixels below and at the ends of
+// each bracket, and those inside each, gathered.
+struct Tally {
+    std::int32_t min = kHighest;
+    std::int32_t max = kLowest;
+    std::array<std::int64_t, kMostBrackets> below {};
+    std::array<std::int64_t, kMostBrackets> atLow {};
+    std::array<std::int64_t, kMostBrackets> atHigh {};
+    std::vector<std::vector<std::int32_t>> inside;
+    bool overflowed = false;
+};
+
+Tally TallyPixels(const AliasedInt32* pixels, std::int64_t count, const std::vector<Bracket>& brackets)
+{
+    const std::size_t bands = pixelbands::BandCount(count);
+    const std::int64_t room = count / kMostGatheredShare / static_cast<std::int64_t>(bands) + kLanes;
+    std::vector<BandTally> tallies(bands);
+    pixelbands::ForEachBand(count, bands, [&](std::size_t band, std::int64_t begin, std::int64_t end) {
+        TallyBand(pixels + begin, end - begin, brackets, room, tallies[band]);
+    });
+    Tally tally;
+    tally.inside.resize(brackets.size());
+    for (const BandTally& band : tallies) {
+        tally.min = std::min(tally.min, band.min);
+        tally.max = std::max(tally.max, band.max);
+        tally.overflowed = tally.overflowed || band.overflowed;
+        for (std::size_t k = 0; k < brackets.size(); ++k) {
+            tally.below[k] += band.below[k];
+            tally.atLow[k] += band.atLow[k];
+            // A bracket of one value counts its pixels once, as at its low end.
+            tally.atHigh[k] += brackets[k].high != brackets[k].low ? band.atHigh[k] : 0;
+        }
+        for (std::int64_t i = 0; i < band.gatheredCount; ++i) {
+            const std::int32_t v = band.gathered[static_cast<std::size_t>(i)];
+            std::size_t k = 0;
+            while (k + 1 < brackets.size() && v >= brackets[k].high)
+                ++k;
+            tally.inside[k].push_back(v);
+        }
+    }
+    return tally;
+}
+
+// The values at the sorted, distinct places of values, each found by partitioning around
+// the middle one and looking on either side for the others.
+void SelectPlaces(std::int32_t* values, std::int64_t size, std::span<const std::int64_t> places)
+{
+    if (places.empty())
+        return;
+    const std::size_t middle = places.size() / 2;
+    const std::int64_t place = places[middle];
+    std::nth_element(values, values + place, values + size);
+    SelectPlaces(values, place, places.first(middle));
+    const std::span<const std::int64_t> above = places.subspan(middle + 1);
+    std::vector<std::int64_t> shifted;
+    for (const std::int64_t p : above)
+        shifted.push_back(p - place - 1);
+    SelectPlaces(values + place + 1, size - place - 1, shifted);
+}
+
+// Each rank's value from its bracket's counts and gathered pixels; false when a rank lies
+// outside its bracket.
+bool SettleFromBrackets(Tally& tally, const std::vector<Bracket>& brackets,
+                        std::span<const std::int64_t> ranks, const std::vector<std::size_t>& bracketOf,
+                        std::vector<std::int32_t>& values)
+{
+    if (tally.overflowed)
+        return false;
+    std::vector<std::vector<std::int64_t>> placesInside(brackets.size());
+    for (std::size_t r = 0; r < ranks.size(); ++r) {
+        const std::size_t k = bracketOf[r];
+        std::int64_t within = ranks[r] - tally.below[k];
+        const auto insideCount = static_cast<std::int64_t>(tally.inside[k].size());
+        if (within < 0)
+            return false;
+        if (within < tally.atLow[k])
+            values[r] = brackets[k].low;
+        else if ((within -= tally.atLow[k]) < insideCount)
+            placesInside[k].push_back(within);
+        else if (within - insideCount < tally.atHigh[k])
+            values[r] = brackets[k].high;
+        else
+            return false;
+    }
+    for (std::size_t k = 0; k < brackets.size(); ++k) {
+        std::vector<std::int64_t>& places = placesInside[k];
+        std::sort(places.begin(), places.end());
+        places.erase(std::unique(places.begin(), places.end()), places.end());
+        SelectPlaces(tally.inside[k].data(), static_cast<std::int64_t>(tally.inside[k].size()), places);
+    }
+    for (std::size_t r = 0; r < ranks.size(); ++r) {
+        const std::size_t k = bracketOf[r];
+        const std::int64_t within = ranks[r] - tally.below[k] - tally.atLow[k];
+        if (within >= 0 && within < static_cast<std::int64_t>(tally.inside[k].size()))
+            values[r] = tally.inside[k][static_cast<std::size_t>(within)];
+    }
+    return true;
+}
+
+// Ranks of 32-bit pixels: from the sample alone when it is every pixel, else from one
+// bracketed pass, else from the counts.
+void SelectWideRanks(const Timgbuffer& image, const AliasedInt32* pixels, std::span<const std::int64_t> ranks,
+                     RankedValues& result)
+{
+    std::vector<std::int32_t> sample = SortedSample(pixels, result.count);
+    if (static_cast<std::int64_t>(sample.size()) == result.count) {
+        result.min = sample.front();
+        result.max = sample.back();
+        for (const std::int64_t rank : ranks)
+            result.values.push_back(sample[static_cast<std::size_t>(rank)]);
+        return;
+    }
+    std::vector<std::size_t> bracketOf;
+    const std::vector<Bracket> brackets = JoinedBrackets(ranks, result.count, sample, bracketOf);
+    Tally tally = TallyPixels(pixels, result.count, brackets);
+    result.min = tally.min;
+    result.max = tally.max;
+    result.values.assign(ranks.size(), 0);
+    if (SettleFromBrackets(tally, brackets, ranks, bracketOf, result.values))
+        return;
+    result.sampleMisled = true;
+    result.counts = CountPixels(image);
+    result.values = ValuesAtRanks(image, *result.counts, ranks);
+}
+
+// A fixed scattering of the places within their stretches (a 64-bit mix of the stretch's
+// number), so that the sample does not follow the image's columns.
+std::uint64_t Scattered(std::uint64_t k)
+{
+    k = (k ^ (k >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    k = (k ^ (k >> 27)) * 0x94d049bb133111ebULL;
+    return k ^ (k >> 31);
+}
+}  // namespace
+
+std::vector<std::int64_t> RankSamplePlaces(std::int64_t count)
+{
+    std::vector<std::int64_t> places;
+    if (count <= kSampleSize) {
+        for (std::int64_t place = 0; place < count; ++place)
+            places.push_back(place);
+        return places;
+    }
+    const auto start = [count](std::int64_t k) {
+        return count / kSampleSize * k + count % kSampleSize * k / kSampleSize;
+    };
+    for (std::int64_t k = 0; k < kSampleSize; ++k) {
+        const std::int64_t length = start(k + 1) - start(k);
+        places.push_back(start(k)
+                         + static_cast<std::int64_t>(Scattered(static_cast<std::uint64_t>(k))
+                                                     % static_cast<std::uint64_t>(length)));
+    }
+    return places;
+}
+
+RankedValues SelectRanks(const Timgbuffer& image, std::span<const std::int64_t> ranks)
+{
+    RankedValues result;
+    result.count = pixelvalues::ReadableCount(image);
+    if (result.count == 0) {
+        result.values.assign(ranks.size(), 0);
+        return result;
+    }
+    if (image.PixelSize() != 4) {
+        result.counts = CountPixels(image);
+        result.min = result.counts->min;
+        result.max = result.counts->max;
+        result.values = ValuesAtRanks(image, *result.counts, ranks);
+        return result;
+    }
+    const auto* pixels = reinterpret_cast<const AliasedInt32*>(image.Data.get());
+    if (ranks.empty()) {
+        const PixelRange range = RangeOfPixels(image);
+        result.min = range.min;
+        result.max = range.max;
+        return result;
+    }
+    SelectWideRanks(image, pixels, ranks, result);
+    return result;
+}
