@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
+#include <immintrin.h>
 #include <limits>
 #include <memory>
 
@@ -109,9 +111,10 @@ struct BandTally {
     std::array<std::int64_t, kMostBrackets> below {};
     std::array<std::int64_t, kMostBrackets> atLow {};
     std::array<std::int64_t, kMostBrackets> atHigh {};
-    std::unique_ptr<std::int32_t[]> gathered;  // pixels strictly inside any bracket
-    std::int64_t gatheredCount = 0;
-    bool overflowed = false;  // more pixels inside than room for them
+    // The pixels strictly inside each bracket, room for kMostGatheredShare of the band's.
+    std::array<std::unique_ptr<std::int32_t[]>, kMostBrackets> gathered;
+    std::array<std::int64_t, kMostBrackets> gatheredCount {};
+    bool overflowed = false;  // more pixels inside a bracket than room for them
 };
 
 constexpr int kLanes = 16;
@@ -137,39 +140,56 @@ __attribute__((always_inline)) inline bool AnyLane(const Lanes& lanes)
     return any != 0;
 }
 
+// The lanes inside bracket k appended to its gathered pixels, unless that passes room.
+__attribute__((always_inline)) inline void GatherLanes(const Lanes& v, const Lanes& inside, std::int64_t room,
+                                                       BandTally& tally, int k)
+{
+    std::int64_t& taken = tally.gatheredCount[static_cast<std::size_t>(k)];
+    if (taken + kLanes > room) {
+        tally.overflowed = true;
+        return;
+    }
+    std::int32_t* gathered = tally.gathered[static_cast<std::size_t>(k)].get();
+    for (int j = 0; j < kLanes; ++j) {
+        gathered[taken] = v[j];
+        taken -= inside[j];
+    }
+}
+
 template <int Brackets>
 __attribute__((always_inline)) inline void TallyBlocks(const AliasedInt32* pixels, std::int64_t blocks,
                                                        const BracketBounds& bounds, BandTally& tally,
                                                        std::int64_t room)
 {
     Lanes below[Brackets] = {}, atLow[Brackets] = {}, atHigh[Brackets] = {};
+    // The bounds in every lane: comparing lanes with a single value is not vectorised.
+    Lanes lowBound[Brackets], highBound[Brackets];
+    UnsignedLanes insideFrom[Brackets], insideWidth[Brackets];
+    for (int k = 0; k < Brackets; ++k) {
+        lowBound[k] = Lanes {} + bounds.low[k];
+        highBound[k] = Lanes {} + bounds.high[k];
+        insideFrom[k] = UnsignedLanes {} + bounds.insideFrom[k];
+        insideWidth[k] = UnsignedLanes {} + bounds.insideWidth[k];
+    }
     Lanes low = Lanes {} + kHighest, high = Lanes {} + kLowest;
-    std::int32_t* gathered = tally.gathered.get();
-    std::int64_t taken = tally.gatheredCount;
     for (std::int64_t block = 0; block < blocks; ++block) {
         Lanes v;
         std::memcpy(&v, pixels + block * kLanes, sizeof v);
         low = v < low ? v : low;
         high = v > high ? v : high;
-        Lanes inside = {};
+        Lanes inside[Brackets];
+        Lanes anyInside = {};
         for (int k = 0; k < Brackets; ++k) {
-            below[k] += v < bounds.low[k];
-            atLow[k] += v == bounds.low[k];
-            atHigh[k] += v == bounds.high[k];
-            inside |= (UnsignedLanes)v - bounds.insideFrom[k] < bounds.insideWidth[k];
+            below[k] += v < lowBound[k];
+            atLow[k] += v == lowBound[k];
+            atHigh[k] += v == highBound[k];
+            inside[k] = (UnsignedLanes)v - insideFrom[k] < insideWidth[k];
+            anyInside |= inside[k];
         }
-        if (AnyLane(inside)) {
-            if (taken + kLanes > room) {
-                tally.overflowed = true;
-                continue;
-            }
-            for (int j = 0; j < kLanes; ++j) {
-                gathered[taken] = v[j];
-                taken -= inside[j];
-            }
-        }
+        if (AnyLane(anyInside))
+            for (int k = 0; k < Brackets; ++k)
+                GatherLanes(v, inside[k], room, tally, k);
     }
-    tally.gatheredCount = taken;
     for (int j = 0; j < kLanes; ++j) {
         tally.min = std::min(tally.min, low[j]);
         tally.max = std::max(tally.max, high[j]);
@@ -181,9 +201,9 @@ __attribute__((always_inline)) inline void TallyBlocks(const AliasedInt32* pixel
     }
 }
 
-// Whole blocks of lanes; compiled also for AVX2 and AVX-512, the widest form the processor
-// has picked at run time.
-__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) void
+// Whole blocks of lanes as vectors of any width; compiled also for AVX2, picked at run
+// time when the processor has it.
+__attribute__((target_clones("avx2", "default"))) void
 TallyWholeBlocks(const AliasedInt32* pixels, std::int64_t blocks, std::size_t brackets,
                  const BracketBounds& bounds, BandTally& tally, std::int64_t room)
 {
@@ -196,6 +216,84 @@ TallyWholeBlocks(const AliasedInt32* pixels, std::int64_t blocks, std::size_t br
             return TallyBlocks<3>(pixels, blocks, bounds, tally, room);
         default:
             return TallyBlocks<4>(pixels, blocks, bounds, tally, room);
+    }
+}
+
+// AVX-512 gathers the pixels inside without a branch: its compare instructions give a bit
+// per lane, and those lanes are packed together and stored at once.
+template <int Brackets>
+__attribute__((target("avx512f,popcnt"), always_inline)) inline void
+TallyBlocksAvx512(const AliasedInt32* pixels, std::int64_t blocks, const BracketBounds& bounds,
+                  BandTally& tally, std::int64_t room)
+{
+    __m512i below[Brackets], atLow[Brackets], atHigh[Brackets];
+    __m512i lowBound[Brackets], highBound[Brackets], insideFrom[Brackets], insideWidth[Brackets];
+    for (int k = 0; k < Brackets; ++k) {
+        below[k] = atLow[k] = atHigh[k] = _mm512_setzero_si512();
+        lowBound[k] = _mm512_set1_epi32(bounds.low[k]);
+        highBound[k] = _mm512_set1_epi32(bounds.high[k]);
+        insideFrom[k] = _mm512_set1_epi32(static_cast<std::int32_t>(bounds.insideFrom[k]));
+        insideWidth[k] = _mm512_set1_epi32(static_cast<std::int32_t>(bounds.insideWidth[k]));
+    }
+    const __m512i one = _mm512_set1_epi32(1);
+    __m512i low = _mm512_set1_epi32(kHighest), high = _mm512_set1_epi32(kLowest);
+    std::int32_t* gathered[Brackets];
+    std::int64_t taken[Brackets];
+    for (int k = 0; k < Brackets; ++k) {
+        gathered[k] = tally.gathered[static_cast<std::size_t>(k)].get();
+        taken[k] = tally.gatheredCount[static_cast<std::size_t>(k)];
+    }
+    for (std::int64_t block = 0; block < blocks; ++block) {
+        const __m512i v = _mm512_loadu_si512(pixels + block * kLanes);
+        low = _mm512_min_epi32(low, v);
+        high = _mm512_max_epi32(high, v);
+        bool full = false;
+        for (int k = 0; k < Brackets; ++k) {
+            below[k]
+                    = _mm512_mask_add_epi32(below[k], _mm512_cmplt_epi32_mask(v, lowBound[k]), below[k], one);
+            atLow[k]
+                    = _mm512_mask_add_epi32(atLow[k], _mm512_cmpeq_epi32_mask(v, lowBound[k]), atLow[k], one);
+            atHigh[k] = _mm512_mask_add_epi32(atHigh[k], _mm512_cmpeq_epi32_mask(v, highBound[k]), atHigh[k],
+                                              one);
+            const __mmask16 inside
+                    = _mm512_cmplt_epu32_mask(_mm512_sub_epi32(v, insideFrom[k]), insideWidth[k]);
+            // There is always room for a whole block.
+            _mm512_storeu_si512(gathered[k] + taken[k], _mm512_maskz_compress_epi32(inside, v));
+            taken[k] += _mm_popcnt_u32(inside);
+            full |= taken[k] + kLanes > room;
+        }
+        // Once a bracket's pixels would pass room, the brackets are given up and what is
+        // gathered is no longer kept.
+        if (full) {
+            tally.overflowed = true;
+            for (int k = 0; k < Brackets; ++k)
+                taken[k] = 0;
+        }
+    }
+    for (int k = 0; k < Brackets; ++k)
+        tally.gatheredCount[static_cast<std::size_t>(k)] = taken[k];
+    tally.min = std::min(tally.min, _mm512_reduce_min_epi32(low));
+    tally.max = std::max(tally.max, _mm512_reduce_max_epi32(high));
+    for (int k = 0; k < Brackets; ++k) {
+        tally.below[k] += _mm512_reduce_add_epi32(below[k]);
+        tally.atLow[k] += _mm512_reduce_add_epi32(atLow[k]);
+        tally.atHigh[k] += _mm512_reduce_add_epi32(atHigh[k]);
+    }
+}
+
+__attribute__((target("avx512f,popcnt"))) void
+TallyWholeBlocksAvx512(const AliasedInt32* pixels, std::int64_t blocks, std::size_t brackets,
+                       const BracketBounds& bounds, BandTally& tally, std::int64_t room)
+{
+    switch (brackets) {
+        case 1:
+            return TallyBlocksAvx512<1>(pixels, blocks, bounds, tally, room);
+        case 2:
+            return TallyBlocksAvx512<2>(pixels, blocks, bounds, tally, room);
+        case 3:
+            return TallyBlocksAvx512<3>(pixels, blocks, bounds, tally, room);
+        default:
+            return TallyBlocksAvx512<4>(pixels, blocks, bounds, tally, room);
     }
 }
 
@@ -212,8 +310,8 @@ void TallyRest(const AliasedInt32* pixels, std::int64_t count, const std::vector
             tally.atLow[k] += v == bounds.low[k];
             tally.atHigh[k] += v == bounds.high[k];
             if (static_cast<std::uint32_t>(v) - bounds.insideFrom[k] < bounds.insideWidth[k]) {
-                if (tally.gatheredCount < room)
-                    tally.gathered[static_cast<std::size_t>(tally.gatheredCount++)] = v;
+                if (tally.gatheredCount[k] < room)
+                    tally.gathered[k][static_cast<std::size_t>(tally.gatheredCount[k]++)] = v;
                 else
                     tally.overflowed = true;
             }
@@ -230,7 +328,7 @@ BracketBounds BoundsOf(const std::vector<Bracket>& brackets)
         bounds.low[k] = brackets[k].low;
         bounds.high[k] = brackets[k].high;
         bounds.insideFrom[k] = low + 1;
-        bounds.insideWidth[k] = high > low ? high - low - 1 : 0;
+        bounds.insideWidth[k] = brackets[k].high > brackets[k].low ? high - low - 1 : 0;
     }
     return bounds;
 }
@@ -240,11 +338,14 @@ void TallyBand(const AliasedInt32* pixels, std::int64_t count, const std::vector
                std::int64_t room, BandTally& tally)
 {
     const BracketBounds bounds = BoundsOf(brackets);
-    tally.gathered = std::make_unique_for_overwrite<std::int32_t[]>(static_cast<std::size_t>(room));
+    for (std::size_t k = 0; k < brackets.size(); ++k)
+        tally.gathered[k] = std::make_unique_for_overwrite<std::int32_t[]>(static_cast<std::size_t>(room));
     const std::int64_t blocks = count / kLanes;
+    const bool avx512 = __builtin_cpu_supports("avx512f");
     for (std::int64_t first = 0; first < blocks; first += kBlocksPerChunk)
-        TallyWholeBlocks(pixels + first * kLanes, std::min(kBlocksPerChunk, blocks - first), brackets.size(),
-                         bounds, tally, room);
+        (avx512 ? TallyWholeBlocksAvx512 : TallyWholeBlocks)(pixels + first * kLanes,
+                                                             std::min(kBlocksPerChunk, blocks - first),
+                                                             brackets.size(), bounds, tally, room);
     TallyRest(pixels + blocks * kLanes, count - blocks * kLanes, brackets, bounds, tally, room);
 }
 
@@ -256,7 +357,10 @@ struct Tally {
     std::array<std::int64_t, kMostBrackets> below {};
     std::array<std::int64_t, kMostBrackets> atLow {};
     std::array<std::int64_t, kMostBrackets> atHigh {};
-    std::vector<std::vector<std::int32_t>> inside;
+    std::vector<BandTally> bands;
+    // Each bracket's gathered pixels, a part from each band, and how many in all.
+    std::vector<std::vector<std::span<const std::int32_t>>> inside;
+    std::array<std::int64_t, kMostBrackets> insideCount {};
     bool overflowed = false;
 };
 
@@ -279,33 +383,100 @@ Tally TallyPixels(const AliasedInt32* pixels, std::int64_t count, const std::vec
             tally.atLow[k] += band.atLow[k];
             // A bracket of one value counts its pixels once, as at its low end.
             tally.atHigh[k] += brackets[k].high != brackets[k].low ? band.atHigh[k] : 0;
-        }
-        for (std::int64_t i = 0; i < band.gatheredCount; ++i) {
-            const std::int32_t v = band.gathered[static_cast<std::size_t>(i)];
-            std::size_t k = 0;
-            while (k + 1 < brackets.size() && v >= brackets[k].high)
-                ++k;
-            tally.inside[k].push_back(v);
+            tally.inside[k].emplace_back(band.gathered[k].get(),
+                                         static_cast<std::size_t>(band.gatheredCount[k]));
+            tally.insideCount[k] += band.gatheredCount[k];
         }
     }
+    tally.bands = std::move(tallies);
     return tally;
 }
 
-// The values at the sorted, distinct places of values, each found by partitioning around
-// the middle one and looking on either side for the others.
-void SelectPlaces(std::int32_t* values, std::int64_t size, std::span<const std::int64_t> places)
+constexpr int kSelectionBucketBits = 16;
+
+// A stretch of values, both ends included, as offsets from its lowest.
+struct ValueWindow {
+    std::uint32_t first = static_cast<std::uint32_t>(kLowest);
+    std::uint32_t width = ~std::uint32_t {0};  // highest - first
+
+    bool Holds(std::int32_t v) const { return static_cast<std::uint32_t>(v) - first <= width; }
+};
+
+// The value at each place (ascending and distinct) of the values within window in
+// ascending order, without sorting them: the values counted in at most 2^16 buckets of
+// equal width over their range, and each bucket holding places looked at again the same
+// way until a bucket is one value wide. A small bucket's values are copied out for that;
+// a large one is looked at in place, through a narrower window.
+std::vector<std::int32_t> ValuesAtPlaces(std::span<const std::span<const std::int32_t>> parts,
+                                         std::span<const std::int64_t> places, ValueWindow window = {})
 {
     if (places.empty())
-        return;
-    const std::size_t middle = places.size() / 2;
-    const std::int64_t place = places[middle];
-    std::nth_element(values, values + place, values + size);
-    SelectPlaces(values, place, places.first(middle));
-    const std::span<const std::int64_t> above = places.subspan(middle + 1);
-    std::vector<std::int64_t> shifted;
-    for (const std::int64_t p : above)
-        shifted.push_back(p - place - 1);
-    SelectPlaces(values + place + 1, size - place - 1, shifted);
+        return {};
+    std::int32_t lowest = kHighest;
+    std::int32_t highest = kLowest;
+    std::int64_t held = 0;
+    for (const std::span<const std::int32_t> values : parts)
+        for (const std::int32_t v : values)
+            if (window.Holds(v)) {
+                lowest = std::min(lowest, v);
+                highest = std::max(highest, v);
+                ++held;
+            }
+    const auto first = static_cast<std::uint32_t>(lowest);
+    const std::uint32_t span = static_cast<std::uint32_t>(highest) - first;
+    const int shift = std::max(0, static_cast<int>(std::bit_width(span)) - kSelectionBucketBits);
+    std::vector<std::int64_t> upTo((span >> shift) + std::size_t {1});  // values in this bucket and below
+    for (const std::span<const std::int32_t> values : parts)
+        for (const std::int32_t v : values)
+            if (window.Holds(v))
+                ++upTo[(static_cast<std::uint32_t>(v) - first) >> shift];
+    for (std::size_t b = 1; b < upTo.size(); ++b)
+        upTo[b] += upTo[b - 1];
+    std::vector<std::size_t> bucketOf;
+    for (const std::int64_t place : places)
+        bucketOf.push_back(
+                static_cast<std::size_t>(std::upper_bound(upTo.begin(), upTo.end(), place) - upTo.begin()));
+    std::vector<std::int32_t> found(places.size());
+    if (shift == 0) {
+        for (std::size_t k = 0; k < places.size(); ++k)
+            found[k] = static_cast<std::int32_t>(first + static_cast<std::uint32_t>(bucketOf[k]));
+        return found;
+    }
+    const auto below = [&upTo](std::size_t bucket) { return bucket > 0 ? upTo[bucket - 1] : 0; };
+    const auto isLarge = [&](std::size_t bucket) { return (upTo[bucket] - below(bucket)) * 8 > held; };
+    std::vector<std::ptrdiff_t> slotOf(upTo.size(), -1);  // where a small bucket's values go
+    std::vector<std::vector<std::int32_t>> members;
+    for (const std::size_t bucket : bucketOf)
+        if (slotOf[bucket] < 0 && !isLarge(bucket)) {
+            slotOf[bucket] = static_cast<std::ptrdiff_t>(members.size());
+            members.emplace_back().reserve(static_cast<std::size_t>(upTo[bucket] - below(bucket)));
+        }
+    if (!members.empty())
+        for (const std::span<const std::int32_t> values : parts)
+            for (const std::int32_t v : values)
+                if (window.Holds(v))
+                    if (const std::ptrdiff_t slot = slotOf[(static_cast<std::uint32_t>(v) - first) >> shift];
+                        slot >= 0)
+                        members[static_cast<std::size_t>(slot)].push_back(v);
+    for (std::size_t k = 0; k < places.size();) {
+        const std::size_t bucket = bucketOf[k];
+        std::vector<std::int64_t> within;
+        std::size_t end = k;
+        for (; end < places.size() && bucketOf[end] == bucket; ++end)
+            within.push_back(places[end] - below(bucket));
+        std::vector<std::int32_t> inBucket;
+        if (slotOf[bucket] < 0) {
+            const ValueWindow narrower {first + (static_cast<std::uint32_t>(bucket) << shift),
+                                        (std::uint32_t {1} << shift) - 1};
+            inBucket = ValuesAtPlaces(parts, within, narrower);
+        } else {
+            const std::span<const std::int32_t> member = members[static_cast<std::size_t>(slotOf[bucket])];
+            inBucket = ValuesAtPlaces({&member, 1}, within);
+        }
+        std::copy(inBucket.begin(), inBucket.end(), found.begin() + static_cast<std::ptrdiff_t>(k));
+        k = end;
+    }
+    return found;
 }
 
 // Each rank's value from its bracket's counts and gathered pixels; false when a rank lies
@@ -320,7 +491,7 @@ bool SettleFromBrackets(Tally& tally, const std::vector<Bracket>& brackets,
     for (std::size_t r = 0; r < ranks.size(); ++r) {
         const std::size_t k = bracketOf[r];
         std::int64_t within = ranks[r] - tally.below[k];
-        const auto insideCount = static_cast<std::int64_t>(tally.inside[k].size());
+        const std::int64_t insideCount = tally.insideCount[k];
         if (within < 0)
             return false;
         if (within < tally.atLow[k])
@@ -336,13 +507,13 @@ bool SettleFromBrackets(Tally& tally, const std::vector<Bracket>& brackets,
         std::vector<std::int64_t>& places = placesInside[k];
         std::sort(places.begin(), places.end());
         places.erase(std::unique(places.begin(), places.end()), places.end());
-        SelectPlaces(tally.inside[k].data(), static_cast<std::int64_t>(tally.inside[k].size()), places);
-    }
-    for (std::size_t r = 0; r < ranks.size(); ++r) {
-        const std::size_t k = bracketOf[r];
-        const std::int64_t within = ranks[r] - tally.below[k] - tally.atLow[k];
-        if (within >= 0 && within < static_cast<std::int64_t>(tally.inside[k].size()))
-            values[r] = tally.inside[k][static_cast<std::size_t>(within)];
+        const std::vector<std::int32_t> found = ValuesAtPlaces(tally.inside[k], places);
+        for (std::size_t r = 0; r < ranks.size(); ++r) {
+            const std::int64_t within = ranks[r] - tally.below[bracketOf[r]] - tally.atLow[bracketOf[r]];
+            if (bracketOf[r] == k && within >= 0 && within < tally.insideCount[k])
+                values[r] = found[static_cast<std::size_t>(
+                        std::lower_bound(places.begin(), places.end(), within) - places.begin())];
+        }
     }
     return true;
 }
