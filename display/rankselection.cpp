@@ -335,13 +335,13 @@ BracketBounds BoundsOf(const std::vector<Bracket>& brackets)
 
 // One band: whole blocks a chunk at a time, then the rest.
 void TallyBand(const AliasedInt32* pixels, std::int64_t count, const std::vector<Bracket>& brackets,
-               std::int64_t room, BandTally& tally)
+               RankPass pass, std::int64_t room, BandTally& tally)
 {
     const BracketBounds bounds = BoundsOf(brackets);
     for (std::size_t k = 0; k < brackets.size(); ++k)
         tally.gathered[k] = std::make_unique_for_overwrite<std::int32_t[]>(static_cast<std::size_t>(room));
     const std::int64_t blocks = count / kLanes;
-    const bool avx512 = __builtin_cpu_supports("avx512f");
+    const bool avx512 = pass == RankPass::Fastest && __builtin_cpu_supports("avx512f");
     for (std::int64_t first = 0; first < blocks; first += kBlocksPerChunk)
         (avx512 ? TallyWholeBlocksAvx512 : TallyWholeBlocks)(pixels + first * kLanes,
                                                              std::min(kBlocksPerChunk, blocks - first),
@@ -364,13 +364,14 @@ struct Tally {
     bool overflowed = false;
 };
 
-Tally TallyPixels(const AliasedInt32* pixels, std::int64_t count, const std::vector<Bracket>& brackets)
+Tally TallyPixels(const AliasedInt32* pixels, std::int64_t count, const std::vector<Bracket>& brackets,
+                  RankPass pass)
 {
     const std::size_t bands = pixelbands::BandCount(count);
     const std::int64_t room = count / kMostGatheredShare / static_cast<std::int64_t>(bands) + kLanes;
     std::vector<BandTally> tallies(bands);
     pixelbands::ForEachBand(count, bands, [&](std::size_t band, std::int64_t begin, std::int64_t end) {
-        TallyBand(pixels + begin, end - begin, brackets, room, tallies[band]);
+        TallyBand(pixels + begin, end - begin, brackets, pass, room, tallies[band]);
     });
     Tally tally;
     tally.inside.resize(brackets.size());
@@ -521,7 +522,7 @@ bool SettleFromBrackets(Tally& tally, const std::vector<Bracket>& brackets,
 // Ranks of 32-bit pixels: from the sample alone when it is every pixel, else from one
 // bracketed pass, else from the counts.
 void SelectWideRanks(const Timgbuffer& image, const AliasedInt32* pixels, std::span<const std::int64_t> ranks,
-                     RankedValues& result)
+                     RankPass pass, RankedValues& result)
 {
     std::vector<std::int32_t> sample = SortedSample(pixels, result.count);
     if (static_cast<std::int64_t>(sample.size()) == result.count) {
@@ -533,7 +534,7 @@ void SelectWideRanks(const Timgbuffer& image, const AliasedInt32* pixels, std::s
     }
     std::vector<std::size_t> bracketOf;
     const std::vector<Bracket> brackets = JoinedBrackets(ranks, result.count, sample, bracketOf);
-    Tally tally = TallyPixels(pixels, result.count, brackets);
+    Tally tally = TallyPixels(pixels, result.count, brackets, pass);
     result.min = tally.min;
     result.max = tally.max;
     result.values.assign(ranks.size(), 0);
@@ -574,7 +575,7 @@ std::vector<std::int64_t> RankSamplePlaces(std::int64_t count)
     return places;
 }
 
-RankedValues SelectRanks(const Timgbuffer& image, std::span<const std::int64_t> ranks)
+RankedValues SelectRanks(const Timgbuffer& image, std::span<const std::int64_t> ranks, RankPass pass)
 {
     RankedValues result;
     result.count = pixelvalues::ReadableCount(image);
@@ -596,6 +597,6 @@ RankedValues SelectRanks(const Timgbuffer& image, std::span<const std::int64_t> 
         result.max = range.max;
         return result;
     }
-    SelectWideRanks(image, pixels, ranks, result);
+    SelectWideRanks(image, pixels, ranks, pass, result);
     return result;
 }

@@ -25,9 +25,15 @@ struct RankedValues {
     bool sampleMisled = false;  // 32-bit pixels whose brackets failed, so the counts were made
 };
 
+// How the bracketed pass reads 32-bit pixels: the fastest form the processor offers
+// (AVX-512 where there is one), or the form every processor runs, which is otherwise
+// used only where AVX-512 is missing. Both give the same.
+enum class RankPass { Fastest, Portable };
+
 // ranks: 0 for the smallest pixel up to ReadableCount(image) - 1 for the largest; an image
 // without readable pixels gives 0 for each.
-RankedValues SelectRanks(const Timgbuffer& image, std::span<const std::int64_t> ranks);
+RankedValues SelectRanks(const Timgbuffer& image, std::span<const std::int64_t> ranks,
+                         RankPass pass = RankPass::Fastest);
 
 // Which pixels (row-major from buffer row 1) the brackets of an image of count pixels are
 // drawn from: one at a fixed scattered place in each of equal consecutive stretches, every

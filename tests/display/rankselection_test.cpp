@@ -132,6 +132,14 @@ const WideCase kWideCases[] = {
                                  [](std::int64_t) { return Uniform(0, 999); });
          },
          true},
+        // The sample sees one value, which less than half of the pixels hold, the others
+        // are the highest there is: the middle rank lies above its bracket one value wide.
+        {"sample of one value, the rest at the top of the range",
+         [] {
+             return SampledApart([](std::int64_t) { return 1000; },
+                                 [](std::int64_t k) { return k % 4 == 0 ? 1000 : kMax32; });
+         },
+         true},
         // The sample spreads over 0 to 999, but three quarters of the pixels lie between
         // 400 and 420, outside every bracket: the middle ranks lie above theirs.
         {"sample spread, most pixels in a gap between the brackets",
@@ -150,17 +158,21 @@ TEST_P(SelectRanksOfWidePixels, EqualTheSortedPixels)
     FillImage(image, kWidth, kHeight, 4, GetParam().make());
     const std::vector<std::int64_t> sorted = SortedPixels(image);
     const std::vector<std::int64_t> ranks = RanksOf(kCount);
-    const RankedValues ranked = SelectRanks(image, ranks);
-    EXPECT_EQ(ranked.count, kCount);
-    EXPECT_EQ(ranked.min, sorted.front());
-    EXPECT_EQ(ranked.max, sorted.back());
-    ASSERT_EQ(ranked.values.size(), ranks.size());
-    for (std::size_t k = 0; k < ranks.size(); ++k)
-        EXPECT_EQ(ranked.values[k], sorted[static_cast<std::size_t>(ranks[k])]) << "rank " << ranks[k];
-    if (GetParam().misled)
-        EXPECT_EQ(ranked.sampleMisled, *GetParam().misled);
-    // The counts come with the ranks exactly when they were needed to settle them.
-    EXPECT_EQ(ranked.counts.has_value(), ranked.sampleMisled);
+    for (const RankPass pass : {RankPass::Fastest, RankPass::Portable}) {
+        SCOPED_TRACE(pass == RankPass::Fastest ? "fastest pass" : "portable pass");
+        const RankedValues ranked = SelectRanks(image, ranks, pass);
+        EXPECT_EQ(ranked.count, kCount);
+        EXPECT_EQ(ranked.min, sorted.front());
+        EXPECT_EQ(ranked.max, sorted.back());
+        ASSERT_EQ(ranked.values.size(), ranks.size());
+        for (std::size_t k = 0; k < ranks.size(); ++k)
+            EXPECT_EQ(ranked.values[k], sorted[static_cast<std::size_t>(ranks[k])]) << "rank " << ranks[k];
+        if (GetParam().misled) {
+            EXPECT_EQ(ranked.sampleMisled, *GetParam().misled);
+        }
+        // The counts come with the ranks exactly when they were needed to settle them.
+        EXPECT_EQ(ranked.counts.has_value(), ranked.sampleMisled);
+    }
 }
 
 // Each central choice of a load and alone equals numpy's percentiles of the sorted
