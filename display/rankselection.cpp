@@ -28,7 +28,7 @@ constexpr std::int64_t kMostGatheredShare = 16;  // 1 / 16
 constexpr std::int32_t kLowest = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t kHighest = std::numeric_limits<std::int32_t>::max();
 
-// A stretch of sample places, and the values it spans: the pass counts the pixels below
+// A stretch of sample places (in the sample's ascending order), and the values it spans: the pass counts the pixels below
 // low, at low and at high, and gathers those strictly between. The first bracket of the
 // sample reaches down to the lowest value there is, the last up to the highest.
 struct Bracket {
@@ -38,13 +38,99 @@ struct Bracket {
     std::int32_t high = 0;
 };
 
-std::vector<std::int32_t> SortedSample(const AliasedInt32* pixels, std::int64_t count)
+std::vector<std::int32_t> SampleOf(const AliasedInt32* pixels, std::int64_t count)
 {
     std::vector<std::int32_t> sample;
     for (const std::int64_t place : RankSamplePlaces(count))
         sample.push_back(pixels[place]);
-    std::sort(sample.begin(), sample.end());
     return sample;
+}
+
+constexpr int kSelectionBucketBits = 16;
+
+// A stretch of values, both ends included, as offsets from its lowest.
+struct ValueWindow {
+    std::uint32_t first = static_cast<std::uint32_t>(kLowest);
+    std::uint32_t width = ~std::uint32_t {0};  // highest - first
+
+    bool Holds(std::int32_t v) const { return static_cast<std::uint32_t>(v) - first <= width; }
+};
+
+// The value at each place (ascending and distinct) of the values within window in
+// ascending order, without sorting them: the values counted in at most 2^16 buckets of
+// equal width over their range, and each bucket holding places looked at again the same
+// way until a bucket is one value wide. A small bucket's values are copied out for that;
+// a large one is looked at in place, through a narrower window.
+std::vector<std::int32_t> ValuesAtPlaces(std::span<const std::span<const std::int32_t>> parts,
+                                         std::span<const std::int64_t> places, ValueWindow window = {})
+{
+    if (places.empty())
+        return {};
+    std::int32_t lowest = kHighest;
+    std::int32_t highest = kLowest;
+    std::int64_t held = 0;
+    for (const std::span<const std::int32_t> values : parts)
+        for (const std::int32_t v : values)
+            if (window.Holds(v)) {
+                lowest = std::min(lowest, v);
+                highest = std::max(highest, v);
+                ++held;
+            }
+    const auto first = static_cast<std::uint32_t>(lowest);
+    const std::uint32_t span = static_cast<std::uint32_t>(highest) - first;
+    const int shift = std::max(0, static_cast<int>(std::bit_width(span)) - kSelectionBucketBits);
+    std::vector<std::int64_t> upTo((span >> shift) + std::size_t {1});  // values in this bucket and below
+    for (const std::span<const std::int32_t> values : parts)
+        for (const std::int32_t v : values)
+            if (window.Holds(v))
+                ++upTo[(static_cast<std::uint32_t>(v) - first) >> shift];
+    for (std::size_t b = 1; b < upTo.size(); ++b)
+        upTo[b] += upTo[b - 1];
+    std::vector<std::size_t> bucketOf;
+    for (const std::int64_t place : places)
+        bucketOf.push_back(
+                static_cast<std::size_t>(std::upper_bound(upTo.begin(), upTo.end(), place) - upTo.begin()));
+    std::vector<std::int32_t> found(places.size());
+    if (shift == 0) {
+        for (std::size_t k = 0; k < places.size(); ++k)
+            found[k] = static_cast<std::int32_t>(first + static_cast<std::uint32_t>(bucketOf[k]));
+        return found;
+    }
+    const auto below = [&upTo](std::size_t bucket) { return bucket > 0 ? upTo[bucket - 1] : 0; };
+    const auto isLarge = [&](std::size_t bucket) { return (upTo[bucket] - below(bucket)) * 8 > held; };
+    std::vector<std::ptrdiff_t> slotOf(upTo.size(), -1);  // where a small bucket's values go
+    std::vector<std::vector<std::int32_t>> members;
+    for (const std::size_t bucket : bucketOf)
+        if (slotOf[bucket] < 0 && !isLarge(bucket)) {
+            slotOf[bucket] = static_cast<std::ptrdiff_t>(members.size());
+            members.emplace_back().reserve(static_cast<std::size_t>(upTo[bucket] - below(bucket)));
+        }
+    if (!members.empty())
+        for (const std::span<const std::int32_t> values : parts)
+            for (const std::int32_t v : values)
+                if (window.Holds(v))
+                    if (const std::ptrdiff_t slot = slotOf[(static_cast<std::uint32_t>(v) - first) >> shift];
+                        slot >= 0)
+                        members[static_cast<std::size_t>(slot)].push_back(v);
+    for (std::size_t k = 0; k < places.size();) {
+        const std::size_t bucket = bucketOf[k];
+        std::vector<std::int64_t> within;
+        std::size_t end = k;
+        for (; end < places.size() && bucketOf[end] == bucket; ++end)
+            within.push_back(places[end] - below(bucket));
+        std::vector<std::int32_t> inBucket;
+        if (slotOf[bucket] < 0) {
+            const ValueWindow narrower {first + (static_cast<std::uint32_t>(bucket) << shift),
+                                        (std::uint32_t {1} << shift) - 1};
+            inBucket = ValuesAtPlaces(parts, within, narrower);
+        } else {
+            const std::span<const std::int32_t> member = members[static_cast<std::size_t>(slotOf[bucket])];
+            inBucket = ValuesAtPlaces({&member, 1}, within);
+        }
+        std::copy(inBucket.begin(), inBucket.end(), found.begin() + static_cast<std::ptrdiff_t>(k));
+        k = end;
+    }
+    return found;
 }
 
 // The sample places a rank may fall on: around the place it would take if the sample
@@ -91,10 +177,19 @@ std::vector<Bracket> JoinedBrackets(std::span<const std::int64_t> ranks, std::in
         brackets[narrowest].last = brackets[narrowest + 1].last;
         brackets.erase(brackets.begin() + static_cast<std::ptrdiff_t>(narrowest) + 1);
     }
+    std::vector<std::int64_t> ends;  // the sample places whose values bound the brackets
+    for (const Bracket& bracket : brackets)
+        ends.insert(ends.end(), {bracket.first, bracket.last});
+    ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
+    const std::span<const std::int32_t> all = sample;
+    const std::vector<std::int32_t> endValues = ValuesAtPlaces({&all, 1}, ends);
+    const auto valueAt = [&](std::int64_t place) {
+        return endValues[static_cast<std::size_t>(std::lower_bound(ends.begin(), ends.end(), place)
+                                                  - ends.begin())];
+    };
     for (Bracket& bracket : brackets) {
-        bracket.low = bracket.first == 0 ? kLowest : sample[static_cast<std::size_t>(bracket.first)];
-        bracket.high
-                = bracket.last == sampled - 1 ? kHighest : sample[static_cast<std::size_t>(bracket.last)];
+        bracket.low = bracket.first == 0 ? kLowest : valueAt(bracket.first);
+        bracket.high = bracket.last == sampled - 1 ? kHighest : valueAt(bracket.last);
     }
     for (const Bracket& rankBracket : own)
         bracketOf.push_back(static_cast<std::size_t>(
@@ -393,93 +488,6 @@ Tally TallyPixels(const AliasedInt32* pixels, std::int64_t count, const std::vec
     return tally;
 }
 
-constexpr int kSelectionBucketBits = 16;
-
-// A stretch of values, both ends included, as offsets from its lowest.
-struct ValueWindow {
-    std::uint32_t first = static_cast<std::uint32_t>(kLowest);
-    std::uint32_t width = ~std::uint32_t {0};  // highest - first
-
-    bool Holds(std::int32_t v) const { return static_cast<std::uint32_t>(v) - first <= width; }
-};
-
-// The value at each place (ascending and distinct) of the values within window in
-// ascending order, without sorting them: the values counted in at most 2^16 buckets of
-// equal width over their range, and each bucket holding places looked at again the same
-// way until a bucket is one value wide. A small bucket's values are copied out for that;
-// a large one is looked at in place, through a narrower window.
-std::vector<std::int32_t> ValuesAtPlaces(std::span<const std::span<const std::int32_t>> parts,
-                                         std::span<const std::int64_t> places, ValueWindow window = {})
-{
-    if (places.empty())
-        return {};
-    std::int32_t lowest = kHighest;
-    std::int32_t highest = kLowest;
-    std::int64_t held = 0;
-    for (const std::span<const std::int32_t> values : parts)
-        for (const std::int32_t v : values)
-            if (window.Holds(v)) {
-                lowest = std::min(lowest, v);
-                highest = std::max(highest, v);
-                ++held;
-            }
-    const auto first = static_cast<std::uint32_t>(lowest);
-    const std::uint32_t span = static_cast<std::uint32_t>(highest) - first;
-    const int shift = std::max(0, static_cast<int>(std::bit_width(span)) - kSelectionBucketBits);
-    std::vector<std::int64_t> upTo((span >> shift) + std::size_t {1});  // values in this bucket and below
-    for (const std::span<const std::int32_t> values : parts)
-        for (const std::int32_t v : values)
-            if (window.Holds(v))
-                ++upTo[(static_cast<std::uint32_t>(v) - first) >> shift];
-    for (std::size_t b = 1; b < upTo.size(); ++b)
-        upTo[b] += upTo[b - 1];
-    std::vector<std::size_t> bucketOf;
-    for (const std::int64_t place : places)
-        bucketOf.push_back(
-                static_cast<std::size_t>(std::upper_bound(upTo.begin(), upTo.end(), place) - upTo.begin()));
-    std::vector<std::int32_t> found(places.size());
-    if (shift == 0) {
-        for (std::size_t k = 0; k < places.size(); ++k)
-            found[k] = static_cast<std::int32_t>(first + static_cast<std::uint32_t>(bucketOf[k]));
-        return found;
-    }
-    const auto below = [&upTo](std::size_t bucket) { return bucket > 0 ? upTo[bucket - 1] : 0; };
-    const auto isLarge = [&](std::size_t bucket) { return (upTo[bucket] - below(bucket)) * 8 > held; };
-    std::vector<std::ptrdiff_t> slotOf(upTo.size(), -1);  // where a small bucket's values go
-    std::vector<std::vector<std::int32_t>> members;
-    for (const std::size_t bucket : bucketOf)
-        if (slotOf[bucket] < 0 && !isLarge(bucket)) {
-            slotOf[bucket] = static_cast<std::ptrdiff_t>(members.size());
-            members.emplace_back().reserve(static_cast<std::size_t>(upTo[bucket] - below(bucket)));
-        }
-    if (!members.empty())
-        for (const std::span<const std::int32_t> values : parts)
-            for (const std::int32_t v : values)
-                if (window.Holds(v))
-                    if (const std::ptrdiff_t slot = slotOf[(static_cast<std::uint32_t>(v) - first) >> shift];
-                        slot >= 0)
-                        members[static_cast<std::size_t>(slot)].push_back(v);
-    for (std::size_t k = 0; k < places.size();) {
-        const std::size_t bucket = bucketOf[k];
-        std::vector<std::int64_t> within;
-        std::size_t end = k;
-        for (; end < places.size() && bucketOf[end] == bucket; ++end)
-            within.push_back(places[end] - below(bucket));
-        std::vector<std::int32_t> inBucket;
-        if (slotOf[bucket] < 0) {
-            const ValueWindow narrower {first + (static_cast<std::uint32_t>(bucket) << shift),
-                                        (std::uint32_t {1} << shift) - 1};
-            inBucket = ValuesAtPlaces(parts, within, narrower);
-        } else {
-            const std::span<const std::int32_t> member = members[static_cast<std::size_t>(slotOf[bucket])];
-            inBucket = ValuesAtPlaces({&member, 1}, within);
-        }
-        std::copy(inBucket.begin(), inBucket.end(), found.begin() + static_cast<std::ptrdiff_t>(k));
-        k = end;
-    }
-    return found;
-}
-
 // Each rank's value from its bracket's counts and gathered pixels; false when a rank lies
 // outside its bracket.
 bool SettleFromBrackets(Tally& tally, const std::vector<Bracket>& brackets,
@@ -524,8 +532,9 @@ bool SettleFromBrackets(Tally& tally, const std::vector<Bracket>& brackets,
 void SelectWideRanks(const Timgbuffer& image, const AliasedInt32* pixels, std::span<const std::int64_t> ranks,
                      RankPass pass, RankedValues& result)
 {
-    std::vector<std::int32_t> sample = SortedSample(pixels, result.count);
+    std::vector<std::int32_t> sample = SampleOf(pixels, result.count);
     if (static_cast<std::int64_t>(sample.size()) == result.count) {
+        std::sort(sample.begin(), sample.end());
         result.min = sample.front();
         result.max = sample.back();
         for (const std::int64_t rank : ranks)

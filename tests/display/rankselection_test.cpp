@@ -31,9 +31,9 @@ constexpr std::int64_t kCount = std::int64_t {kWidth} * kHeight;
 
 std::vector<std::int64_t> SortedPixels(const Timgbuffer& image)
 {
-    std::vector<std::int64_t> values;
-    for (std::int64_t k = 0; k < pixelvalues::ReadableCount(image); ++k)
-        values.push_back(pixelvalues::ValueAt(image, k));
+    std::vector<std::int64_t> values(static_cast<std::size_t>(pixelvalues::ReadableCount(image)));
+    for (std::size_t k = 0; k < values.size(); ++k)
+        values[k] = pixelvalues::ValueAt(image, static_cast<std::int64_t>(k));
     std::sort(values.begin(), values.end());
     return values;
 }
@@ -264,6 +264,53 @@ TEST(SelectRanks, NarrowPixelsAndSmallImages)
     const RankedValues none = SelectRanks(empty, rank);
     EXPECT_EQ(none.count, 0);
     EXPECT_EQ(none.values, std::vector<std::int32_t> {0});
+}
+
+// Images large enough to be read in bands on several threads (where the machine has more
+// than one core): the bands' findings joined give what the sorted pixels give.
+TEST(SelectRanks, ImagesReadInBands)
+{
+    constexpr std::int32_t kBandedWidth = 2048;
+    constexpr std::int32_t kBandedHeight = 1100;
+    for (const std::int32_t bytesPerPixel : {2, 4}) {
+        // A sky of a few hundred values around its level (a sum of three scattered
+        // offsets, so the values bunch in the middle) with one star in 500.
+        const std::int64_t level = bytesPerPixel == 2 ? 1000 : -100000;
+        std::vector<std::int64_t> values(static_cast<std::size_t>(kBandedWidth) * kBandedHeight);
+        for (std::size_t k = 0; k < values.size(); ++k) {
+            const std::uint64_t mixed = k * 0x9e3779b97f4a7c15ULL;
+            values[k] = (mixed >> 20) % 500 == 0 ? static_cast<std::int64_t>((mixed >> 30) % 65536)
+                                                 : level + static_cast<std::int64_t>((mixed >> 40) % 200)
+                            + static_cast<std::int64_t>((mixed >> 48) % 200)
+                            + static_cast<std::int64_t>((mixed >> 56) % 200);
+        }
+        values.back() = bytesPerPixel == 2 ? 0 : kMin32;  // the extremes in the last band
+        values[values.size() / 2 + 1] = bytesPerPixel == 2 ? 65535 : kMax32;
+        Timgbuffer image;
+        FillImage(image, kBandedWidth, kBandedHeight, bytesPerPixel, values);
+        const std::vector<std::int64_t> sorted = SortedPixels(image);
+        const std::vector<std::int64_t> ranks = RanksOf(static_cast<std::int64_t>(sorted.size()));
+        SCOPED_TRACE(std::to_string(bytesPerPixel) + " bytes");
+        for (const RankPass pass : {RankPass::Fastest, RankPass::Portable}) {
+            const RankedValues ranked = SelectRanks(image, ranks, pass);
+            EXPECT_EQ(ranked.min, sorted.front());
+            EXPECT_EQ(ranked.max, sorted.back());
+            EXPECT_FALSE(ranked.sampleMisled);
+            for (std::size_t k = 0; k < ranks.size(); ++k)
+                EXPECT_EQ(ranked.values[k], sorted[static_cast<std::size_t>(ranks[k])])
+                        << "rank " << ranks[k];
+        }
+        const PixelRange range = RangeOfPixels(image);
+        EXPECT_EQ(range.min, sorted.front());
+        EXPECT_EQ(range.max, sorted.back());
+        const PixelCounts counts = CountPixels(image);
+        std::uint64_t counted = 0;
+        for (const std::uint32_t n : counts.bins)
+            counted += n;
+        EXPECT_EQ(counted, sorted.size());
+        EXPECT_EQ(counts.bins.front(),
+                  static_cast<std::uint64_t>(std::count(sorted.begin(), sorted.end(), sorted.front())));
+    }
 }
 
 // One place in each of equal consecutive stretches, all different and in order; every
