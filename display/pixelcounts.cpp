@@ -1,4 +1,5 @@
 #include "display/pixelcounts.h"
+#include "display/vectorclones.h"
 
 #include <algorithm>
 #include <bit>
@@ -78,20 +79,17 @@ __attribute__((always_inline)) inline PixelRange BranchFreeRange(const Pixel* pi
     return {low, high};
 }
 
-__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) PixelRange
-RangeOfBand(const std::uint8_t* pixels, std::int64_t count)
+VELMORA_VECTOR_CLONES PixelRange RangeOfBand(const std::uint8_t* pixels, std::int64_t count)
 {
     return BranchFreeRange<std::uint8_t>(pixels, count);
 }
 
-__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) PixelRange
-RangeOfBand(const pixelvalues::AliasedUint16* pixels, std::int64_t count)
+VELMORA_VECTOR_CLONES PixelRange RangeOfBand(const pixelvalues::AliasedUint16* pixels, std::int64_t count)
 {
     return BranchFreeRange<pixelvalues::AliasedUint16>(pixels, count);
 }
 
-__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) PixelRange
-RangeOfBand(const pixelvalues::AliasedInt32* pixels, std::int64_t count)
+VELMORA_VECTOR_CLONES PixelRange RangeOfBand(const pixelvalues::AliasedInt32* pixels, std::int64_t count)
 {
     return BranchFreeRange<pixelvalues::AliasedInt32>(pixels, count);
 }

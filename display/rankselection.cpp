@@ -1,4 +1,5 @@
 #include "display/rankselection.h"
+#include "display/vectorclones.h"
 
 #include <algorithm>
 #include <array>
@@ -28,9 +29,9 @@ constexpr std::int64_t kMostGatheredShare = 16;  // 1 / 16
 constexpr std::int32_t kLowest = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t kHighest = std::numeric_limits<std::int32_t>::max();
 
-// A stretch of sample places (in the sample's ascending order), and the values it spans: the pass counts the pixels below
-// low, at low and at high, and gathers those strictly between. The first bracket of the
-// sample reaches down to the lowest value there is, the last up to the highest.
+// A stretch of sample places (in the sample's ascending order), and the values it spans: the pass counts the
+// pixels below low, at low and at high, and gathers those strictly between. The first bracket of the sample
+// reaches down to the lowest value there is, the last up to the highest.
 struct Bracket {
     std::int64_t first;
     std::int64_t last;
@@ -296,11 +297,11 @@ __attribute__((always_inline)) inline void TallyBlocks(const AliasedInt32* pixel
     }
 }
 
-// Whole blocks of lanes as vectors of any width; compiled also for AVX2, picked at run
-// time when the processor has it.
-__attribute__((target_clones("avx2", "default"))) void
-TallyWholeBlocks(const AliasedInt32* pixels, std::int64_t blocks, std::size_t brackets,
-                 const BracketBounds& bounds, BandTally& tally, std::int64_t room)
+// Whole blocks of lanes as vectors of any width, the form for processors without AVX-512
+// (compiled also for AVX2, and picked at run time).
+VELMORA_VECTOR_CLONES void TallyWholeBlocks(const AliasedInt32* pixels, std::int64_t blocks,
+                                            std::size_t brackets, const BracketBounds& bounds,
+                                            BandTally& tally, std::int64_t room)
 {
     switch (brackets) {
         case 1:
