@@ -36,11 +36,12 @@ DisplayLevels ZScaleLevels(const Timgbuffer& image, BufferRowOrder order);
 // from one selection of all their ranks (SelectRanks). The choices are then answered
 // without reading the pixels again, zscale excepted.
 //
-// The pixel counts come with the selection for 8- and 16-bit pixels. For 32-bit pixels
-// they are made on the first call of Counts(), from the image given here, which must then
-// still exist and hold the same pixels (its rows may have been flipped). Counts() changes
-// the object on that first call: like any non-const use, it must not race with another
-// call on the same object (single-threaded use from the viewer is safe).
+// The pixel counts come with the selection when it made them (8- and 16-bit pixels, and
+// 32-bit pixels whose sample misled it). Otherwise they are made on the first call of
+// Counts(), from the image given here, which must then still exist and hold the same
+// pixels (its rows may have been flipped). Counts() is const but fills them in on that
+// call: calls on one object from several threads at once must be serialised by the
+// caller (the viewer's single UI thread needs nothing).
 class AutoLevels {
 public:
     explicit AutoLevels(const Timgbuffer& image);

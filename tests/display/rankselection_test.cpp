@@ -228,7 +228,8 @@ INSTANTIATE_TEST_SUITE_P(Images, SelectRanksOfWidePixels, testing::ValuesIn(kWid
                          });
 
 // The narrower pixels and small images need no brackets: every rank from the counts (or
-// from all the pixels, when the sample would be all of them).
+// from all the pixels, when the sample would be all of them); Min/Max alone from one
+// range pass.
 TEST(SelectRanks, NarrowPixelsAndSmallImages)
 {
     struct Narrow {
@@ -258,6 +259,10 @@ TEST(SelectRanks, NarrowPixelsAndSmallImages)
             EXPECT_EQ(ranked.values[k], sorted[static_cast<std::size_t>(ranks[k])]) << "rank " << ranks[k];
         EXPECT_EQ(ranked.counts.has_value(), n.counted);
         EXPECT_FALSE(ranked.sampleMisled);
+        const DisplayLevels minMax
+                = AutomaticLevels(image, AutoContrast::MinMax, BufferRowOrder::LastFileRowFirst);
+        EXPECT_EQ(minMax.lower, sorted.front());
+        EXPECT_EQ(minMax.upper, sorted.back());
     }
     Timgbuffer empty;
     const std::int64_t rank[] = {0};
