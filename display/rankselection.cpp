@@ -5,10 +5,13 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <immintrin.h>
 #include <limits>
 #include <memory>
+#include <new>
+#include <sys/mman.h>
 
 #include "display/orderstatistics.h"
 #include "display/pixelbands.h"
@@ -200,6 +203,28 @@ std::vector<Bracket> JoinedBrackets(std::span<const std::int64_t> ranks, std::in
     return brackets;
 }
 
+struct FreeMemory {
+    void operator()(std::int32_t* memory) const { std::free(memory); }
+};
+using GatherRoom = std::unique_ptr<std::int32_t[], FreeMemory>;
+
+// Room for the pixels a band gathers, in huge pages where the system grants them: the
+// pass writes most of it once, and the first write to each small page would cost a
+// fault of its own.
+GatherRoom MakeGatherRoom(std::size_t count)
+{
+    constexpr std::size_t kHugePage = std::size_t {2} << 20;
+    const bool huge = count * sizeof(std::int32_t) >= kHugePage;
+    const std::size_t alignment = huge ? kHugePage : 64;
+    const std::size_t bytes = (count * sizeof(std::int32_t) + alignment - 1) / alignment * alignment;
+    void* memory = std::aligned_alloc(alignment, bytes);
+    if (memory == nullptr)
+        throw std::bad_alloc();
+    if (huge)
+        madvise(memory, bytes, MADV_HUGEPAGE);
+    return GatherRoom(static_cast<std::int32_t*>(memory));
+}
+
 // What one band of the pass found.
 struct BandTally {
     std::int32_t min = kHighest;
@@ -208,7 +233,7 @@ struct BandTally {
     std::array<std::int64_t, kMostBrackets> atLow {};
     std::array<std::int64_t, kMostBrackets> atHigh {};
     // The pixels strictly inside each bracket, room for kMostGatheredShare of the band's.
-    std::array<std::unique_ptr<std::int32_t[]>, kMostBrackets> gathered;
+    std::array<GatherRoom, kMostBrackets> gathered;
     std::array<std::int64_t, kMostBrackets> gatheredCount {};
     bool overflowed = false;  // more pixels inside a bracket than room for them
 };
@@ -435,7 +460,7 @@ void TallyBand(const AliasedInt32* pixels, std::int64_t count, const std::vector
 {
     const BracketBounds bounds = BoundsOf(brackets);
     for (std::size_t k = 0; k < brackets.size(); ++k)
-        tally.gathered[k] = std::make_unique_for_overwrite<std::int32_t[]>(static_cast<std::size_t>(room));
+        tally.gathered[k] = MakeGatherRoom(static_cast<std::size_t>(room));
     const std::int64_t blocks = count / kLanes;
     const bool avx512 = pass == RankPass::Fastest && __builtin_cpu_supports("avx512f");
     for (std::int64_t first = 0; first < blocks; first += kBlocksPerChunk)
