@@ -42,6 +42,9 @@ std::vector<std::uint32_t> Histogram(const Pixel* pixels, std::int64_t count, st
 {
     const std::size_t bands = pixelbands::BandCount(count);
     std::vector<std::vector<std::uint32_t>> counted(bands);
+    // Reserved here, so that a lack of memory is an exception of the calling thread.
+    for (std::vector<std::uint32_t>& tables : counted)
+        tables.reserve(static_cast<std::size_t>(kTables) * binCount);
     pixelbands::ForEachBand(count, bands, [&](std::size_t band, std::int64_t begin, std::int64_t end) {
         AddToHistogram(pixels + begin, end - begin, binCount, binOf, counted[band]);
     });

@@ -459,8 +459,6 @@ void TallyBand(const AliasedInt32* pixels, std::int64_t count, const std::vector
                RankPass pass, std::int64_t room, BandTally& tally)
 {
     const BracketBounds bounds = BoundsOf(brackets);
-    for (std::size_t k = 0; k < brackets.size(); ++k)
-        tally.gathered[k] = MakeGatherRoom(static_cast<std::size_t>(room));
     const std::int64_t blocks = count / kLanes;
     const bool avx512 = pass == RankPass::Fastest && __builtin_cpu_supports("avx512f");
     for (std::int64_t first = 0; first < blocks; first += kBlocksPerChunk)
@@ -491,6 +489,10 @@ Tally TallyPixels(const AliasedInt32* pixels, std::int64_t count, const std::vec
     const std::size_t bands = pixelbands::BandCount(count);
     const std::int64_t room = count / kMostGatheredShare / static_cast<std::int64_t>(bands) + kLanes;
     std::vector<BandTally> tallies(bands);
+    // Taken here, so that a lack of memory is an exception of the calling thread.
+    for (BandTally& tally : tallies)
+        for (std::size_t k = 0; k < brackets.size(); ++k)
+            tally.gathered[k] = MakeGatherRoom(static_cast<std::size_t>(room));
     pixelbands::ForEachBand(count, bands, [&](std::size_t band, std::int64_t begin, std::int64_t end) {
         TallyBand(pixels + begin, end - begin, brackets, pass, room, tallies[band]);
     });
