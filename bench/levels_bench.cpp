@@ -1,5 +1,5 @@
-// Automatic levels and stretches on the benchmark sky: the counting made once per load,
-// each automatic choice from it, and one contrast step (the whole image mapped into index
+// Automatic levels and stretches on the benchmark sky: the levels settled once per load,
+// each automatic choice from them, and one contrast step (the whole image mapped into index
 // rows) along each stretch, against the linear mapping.
 #include <benchmark/benchmark.h>
 
@@ -23,9 +23,22 @@ void SetPixelsProcessed(benchmark::State& state, const Timgbuffer& image)
     state.SetItemsProcessed(state.iterations() * std::int64_t {image.Width} * image.Height);
 }
 
-// Once per load: every pixel counted and the percentile choices settled (AutoLevels), and
-// the counting alone (what the histogram window needs).
+// Once per load: the levels of every choice settled (AutoLevels); with the counts as well,
+// which AutoLevels makes for 32-bit pixels only when asked (the histogram window); and the
+// counting alone.
 void BM_AutoLevelsPerLoad(benchmark::State& state)
+{
+    const BenchImage& bench = SkyImage(8192, static_cast<std::int32_t>(state.range(0)));
+    for (auto _ : state) {
+        const AutoLevels levels(bench.image);
+        const DisplayLevels central
+                = levels.Levels(AutoContrast::Central99, bench.image, BufferRowOrder::LastFileRowFirst);
+        benchmark::DoNotOptimize(central);
+    }
+    SetPixelsProcessed(state, bench.image);
+}
+
+void BM_AutoLevelsAndCountsPerLoad(benchmark::State& state)
 {
     const BenchImage& bench = SkyImage(8192, static_cast<std::int32_t>(state.range(0)));
     for (auto _ : state) {
@@ -124,6 +137,7 @@ void SizesAndStretches(benchmark::internal::Benchmark* b)
 }
 
 BENCHMARK(BM_AutoLevelsPerLoad)->Apply(WideSizes);
+BENCHMARK(BM_AutoLevelsAndCountsPerLoad)->Apply(WideSizes);
 BENCHMARK(BM_CountPixels)->Apply(WideSizes);
 BENCHMARK(BM_AutoLevelsPerChoice)->Apply(WideSizesAndChoices);
 BENCHMARK(BM_AutomaticLevelsAlone)->Apply(WideSizesAndChoices);

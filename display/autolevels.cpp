@@ -3,7 +3,8 @@
 #include <cmath>
 #include <vector>
 
-#include "display/orderstatistics.h"
+#include "display/pixelvalues.h"
+#include "display/rankselection.h"
 
 namespace {
 // Percentiles in hundredths of a percent, so that every place is an exact fraction.
@@ -60,28 +61,40 @@ std::int32_t RoundedTenThousandths(std::int64_t numerator)
 
 std::int32_t RoundedLevel(long double value) { return static_cast<std::int32_t>(std::nearbyint(value)); }
 
-// The percentiles of all central shares from one look-up of the ranks they need.
-void SettleCentralLevels(const Timgbuffer& image, const PixelCounts& counts, DisplayLevels (&levels)[4])
+// The ranks the lower and the upper percentile of a central share lie between: for each
+// of the two, the rank below and the one above (the same when the place is a rank).
+void AddRanksOfShare(std::int64_t tail, std::int64_t count, std::vector<std::int64_t>& ranks)
 {
-    std::vector<std::int64_t> ranks;
-    std::vector<std::int64_t> quantiles;
-    for (std::size_t c = kFirstCentral; c < std::size(kChoices); ++c)
-        for (const std::int64_t q : {kChoices[c].tail, kWhole - kChoices[c].tail}) {
-            const PercentilePlace place = PlaceOf(q, counts.count);
-            quantiles.push_back(q);
-            ranks.push_back(place.below);
-            ranks.push_back(place.part > 0 ? place.below + 1 : place.below);
-        }
-    const std::vector<std::int32_t> values = ValuesAtRanks(image, counts, ranks);
-    std::vector<std::int32_t> percentiles;
-    for (std::size_t k = 0; k < quantiles.size(); ++k) {
-        const std::int64_t part = PlaceOf(quantiles[k], counts.count).part;
+    for (const std::int64_t q : {tail, kWhole - tail}) {
+        const PercentilePlace place = PlaceOf(q, count);
+        ranks.push_back(place.below);
+        ranks.push_back(place.part > 0 ? place.below + 1 : place.below);
+    }
+}
+
+// The levels of a central share from the four values AddRanksOfShare asked for.
+DisplayLevels LevelsOfShare(std::int64_t tail, std::int64_t count, const std::int32_t* values)
+{
+    std::int32_t percentiles[2];
+    const std::int64_t quantiles[2] = {tail, kWhole - tail};
+    for (std::size_t k = 0; k < 2; ++k) {
+        const std::int64_t part = PlaceOf(quantiles[k], count).part;
         const std::int64_t below = values[2 * k];
         const std::int64_t above = values[2 * k + 1];
-        percentiles.push_back(RoundedTenThousandths(below * kWhole + (above - below) * part));
+        percentiles[k] = RoundedTenThousandths(below * kWhole + (above - below) * part);
     }
-    for (std::size_t c = 0; c < std::size(levels); ++c)
-        levels[c] = {percentiles[2 * c], percentiles[2 * c + 1]};
+    return {percentiles[0], percentiles[1]};
+}
+
+// The levels of a central share alone, from one selection of its ranks.
+DisplayLevels CentralLevels(const Timgbuffer& image, std::int64_t tail)
+{
+    const std::int64_t count = pixelvalues::ReadableCount(image);
+    if (count == 0)
+        return {};
+    std::vector<std::int64_t> ranks;
+    AddRanksOfShare(tail, count, ranks);
+    return LevelsOfShare(tail, count, SelectRanks(image, ranks).values.data());
 }
 }  // namespace
 
@@ -103,10 +116,27 @@ DisplayLevels ZScaleLevels(const Timgbuffer& image, BufferRowOrder order)
     return {RoundedLevel(range.lower), RoundedLevel(range.upper)};
 }
 
-AutoLevels::AutoLevels(const Timgbuffer& image) : counts_(CountPixels(image)), central_ {}
+AutoLevels::AutoLevels(const Timgbuffer& image) : image_(&image), central_ {}
 {
-    if (counts_.count > 0)
-        SettleCentralLevels(image, counts_, central_);
+    const std::int64_t count = pixelvalues::ReadableCount(image);
+    std::vector<std::int64_t> ranks;
+    if (count > 0)
+        for (std::size_t c = kFirstCentral; c < std::size(kChoices); ++c)
+            AddRanksOfShare(kChoices[c].tail, count, ranks);
+    RankedValues ranked = SelectRanks(image, ranks);
+    range_ = {ranked.min, ranked.max};
+    counts_ = std::move(ranked.counts);
+    if (count > 0)
+        for (std::size_t c = kFirstCentral; c < std::size(kChoices); ++c)
+            central_[c - kFirstCentral]
+                    = LevelsOfShare(kChoices[c].tail, count, ranked.values.data() + 4 * (c - kFirstCentral));
+}
+
+const PixelCounts& AutoLevels::Counts() const
+{
+    if (!counts_)
+        counts_ = CountPixels(*image_);
+    return *counts_;
 }
 
 DisplayLevels AutoLevels::Levels(AutoContrast choice, const Timgbuffer& image, BufferRowOrder order) const
@@ -115,7 +145,7 @@ DisplayLevels AutoLevels::Levels(AutoContrast choice, const Timgbuffer& image, B
         case AutoContrast::ZScale:
             return ZScaleLevels(image, order);
         case AutoContrast::MinMax:
-            return {counts_.min, counts_.max};
+            return {range_.min, range_.max};
         default:
             break;
     }
@@ -127,7 +157,14 @@ DisplayLevels AutoLevels::Levels(AutoContrast choice, const Timgbuffer& image, B
 
 DisplayLevels AutomaticLevels(const Timgbuffer& image, AutoContrast choice, BufferRowOrder order)
 {
-    if (choice == AutoContrast::ZScale)
-        return ZScaleLevels(image, order);
-    return AutoLevels(image).Levels(choice, image, order);
+    switch (choice) {
+        case AutoContrast::ZScale:
+            return ZScaleLevels(image, order);
+        case AutoContrast::MinMax: {
+            const PixelRange range = RangeOfPixels(image);
+            return {range.min, range.max};
+        }
+        default:
+            return CentralLevels(image, NamesOf(choice).tail);
+    }
 }

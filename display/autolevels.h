@@ -32,10 +32,16 @@ std::optional<AutoContrast> AutoContrastFromName(std::string_view name);
 // zscale alone: reads only its samples. order tells which file row the buffer holds first.
 DisplayLevels ZScaleLevels(const Timgbuffer& image, BufferRowOrder order);
 
-// What a load is worth keeping: every pixel counted once, and the levels of Min/Max and
-// of each central share settled from the counts (32-bit pixels whose bins are wider than
-// one value are read once more for that). The choices are then answered without reading
-// the pixels again, zscale excepted.
+// What a load is worth keeping: the levels of Min/Max and of each central share, settled
+// from one selection of all their ranks (SelectRanks). The choices are then answered
+// without reading the pixels again, zscale excepted.
+//
+// The pixel counts come with the selection when it made them (8- and 16-bit pixels, and
+// 32-bit pixels whose sample misled it). Otherwise they are made on the first call of
+// Counts(), from the image given here, which must then still exist and hold the same
+// pixels (its rows may have been flipped). Counts() is const but fills them in on that
+// call: calls on one object from several threads at once must be serialised by the
+// caller (the viewer's single UI thread needs nothing).
 class AutoLevels {
 public:
     explicit AutoLevels(const Timgbuffer& image);
@@ -44,12 +50,16 @@ public:
     // since, as order tells), and is read only for zscale.
     DisplayLevels Levels(AutoContrast choice, const Timgbuffer& image, BufferRowOrder order) const;
 
-    const PixelCounts& Counts() const { return counts_; }
+    const PixelCounts& Counts() const;
 
 private:
-    PixelCounts counts_;
+    const Timgbuffer* image_;
+    mutable std::optional<PixelCounts> counts_;
+    PixelRange range_;
     DisplayLevels central_[4];  // 99.9, 99.5, 99, 98 percent
 };
 
-// One choice without keeping anything: for a single rendering such as a command-line tool's.
+// One choice without keeping anything: for a single rendering such as a command-line
+// tool's. Min/Max reads the pixels once for their range; a central share selects only its
+// own ranks.
 DisplayLevels AutomaticLevels(const Timgbuffer& image, AutoContrast choice, BufferRowOrder order);

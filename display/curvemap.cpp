@@ -1,4 +1,5 @@
 #include "display/curvemap.h"
+#include "display/vectorclones.h"
 
 #include <algorithm>
 #include <bit>
@@ -111,9 +112,9 @@ template <Stretch kStretch>
 // Compiled also for AVX2 and AVX-512, the widest form the processor has picked at run
 // time. Every caller, the single-value one included, goes through here, so that one
 // processor always gives the same index for the same value.
-__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) void
-MapRunAlongCurveForms(const CurveMapping& mapping, const std::uint8_t* pixels, std::int64_t count,
-                      std::int32_t pixelSize, std::uint8_t* out)
+VELMORA_VECTOR_CLONES void MapRunAlongCurveForms(const CurveMapping& mapping, const std::uint8_t* pixels,
+                                                 std::int64_t count, std::int32_t pixelSize,
+                                                 std::uint8_t* out)
 {
     switch (mapping.stretch) {
         case Stretch::SquareRoot:

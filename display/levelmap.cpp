@@ -1,4 +1,5 @@
 #include "display/levelmap.h"
+#include "display/vectorclones.h"
 
 #include <algorithm>
 #include <array>
@@ -136,8 +137,8 @@ template <typename Pixel>
 // Every pixel mapped by arithmetic, the whole image in one call and runs of pixels.
 // Compiled also for AVX2 and for AVX-512 (the x86-64-v4 level), the widest form the
 // processor has being picked at run time.
-__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) void
-MapRowsByArithmetic(const Timgbuffer& image, IntegerMapping mapping, std::uint8_t* rows, std::int64_t stride)
+VELMORA_VECTOR_CLONES void MapRowsByArithmetic(const Timgbuffer& image, IntegerMapping mapping,
+                                               std::uint8_t* rows, std::int64_t stride)
 {
     const std::uint8_t* data = image.Data.get();
     switch (image.PixelSize()) {
@@ -155,9 +156,9 @@ MapRowsByArithmetic(const Timgbuffer& image, IntegerMapping mapping, std::uint8_
     }
 }
 
-__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) void
-MapRunByArithmetic(const std::uint8_t* pixels, std::int64_t count, std::int32_t pixelSize,
-                   IntegerMapping mapping, std::uint8_t* out)
+VELMORA_VECTOR_CLONES void MapRunByArithmetic(const std::uint8_t* pixels, std::int64_t count,
+                                              std::int32_t pixelSize, IntegerMapping mapping,
+                                              std::uint8_t* out)
 {
     switch (pixelSize) {
         case 1:

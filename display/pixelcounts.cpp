@@ -1,9 +1,11 @@
 #include "display/pixelcounts.h"
+#include "display/vectorclones.h"
 
 #include <algorithm>
 #include <bit>
 #include <type_traits>
 
+#include "display/pixelbands.h"
 #include "display/pixelvalues.h"
 
 namespace {
@@ -15,11 +17,11 @@ constexpr int kMostBinBits = 16;  // at most 2^16 bins for 32-bit pixels
 constexpr std::int64_t kTables = 4;
 
 template <typename Pixel, typename BinOfValue>
-std::vector<std::uint32_t> Histogram(const Pixel* pixels, std::int64_t count, std::size_t binCount,
-                                     BinOfValue binOf)
+void AddToHistogram(const Pixel* pixels, std::int64_t count, std::size_t binCount, BinOfValue binOf,
+                    std::vector<std::uint32_t>& tables)
 {
     const std::int64_t tableCount = count >= static_cast<std::int64_t>(binCount) ? kTables : 1;
-    std::vector<std::uint32_t> tables(static_cast<std::size_t>(tableCount) * binCount);
+    tables.assign(static_cast<std::size_t>(tableCount) * binCount, 0);
     std::int64_t i = 0;
     if (tableCount == kTables)
         for (; i + kTables <= count; i += kTables)
@@ -31,7 +33,25 @@ std::vector<std::uint32_t> Histogram(const Pixel* pixels, std::int64_t count, st
         for (std::size_t b = 0; b < binCount; ++b)
             tables[b] += tables[static_cast<std::size_t>(t) * binCount + b];
     tables.resize(binCount);
-    return tables;
+}
+
+// Each band of the image counted into tables of its own, added up at the end.
+template <typename Pixel, typename BinOfValue>
+std::vector<std::uint32_t> Histogram(const Pixel* pixels, std::int64_t count, std::size_t binCount,
+                                     BinOfValue binOf)
+{
+    const std::size_t bands = pixelbands::BandCount(count);
+    std::vector<std::vector<std::uint32_t>> counted(bands);
+    // Reserved here, so that a lack of memory is an exception of the calling thread.
+    for (std::vector<std::uint32_t>& tables : counted)
+        tables.reserve(static_cast<std::size_t>(kTables) * binCount);
+    pixelbands::ForEachBand(count, bands, [&](std::size_t band, std::int64_t begin, std::int64_t end) {
+        AddToHistogram(pixels + begin, end - begin, binCount, binOf, counted[band]);
+    });
+    for (std::size_t band = 1; band < bands; ++band)
+        for (std::size_t b = 0; b < binCount; ++b)
+            counted[0][b] += counted[band][b];
+    return std::move(counted[0]);
 }
 
 // 8- and 16-bit pixels: a bin per value; the range is where the counts begin and end.
@@ -47,15 +67,10 @@ template <typename Pixel> void CountSmallValues(const Pixel* pixels, std::int64_
     counts.max = static_cast<std::int32_t>(counts.bins.rend() - last - 1);
 }
 
-struct Range {
-    std::int32_t low;
-    std::int32_t high;
-};
-
 // Branch-free, so that it vectorises; compiled also for AVX2 and AVX-512, the widest form
 // the processor has picked at run time.
-__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) Range
-RangeOf(const pixelvalues::AliasedInt32* pixels, std::int64_t count)
+template <typename Pixel>
+__attribute__((always_inline)) inline PixelRange BranchFreeRange(const Pixel* pixels, std::int64_t count)
 {
     std::int32_t low = pixels[0];
     std::int32_t high = pixels[0];
@@ -65,6 +80,37 @@ RangeOf(const pixelvalues::AliasedInt32* pixels, std::int64_t count)
         high = value > high ? value : high;
     }
     return {low, high};
+}
+
+VELMORA_VECTOR_CLONES PixelRange RangeOfBand(const std::uint8_t* pixels, std::int64_t count)
+{
+    return BranchFreeRange<std::uint8_t>(pixels, count);
+}
+
+VELMORA_VECTOR_CLONES PixelRange RangeOfBand(const pixelvalues::AliasedUint16* pixels, std::int64_t count)
+{
+    return BranchFreeRange<pixelvalues::AliasedUint16>(pixels, count);
+}
+
+VELMORA_VECTOR_CLONES PixelRange RangeOfBand(const pixelvalues::AliasedInt32* pixels, std::int64_t count)
+{
+    return BranchFreeRange<pixelvalues::AliasedInt32>(pixels, count);
+}
+
+// The bands' ranges joined.
+template <typename Pixel> PixelRange RangeOf(const Pixel* pixels, std::int64_t count)
+{
+    const std::size_t bands = pixelbands::BandCount(count);
+    std::vector<PixelRange> ranges(bands);
+    pixelbands::ForEachBand(count, bands, [&](std::size_t band, std::int64_t begin, std::int64_t end) {
+        ranges[band] = RangeOfBand(pixels + begin, end - begin);
+    });
+    PixelRange range = ranges[0];
+    for (const PixelRange& band : ranges) {
+        range.min = std::min(range.min, band.min);
+        range.max = std::max(range.max, band.max);
+    }
+    return range;
 }
 
 // 32-bit pixels: the range first, then bins of 2^shift values from the smallest, as
@@ -98,4 +144,12 @@ PixelCounts CountPixels(const Timgbuffer& image)
             CountSmallValues(pixels, count, counts);
     });
     return counts;
+}
+
+PixelRange RangeOfPixels(const Timgbuffer& image)
+{
+    PixelRange range;
+    pixelvalues::WithPixels(
+            image, [&range](const auto* pixels, std::int64_t count) { range = RangeOf(pixels, count); });
+    return range;
 }

@@ -23,6 +23,14 @@ struct PixelCounts {
     }
 };
 
+struct PixelRange {
+    std::int32_t min = 0;  // both 0 without pixels
+    std::int32_t max = 0;
+};
+
+// The smallest and the largest value, from one pass over the pixels (on every core).
+PixelRange RangeOfPixels(const Timgbuffer& image);
+
 // Reads every pixel once (twice for 32-bit pixels: the range first). An image without
-// readable pixels gives count 0 and no bins.
+// readable pixels gives count 0 and no bins. Large images are counted on every core.
 PixelCounts CountPixels(const Timgbuffer& image);
