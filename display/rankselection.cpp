@@ -7,7 +7,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+// GCC 12's AVX-512 headers start some results from a deliberately undefined register and
+// then warn about it once inlined: a known false alarm of theirs, silenced for them only.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <immintrin.h>
+#pragma GCC diagnostic pop
 #include <limits>
 #include <memory>
 #include <new>
