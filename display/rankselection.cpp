@@ -9,10 +9,14 @@
 #include <cstring>
 // GCC 12's AVX-512 headers start some results from a deliberately undefined register and
 // then warn about it once inlined: a known false alarm of theirs, silenced for them only.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <immintrin.h>
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 #include <limits>
 #include <memory>
 #include <new>
