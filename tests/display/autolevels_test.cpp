@@ -14,9 +14,12 @@
 #include "display/orderstatistics.h"
 #include "display/pixelvalues.h"
 #include "render_reference.h"
+#include "sorted_pixels.h"
 
 namespace {
 using display_test::FillImage;
+using display_test::Percentile;
+using display_test::SortedPixels;
 
 constexpr std::int32_t kMin32 = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t kMax32 = std::numeric_limits<std::int32_t>::max();
@@ -24,30 +27,6 @@ constexpr std::int32_t kMax32 = std::numeric_limits<std::int32_t>::max();
 constexpr AutoContrast kCentral[] = {AutoContrast::Central999, AutoContrast::Central995,
                                      AutoContrast::Central99, AutoContrast::Central98};
 constexpr std::int64_t kTailHundredths[] = {5, 25, 50, 100};  // hundredths of a percent
-
-std::vector<std::int64_t> SortedPixels(const Timgbuffer& image)
-{
-    std::vector<std::int64_t> values;
-    for (std::int64_t k = 0; k < pixelvalues::ReadableCount(image); ++k)
-        values.push_back(pixelvalues::ValueAt(image, k));
-    std::sort(values.begin(), values.end());
-    return values;
-}
-
-// numpy.percentile's linear method on the sorted pixels, percentile q in hundredths of a
-// percent, rounded half to even: the place q (n - 1) / 10000 split into whole and part in
-// integers, the step to the next value in extended precision, which holds the product and
-// a result of exactly one half exactly.
-std::int32_t Percentile(const std::vector<std::int64_t>& sorted, std::int64_t q)
-{
-    const std::int64_t scaled = q * static_cast<std::int64_t>(sorted.size() - 1);
-    const auto below = static_cast<std::size_t>(scaled / 10000);
-    const std::int64_t part = scaled % 10000;
-    long double value = static_cast<long double>(sorted[below]);
-    if (part > 0)
-        value += static_cast<long double>((sorted[below + 1] - sorted[below]) * part) / 10000.0L;
-    return static_cast<std::int32_t>(std::nearbyint(value));
-}
 
 struct RandomImages {
     const char* what;

@@ -17,9 +17,12 @@
 #include "display/pixelvalues.h"
 #include "display/rankselection.h"
 #include "render_reference.h"
+#include "sorted_pixels.h"
 
 namespace {
 using display_test::FillImage;
+using display_test::Percentile;
+using display_test::SortedPixels;
 
 constexpr std::int32_t kMin32 = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t kMax32 = std::numeric_limits<std::int32_t>::max();
@@ -28,15 +31,6 @@ constexpr std::int32_t kMax32 = std::numeric_limits<std::int32_t>::max();
 constexpr std::int32_t kWidth = 512;
 constexpr std::int32_t kHeight = 512;
 constexpr std::int64_t kCount = std::int64_t {kWidth} * kHeight;
-
-std::vector<std::int64_t> SortedPixels(const Timgbuffer& image)
-{
-    std::vector<std::int64_t> values(static_cast<std::size_t>(pixelvalues::ReadableCount(image)));
-    for (std::size_t k = 0; k < values.size(); ++k)
-        values[k] = pixelvalues::ValueAt(image, static_cast<std::int64_t>(k));
-    std::sort(values.begin(), values.end());
-    return values;
-}
 
 // The ranks the central levels need, both ends, the middle and a few more.
 std::vector<std::int64_t> RanksOf(std::int64_t count)
@@ -187,19 +181,10 @@ TEST_P(SelectRanksOfWidePixels, AutoLevelsEqualTheSortedPixels)
                                                              {AutoContrast::Central995, 25},
                                                              {AutoContrast::Central99, 50},
                                                              {AutoContrast::Central98, 100}};
-    const auto percentile = [&sorted](std::int64_t q) {
-        const std::int64_t scaled = q * static_cast<std::int64_t>(sorted.size() - 1);
-        const auto below = static_cast<std::size_t>(scaled / 10000);
-        const std::int64_t part = scaled % 10000;
-        long double value = static_cast<long double>(sorted[below]);
-        if (part > 0)
-            value += static_cast<long double>((sorted[below + 1] - sorted[below]) * part) / 10000.0L;
-        return static_cast<std::int32_t>(std::nearbyint(value));
-    };
     for (const auto& [choice, tail] : central) {
         const DisplayLevels got = levels.Levels(choice, image, BufferRowOrder::LastFileRowFirst);
-        EXPECT_EQ(got.lower, percentile(tail)) << AutoContrastName(choice);
-        EXPECT_EQ(got.upper, percentile(10000 - tail)) << AutoContrastName(choice);
+        EXPECT_EQ(got.lower, Percentile(sorted, tail)) << AutoContrastName(choice);
+        EXPECT_EQ(got.upper, Percentile(sorted, 10000 - tail)) << AutoContrastName(choice);
         const DisplayLevels alone = AutomaticLevels(image, choice, BufferRowOrder::LastFileRowFirst);
         EXPECT_EQ(alone.lower, got.lower) << AutoContrastName(choice);
         EXPECT_EQ(alone.upper, got.upper) << AutoContrastName(choice);
