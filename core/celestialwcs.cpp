@@ -43,6 +43,13 @@ bool CountsAxes(std::string_view card)
     return card.substr(0, 8) == "NAXIS   " || card.substr(0, 7) == "WCSAXES";
 }
 
+// Nothing but blanks, or a comment, from column i on.
+bool OnlyCommentFrom(std::string_view card, std::size_t i)
+{
+    i = std::min(card.find_first_not_of(' ', i), card.size());
+    return i == card.size() || card[i] == '/';
+}
+
 // The value of a NAXIS card that is a plain integer (as wcslib reads it), at most kMaxAxes.
 std::optional<int> PlainAxisCount(std::string_view card)
 {
@@ -58,8 +65,7 @@ std::optional<int> PlainAxisCount(std::string_view card)
         value = value * 10 + (card[i] - '0');
     if (i == firstDigit)
         return std::nullopt;
-    i = std::min(card.find_first_not_of(' ', i), card.size());
-    if (i != card.size() && card[i] != '/')
+    if (!OnlyCommentFrom(card, i))
         return std::nullopt;
     return negative ? -value : value;
 }
@@ -74,26 +80,31 @@ std::string AxisCountCard(int axes)
     return card;
 }
 
-// A value that opens a quoted string and does not close it in its card. wcslib's scanner
-// lets a string run on through the line ends into the following cards and then copies
-// it into a buffer of one card's length.
-bool HasUnclosedString(std::string_view card)
+// Where the quoted string value of a card (columns 9 on "=", blanks, a quote) closes:
+// the column of its closing quote (a doubled quote stands for one inside the string),
+// npos when it runs to the card's end; none for a card without a string value.
+std::optional<std::size_t> ClosingQuote(std::string_view card)
 {
     if (card.substr(8, 2) != "= ")
-        return false;
+        return std::nullopt;
     std::size_t i = card.find_first_not_of(' ', 10);
     if (i == std::string_view::npos || card[i] != '\'')
-        return false;
+        return std::nullopt;
     for (++i; i < card.size(); ++i) {
         if (card[i] != '\'')
             continue;
         if (i + 1 < card.size() && card[i + 1] == '\'')
-            ++i;  // a doubled quote stands for one inside the string
+            ++i;
         else
-            return false;
+            return i;
     }
-    return true;
+    return std::string_view::npos;
 }
+
+// A value that opens a quoted string and does not close it in its card. wcslib's scanner
+// lets a string run on through the line ends into the following cards and then copies
+// it into a buffer of one card's length.
+bool HasUnclosedString(std::string_view card) { return ClosingQuote(card) == std::string_view::npos; }
 
 // "=" and nothing but blanks: an undefined value. wcslib's scanner would look for the
 // value on the next card (and read a string that starts there on into the cards after).
@@ -131,27 +142,15 @@ bool HasRealValue(std::string_view card)
         if (digits() == 0)
             i = exponent;  // not an exponent: what follows is not blank, so the value is refused
     }
-    i = std::min(card.find_first_not_of(' ', i), card.size());
-    return i == card.size() || card[i] == '/';
+    return OnlyCommentFrom(card, i);
 }
 
 // Columns 9 on hold "=", blanks, a quoted string closed in the card, and then only
 // blanks or a comment.
 bool HasStringValue(std::string_view card)
 {
-    if (card.substr(8, 2) != "= ")
-        return false;
-    std::size_t i = card.find_first_not_of(' ', 10);
-    if (i == std::string_view::npos || card[i] != '\'')
-        return false;
-    for (++i; i < card.size(); ++i) {
-        if (card[i] == '\'' && i + 1 < card.size() && card[i + 1] == '\'')
-            ++i;
-        else if (card[i] == '\'')
-            break;
-    }
-    i = std::min(card.find_first_not_of(' ', i + 1), card.size());
-    return i == card.size() || card[i] == '/';
+    const std::optional<std::size_t> closing = ClosingQuote(card);
+    return closing && *closing != std::string_view::npos && OnlyCommentFrom(card, *closing + 1);
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
