@@ -4,6 +4,8 @@
 #include <cstring>
 #include <limits>
 
+#include "display/pixelvalues.h"
+
 namespace {
 bool IsReadablePixelSize(std::int32_t size) { return size == 1 || size == 2 || size == 4; }
 
@@ -95,8 +97,7 @@ void DisplayMapping::MapRun(const std::uint8_t* pixels, std::int64_t count, std:
 void DisplayMapping::MapRows(const Timgbuffer& image, std::uint8_t* rows, std::int64_t stride) const
 {
     const std::int32_t size = image.PixelSize();
-    if (image.Data == nullptr || image.Width <= 0 || image.Height <= 0 || size != pixelSize_
-        || !IsReadablePixelSize(size))
+    if (size != pixelSize_ || pixelvalues::ReadableCount(image) == 0)
         return;
     if (stretch_ == Stretch::Linear) {
         MapIndexRows(image, levels_, rows, stride, method_);

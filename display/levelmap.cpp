@@ -1,11 +1,12 @@
 #include "display/levelmap.h"
-#include "display/vectorclones.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <cstring>
 #include <limits>
+
+#include "display/indextable.h"
+#include "display/pixelvalues.h"
+#include "display/vectorclones.h"
 
 namespace {
 
@@ -73,9 +74,8 @@ inline std::uint8_t IndexOf(const IntegerMapping& m, std::int32_t value)
     return IndexOfDifference(m, value > m.lower ? std::min(difference, m.cap) : 0);
 }
 
-// Pixel memory is read through types that may alias its bytes.
-using AliasedUint16 = std::uint16_t __attribute__((may_alias));
-using AliasedInt32 = std::int32_t __attribute__((may_alias));
+using pixelvalues::AliasedInt32;
+using pixelvalues::AliasedUint16;
 
 // 8- and 16-bit pixels take few enough values to map each one once per rendering.
 std::vector<std::uint8_t> IndexTable(const IntegerMapping& mapping, std::int32_t pixelSize)
@@ -86,34 +86,14 @@ std::vector<std::uint8_t> IndexTable(const IntegerMapping& mapping, std::int32_t
     return table;
 }
 
-template <typename Pixel>
-void MapRunThroughTable(const std::uint8_t* pixels, std::int64_t count, const std::uint8_t* table,
-                        std::uint8_t* out)
-{
-    const auto* in = reinterpret_cast<const Pixel*>(pixels);
-    // A block of pixels is read before its indices are written in one store: reads
-    // waiting behind single-byte writes at the same offset within a page cost twice.
-    constexpr std::int64_t kBlock = 8;
-    std::int64_t c = 0;
-    for (; c + kBlock <= count; c += kBlock) {
-        std::array<std::uint8_t, kBlock> indices;
-        for (std::int64_t k = 0; k < kBlock; ++k)
-            indices[k] = table[in[c + k]];
-        std::memcpy(out + c, indices.data(), kBlock);
-    }
-    for (; c < count; ++c)
-        out[c] = table[in[c]];
-}
-
-template <typename Pixel>
 void MapRowsThroughTable(const Timgbuffer& image, const IntegerMapping& mapping, std::uint8_t* rows,
                          std::int64_t stride)
 {
-    const std::vector<std::uint8_t> table = IndexTable(mapping, sizeof(Pixel));
-    const std::int64_t rowBytes = std::int64_t {image.Width} * std::int64_t {sizeof(Pixel)};
+    const std::int32_t size = image.PixelSize();
+    const std::vector<std::uint8_t> table = IndexTable(mapping, size);
+    const std::int64_t rowBytes = std::int64_t {image.Width} * size;
     for (std::int64_t r = 0; r < image.Height; ++r)
-        MapRunThroughTable<Pixel>(image.Data.get() + r * rowBytes, image.Width, table.data(),
-                                  rows + r * stride);
+        LookUpIndices(table, image.Data.get() + r * rowBytes, image.Width, size, rows + r * stride);
 }
 
 // The arithmetic pass over one pixel type, inlined into each processor form below.
@@ -228,10 +208,8 @@ void LinearRunMapper::MapRun(const std::uint8_t* pixels, std::int64_t count, std
 {
     if (count <= 0 || (pixelSize_ != 1 && pixelSize_ != 2 && pixelSize_ != 4))
         return;
-    if (!table_.empty() && pixelSize_ == 1)
-        MapRunThroughTable<std::uint8_t>(pixels, count, table_.data(), out);
-    else if (!table_.empty())
-        MapRunThroughTable<AliasedUint16>(pixels, count, table_.data(), out);
+    if (!table_.empty())
+        LookUpIndices(table_, pixels, count, pixelSize_, out);
     else
         MapRunByArithmetic(pixels, count, pixelSize_, MakeIntegerMapping(mapping_), out);
 }
@@ -239,17 +217,14 @@ void LinearRunMapper::MapRun(const std::uint8_t* pixels, std::int64_t count, std
 void MapIndexRows(const Timgbuffer& image, const LevelMapping& mapping, std::uint8_t* rows,
                   std::int64_t stride, MappingMethod method)
 {
-    const std::int32_t size = image.PixelSize();
-    if (image.Data == nullptr || image.Width <= 0 || image.Height <= 0
-        || (size != 1 && size != 2 && size != 4))
+    if (pixelvalues::ReadableCount(image) == 0)
         return;  // nothing to read: the picture stays index 0
+    const std::int32_t size = image.PixelSize();
     const IntegerMapping integers = MakeIntegerMapping(mapping);
     if (method == MappingMethod::Fastest)
         method = ArithmeticOutrunsTable() ? MappingMethod::Arithmetic : MappingMethod::Table;
-    if (method == MappingMethod::Table && size == 1)
-        MapRowsThroughTable<std::uint8_t>(image, integers, rows, stride);
-    else if (method == MappingMethod::Table && size == 2)
-        MapRowsThroughTable<AliasedUint16>(image, integers, rows, stride);
+    if (method == MappingMethod::Table && size != 4)
+        MapRowsThroughTable(image, integers, rows, stride);
     else
         MapRowsByArithmetic(image, integers, rows, stride);
 }

@@ -22,8 +22,7 @@ void PictureTiles::Show(const Timgbuffer& image, std::int32_t lower, std::int32_
     ShowLevels(lower, upper, palette, stretch);
 }
 
-void PictureTiles::ShowLevels(std::int32_t lower, std::int32_t upper, const Palette& palette,
-                              Stretch stretch)
+void PictureTiles::ShowLevels(std::int32_t lower, std::int32_t upper, const Palette& palette, Stretch stretch)
 {
     if (source_.image == nullptr)
         return;
@@ -97,7 +96,8 @@ void PictureTiles::LayOut(QPoint index, TileLayout& layout) const
     }
     // Without pixels to read (none held, or of a size the mapping does not read), every
     // column shows index 0, like a padding column.
-    const std::int64_t readable = source_.data != nullptr && mapping_ && mapping_->ReadsPixels() ? source_.width : 0;
+    const std::int64_t readable
+            = source_.data != nullptr && mapping_ && mapping_->ReadsPixels() ? source_.width : 0;
     layout.columns.clear();
     layout.columnOf.resize(static_cast<std::size_t>(layout.rect.width()));
     for (int x = 0; x < layout.rect.width(); ++x) {

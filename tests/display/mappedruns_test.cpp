@@ -66,7 +66,7 @@ TEST(MappedRuns, EveryPixelAsMapIndexRowsMapsIt)
             std::vector<std::uint8_t> run(static_cast<std::size_t>(width));
             for (int r = 0; r < height; ++r) {
                 mapper.MapRun(image.Data.get() + std::int64_t {r} * width * image.PixelSize(), width,
-                                 run.data());
+                              run.data());
                 EXPECT_TRUE(std::equal(run.begin(), run.end(), rows.begin() + r * stride))
                         << kind.bytesPerPixel << "-byte row " << r << " of sample " << sample;
                 for (int c = 0; c < width; ++c)

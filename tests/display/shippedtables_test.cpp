@@ -20,7 +20,8 @@ TEST(ShippedColorTables, InstalledBesideTheProgramsBinFolder)
     prefix.Write("share/velmora/colortables/a.pal", "x");
     prefix.Write("share/velmora/colortables/notes.txt", "x");
     const std::string bin = prefix.PathOf("bin") + "/";
-    const std::string folder = fs::weakly_canonical(prefix.PathOf("share/velmora/colortables")).string() + "/";
+    const std::string folder
+            = fs::weakly_canonical(prefix.PathOf("share/velmora/colortables")).string() + "/";
     EXPECT_EQ(ShippedColorTableFolder(bin), folder);
     EXPECT_EQ(ShippedColorTables(bin), (std::vector<std::string> {folder + "a.pal", folder + "b.pal"}));
     EXPECT_EQ(FindColorTable("a", bin), folder + "a.pal");
