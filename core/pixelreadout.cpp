@@ -30,8 +30,7 @@ PixelReadout ImageReadout::Read(const Timgbuffer& buffer, BufferRowOrder order, 
         readout.status = ReadoutStatus::OutsideImage;
         return readout;
     }
-    const std::int32_t row = order == BufferRowOrder::FirstFileRowFirst ? y : buffer.Height - y + 1;
-    const std::uint8_t* pixel = buffer.PixelAddress(x, row);
+    const std::uint8_t* pixel = buffer.PixelAddress(x, FileRowOf(order, y, buffer.Height));
     if (pixel == nullptr)
         return readout;  // sizes that describe more than the memory held
     readout.status = ReadoutStatus::Ok;

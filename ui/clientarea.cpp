@@ -6,7 +6,6 @@
 #include <algorithm>
 
 namespace {
-constexpr int kWheelStep = 120;  // QWheelEvent::angleDelta of one step
 constexpr int kStepsPerView = 10;
 constexpr int kSmallestStep = 20;
 }  // namespace
@@ -33,7 +32,8 @@ void TClientArea::wheelEvent(QWheelEvent* event)
     QScrollBar* bar = across ? horizontalScrollBar() : verticalScrollBar();
     const int extent = across ? viewport()->width() : viewport()->height();
     const int step = std::max(extent / kStepsPerView, kSmallestStep);
-    const int distance = pixelDistance != 0 ? pixelDistance : angleDistance * step / kWheelStep;
+    const int distance
+            = pixelDistance != 0 ? pixelDistance : angleDistance * step / QWheelEvent::DefaultDeltasPerStep;
     bar->setValue(bar->value() - distance);
     event->accept();
 }

@@ -449,7 +449,8 @@ void TMainform::FarbtabelleLaden1Click()
     if (!ColorTableDialog.Execute())
         return;
     PaletteColours table {};
-    if (!ReadChosenColorTable(ColorTableDialog.FileName, table, Invertiert1->isChecked(), ProgramDirectory())) {
+    if (!ReadChosenColorTable(ColorTableDialog.FileName, table, Invertiert1->isChecked(),
+                              ProgramDirectory())) {
         ShowMessage(kColorTableFailedMessage);
         return;
     }
@@ -503,7 +504,6 @@ void TMainform::UpdateHistogram()
         HistogramWindow->ShowHistogram(MakeValueHistogram(LevelsOfLoad().Counts()));
         histogramMade_ = true;
     }
-    HistogramWindow->ShowLevels(ShownLevels);
 }
 
 const AutoLevels& TMainform::LevelsOfLoad()
@@ -539,7 +539,6 @@ void TMainform::ShowCurrentImage()
     else
         ImageWindow->ShowImage(*ImageBuffer, levels.lower, levels.upper);
     PixelsShown = true;
-    ShownLevels = levels;
     HistogramWindow->ShowLevels(levels);
 }
 
@@ -547,11 +546,7 @@ void TMainform::ShowReadout(std::optional<QPoint> pixel)
 {
     std::string text;
     if (pixel) {
-        // Buffer row r holds file row r, or Height - r + 1 when the last file row is first;
-        // FITS y counts file rows.
-        const std::int32_t row = pixel->y() + 1;
-        const std::int32_t y
-                = RowOrder == BufferRowOrder::FirstFileRowFirst ? row : ImageBuffer->Height - row + 1;
+        const std::int32_t y = FileRowOf(RowOrder, pixel->y() + 1, ImageBuffer->Height);
         text = StatusText(Readout.Read(*ImageBuffer, RowOrder, pixel->x() + 1, y));
     }
     ReadoutPanel->setText(QString::fromStdString(text));

@@ -128,8 +128,8 @@ public:
     // State of the run.
     std::unique_ptr<Timgbuffer> ImageBuffer;
     std::unique_ptr<TConfigOptions> ConfigOptions;
-    // The one image window, none until the first successful load; the client area
-    // deletes it with this window.
+    // The one image window, none until the first successful load; the destructor deletes
+    // it first.
     Timgform1* ImageWindow = nullptr;
     // The screen's hardware palette size, the colour table and what is on display.
     std::int32_t PaletteSize = 0;
@@ -149,8 +149,6 @@ public:
     std::optional<DisplayLevels> ChosenLevels;
     // The last automatic choice made, for "Bei jedem Laden anwenden".
     std::optional<AutoContrast> LastAutoChoice;
-    // The levels the picture was last shown with.
-    DisplayLevels ShownLevels;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

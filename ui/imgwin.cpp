@@ -20,8 +20,6 @@ namespace {
 // Tiles this far beyond the visible part are kept, so that small scroll steps find the
 // picture made.
 constexpr int kKeptMargin = PictureTiles::kTileSize;
-// One step of the wheel, in the units of QWheelEvent::angleDelta.
-constexpr int kWheelStep = 120;
 
 // The viewport area leaves beside its scroll bars once a window of size at its top-left
 // has made them come or go (the area shows them a moment later).
@@ -208,9 +206,10 @@ void Timgform1::PaintBox1Wheel(QWheelEvent& event)
     pointer_ = event.globalPosition();
     const QPoint delta = event.angleDelta();
     wheelAngle_ += delta.y() != 0 ? delta.y() : delta.x();
-    for (; wheelAngle_ >= kWheelStep; wheelAngle_ -= kWheelStep)
+    constexpr int step = QWheelEvent::DefaultDeltasPerStep;
+    for (; wheelAngle_ >= step; wheelAngle_ -= step)
         ZoomAt(ZoomStepIn(display_.Picture.Zoom()), PaintBox1->mapFromGlobal(event.globalPosition()));
-    for (; wheelAngle_ <= -kWheelStep; wheelAngle_ += kWheelStep)
+    for (; wheelAngle_ <= -step; wheelAngle_ += step)
         ZoomAt(ZoomStepOut(display_.Picture.Zoom()), PaintBox1->mapFromGlobal(event.globalPosition()));
 }
 

@@ -47,8 +47,7 @@ int main(int argc, char** argv)
     TVelmoraApplication application(argc, argv);
     SetUpApplication();
 
-    // The header window is handed to the main window, which outlives it in neither
-    // direction: both end with main.
+    // Declared first, the header window outlives the main window that refers to it.
     TFitsinfoform Fitsinfoform;
     TMainform Mainform(Fitsinfoform);
     Mainform.showMaximized();

@@ -31,6 +31,8 @@ bool DispatchGuarded(const std::function<bool()>& dispatch)
     return false;
 }
 
+namespace {
+// Loads Qt's German translation of its own texts, once.
 void UseGermanForQtsOwnTexts()
 {
     const QString name = QStringLiteral("velmora-qtbase-de");
@@ -44,6 +46,7 @@ void UseGermanForQtsOwnTexts()
     else
         delete translator;  // without Qt's translations its dialogs speak English
 }
+}  // namespace
 
 void SetUpApplication()
 {

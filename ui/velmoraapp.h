@@ -27,6 +27,3 @@ void SetUpApplication();
 // True when a windowing system is named: DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM set
 // and not empty. Qt aborts when it finds none; the program says so and stops instead.
 bool HasDisplayEnvironment();
-
-// Loads Qt's German translation of its own texts, once.
-void UseGermanForQtsOwnTexts();

@@ -206,15 +206,15 @@ TEST_F(Contrast, EachAutomaticChoiceSetsLevelsLabelsBarsAndPicture)
         // Back to the bars' own levels first, so that every choice moves them.
         Bar("Upperscrollbar")->setValue(100);
         Bar("LowerScrollBar")->setValue(0);
-        const qint64 before = ShownPictureKey(form->Display);
+        const std::uint64_t before = form->Display.Picture.Renderings();
         AutoEntry(choice)->trigger();
         ExpectLevelsShown(expected, AutoContrastLabel(choice));
-        const qint64 oneRendering = ShownPictureKey(form->Display) - before;
+        const std::uint64_t oneRendering = form->Display.Picture.Renderings() - before;
         EXPECT_GT(oneRendering, 0);
         // A rendering at the bars' levels colours as many tiles: the choice rendered once.
-        const qint64 again = ShownPictureKey(form->Display);
+        const std::uint64_t again = form->Display.Picture.Renderings();
         Bar("Upperscrollbar")->setValue(Bar("Upperscrollbar")->value() == 100 ? 99 : 100);
-        EXPECT_EQ(ShownPictureKey(form->Display) - again, oneRendering) << AutoContrastLabel(choice);
+        EXPECT_EQ(form->Display.Picture.Renderings() - again, oneRendering) << AutoContrastLabel(choice);
     }
     std::sort(seen.begin(), seen.end());
     EXPECT_EQ(std::unique(seen.begin(), seen.end()), seen.end()) << "the sky tells all six choices apart";
@@ -407,9 +407,7 @@ TEST_F(ContrastColourTables, UnreadableOrCancelledTableChangesNothing)
     const Palette cool = form->Display.DisplayPalette;
     const QImage picture = Picture();
     const std::string unreadable[] = {
-            files.Write("broken.pal", "not a colour table\n1 2 3\n"),
-            Path("missing.pal"),
-            files.Path(),
+            files.Write("broken.pal", "not a colour table\n1 2 3\n"), Path("missing.pal"), files.Path(),
             "/proc/self/mem",  // opens, then fails to read
     };
     for (const std::string& name : unreadable) {

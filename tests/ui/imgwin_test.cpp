@@ -131,7 +131,7 @@ TEST_F(ImageWindow, RepaintDrawsTheSameBitmapWithoutRenderingAgain)
 {
     auto* window = new Timgform1(&area, display);
     window->ShowImage(image, 0, 255);
-    const qint64 shown = ShownPictureKey(display);
+    const std::uint64_t shown = display.Picture.Renderings();
     const QImage before = Grab(*window->PaintBox1);
 
     PaintCounter paints(window->PaintBox1);
@@ -140,7 +140,7 @@ TEST_F(ImageWindow, RepaintDrawsTheSameBitmapWithoutRenderingAgain)
     window->showNormal();
     QTest::qWait(20);
     EXPECT_GE(paints.count, 1);
-    EXPECT_EQ(ShownPictureKey(display), shown);
+    EXPECT_EQ(display.Picture.Renderings(), shown);
     EXPECT_EQ(Grab(*window->PaintBox1), before);
 }
 
@@ -180,12 +180,12 @@ TEST_F(ImageWindow, MouseButtonsOnThePictureChangeNothing)
     auto* window = new Timgform1(&area, display);
     window->ShowImage(image, 0, 255);
     const QRect geometry = window->geometry();
-    const qint64 shown = ShownPictureKey(display);
+    const std::uint64_t shown = display.Picture.Renderings();
     QTest::mousePress(window->PaintBox1, Qt::LeftButton, {}, QPoint(3, 3));
     QTest::mouseMove(window->PaintBox1, QPoint(40, 40));
     QTest::mouseRelease(window->PaintBox1, Qt::LeftButton, {}, QPoint(40, 40));
     EXPECT_EQ(window->geometry(), geometry);
-    EXPECT_EQ(ShownPictureKey(display), shown);
+    EXPECT_EQ(display.Picture.Renderings(), shown);
     EXPECT_FALSE(window->isMinimized());
 }
 
@@ -193,14 +193,12 @@ TEST_F(ImageWindow, ShownPictureOutlivesTheWindow)
 {
     auto* window = new Timgform1(&area, display);
     window->ShowImage(image, 0, 255);
-    const qint64 shown = ShownPictureKey(display);
+    const std::uint64_t shown = display.Picture.Renderings();
     delete window;
-    EXPECT_EQ(ShownPictureKey(display), shown);
+    EXPECT_EQ(display.Picture.Renderings(), shown);
     EXPECT_EQ(display.Picture.PictureHeight(), 5);
 }
-}  // namespace
 
-namespace {
 // How many tiles meet the part of the window's picture that area shows.
 int TilesShown(const Timgform1& window, const QMdiArea& area)
 {
@@ -219,19 +217,17 @@ TEST_F(ImageWindow, RendersOnlyThePartTheAreaShows)
     window->ShowImage(image, 0, 255);
     const int shown = TilesShown(*window, area);
     ASSERT_LT(shown, 3000 * 2000 / (128 * 128) / 4) << "a small part of the picture is shown";
-    EXPECT_EQ(ShownPictureKey(display), shown);
+    EXPECT_EQ(display.Picture.Renderings(), shown);
 
     window->ShowLevels(10, 200);  // a contrast step colours the same part anew
-    EXPECT_EQ(ShownPictureKey(display), 2 * shown);
+    EXPECT_EQ(display.Picture.Renderings(), 2 * shown);
     const QImage corner = window->PaintBox1->grab(QRect(0, 0, 16, 4)).toImage();  // a part kept
     EXPECT_EQ(GreyAt(corner, 3, 0), std::lround((30 - 10) * float(255.0L / 190)));
 
     window->PaintBox1->repaint();
-    EXPECT_EQ(ShownPictureKey(display), 2 * shown);
+    EXPECT_EQ(display.Picture.Renderings(), 2 * shown);
 }
-}  // namespace
 
-namespace {
 TEST_F(ImageWindow, ZoomWhileMinimisedOrMaximisedSizesTheRestoredWindow)
 {
     auto* window = new Timgform1(&area, display);

@@ -250,7 +250,7 @@ TEST_F(MainWindow, FailedFitsLoadLeavesPictureCaptionAndListingAlone)
 {
     Load(WriteFits("good.fit", Ramp(kObservationCards)));
     const QImage picture = Picture();
-    const qint64 bitmap = ShownPictureKey(form->Display);
+    const std::uint64_t bitmap = form->Display.Picture.Renderings();
     const int rows = infoform->RowCount();
     const QString keyword = infoform->Cell(0, 8);
     const std::string lastDir = form->LastDir;
@@ -280,7 +280,7 @@ TEST_F(MainWindow, FailedFitsLoadLeavesPictureCaptionAndListingAlone)
 
     EXPECT_EQ(WindowCount(), 1);
     EXPECT_EQ(Caption(), "good.fit 2003-10-5 21:7");
-    EXPECT_EQ(ShownPictureKey(form->Display), bitmap) << "not rendered again";
+    EXPECT_EQ(form->Display.Picture.Renderings(), bitmap) << "not rendered again";
     EXPECT_EQ(Picture(), picture);
     EXPECT_EQ(infoform->RowCount(), rows);
     EXPECT_EQ(infoform->Cell(0, 8), keyword);
@@ -372,7 +372,7 @@ TEST_F(MainWindow, LoadFailuresNameTheReaderTheFileNameChose)
 
 TEST_F(MainWindow, ControlsBeforeTheFirstLoadOnlyMoveThemselves)
 {
-    const qint64 bitmap = ShownPictureKey(form->Display);
+    const std::uint64_t bitmap = form->Display.Picture.Renderings();
     Bar("Upperscrollbar")->setValue(30);
     QTest::mouseClick(Bar("LowerScrollBar"), Qt::LeftButton, {}, QPoint(116, 6));  // right arrow
     Flip()->click();
@@ -382,7 +382,7 @@ TEST_F(MainWindow, ControlsBeforeTheFirstLoadOnlyMoveThemselves)
     EXPECT_EQ(LabelText("LblUpper"), "100");
     EXPECT_EQ(LabelText("LblLower"), "0");
     EXPECT_EQ(WindowCount(), 0);
-    EXPECT_EQ(ShownPictureKey(form->Display), bitmap);
+    EXPECT_EQ(form->Display.Picture.Renderings(), bitmap);
     EXPECT_TRUE(boxes.messages.empty() && boxes.errors.empty());
 }
 
@@ -396,12 +396,12 @@ TEST_F(MainWindow, UncheckedFlipShowsTheFileRowsBottomUp)
 TEST_F(MainWindow, EveryFlipClickRendersTheRowsReversed)
 {
     Load(WriteFits("m31.fit", Ramp()));
-    const qint64 before = ShownPictureKey(form->Display);
+    const std::uint64_t before = form->Display.Picture.Renderings();
     ExpectRampPicture(Picture(), true);
 
     Flip()->click();
     EXPECT_FALSE(Flip()->isChecked());
-    EXPECT_NE(ShownPictureKey(form->Display), before) << "rendered anew";
+    EXPECT_NE(form->Display.Picture.Renderings(), before) << "rendered anew";
     ExpectRampPicture(Picture(), false);
 
     Flip()->click();
@@ -412,10 +412,10 @@ TEST_F(MainWindow, EveryFlipClickRendersTheRowsReversed)
 TEST_F(MainWindow, ScrollBarsSetTheLevelsAndRenderAgain)
 {
     Load(WriteFits("m31.fit", Ramp()));
-    const qint64 before = ShownPictureKey(form->Display);
+    const std::uint64_t before = form->Display.Picture.Renderings();
     Bar("Upperscrollbar")->setValue(50);  // 255 × 0.25 = 63.75 → 64
     EXPECT_EQ(LabelText("LblUpper"), "64");
-    EXPECT_NE(ShownPictureKey(form->Display), before);
+    EXPECT_NE(form->Display.Picture.Renderings(), before);
     // Values from 64 up are white now; 40 maps to round(40 × 255/64) = 159.
     EXPECT_EQ(GreyAt(Picture(), 4, 0), 159);
     EXPECT_EQ(GreyAt(Picture(), 0, 2), 255);

@@ -64,4 +64,3 @@ void WhenModalShown(std::function<void(QWidget*)> act)
     poll->start();
 }
 
-qint64 ShownPictureKey(const DisplayState& display) { return qint64(display.Picture.Renderings()); }

@@ -87,6 +87,3 @@ void WhenModalShown(std::function<void(QWidget*)> act);
 // Readable QString values in test failure messages.
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
-// Tells renderings of display's picture apart: every rendering of a part of the picture
-// gives a new key, painting what was rendered before keeps it. 0 before the first.
-qint64 ShownPictureKey(const DisplayState& display);
