@@ -4,7 +4,6 @@
 
 #include <QImage>
 
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -15,6 +14,7 @@
 #include "display/colortable.h"
 #include "display/displaymapping.h"
 #include "display/levels.h"
+#include "display/pixelvalues.h"
 #include "tests/common/files.h"
 #include "tests/display/render_reference.h"
 #include "tests/tools/program_run.h"
@@ -144,8 +144,7 @@ TEST_F(VelmoraRender, AutomaticLevelsStretchAndColourTable)
     image.FlipVertical();  // as "Flip" starts checked
     for (int y = 0; y < image.Height; ++y)
         for (int x = 0; x < image.Width; ++x) {
-            std::uint16_t value = 0;
-            std::memcpy(&value, image.Data.get() + 2 * (std::size_t(y) * image.Width + x), 2);
+            const std::int32_t value = pixelvalues::ValueAt(image, std::int64_t {y} * image.Width + x);
             ASSERT_EQ(picture.pixel(x, y), colours[mapping.IndexOf(value)]) << "at " << x << ", " << y;
         }
 }
