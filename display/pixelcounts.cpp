@@ -5,8 +5,8 @@
 #include <bit>
 #include <type_traits>
 
-#include "display/pixelbands.h"
 #include "display/pixelvalues.h"
+#include "support/pixelbands.h"
 
 namespace {
 constexpr int kMostBinBits = 16;  // at most 2^16 bins for 32-bit pixels

@@ -23,8 +23,8 @@
 #include <sys/mman.h>
 
 #include "display/orderstatistics.h"
-#include "display/pixelbands.h"
 #include "display/pixelvalues.h"
+#include "support/pixelbands.h"
 
 namespace {
 using pixelvalues::AliasedInt32;

@@ -13,10 +13,9 @@ public:
     // Room for at least size bytes (contents not kept when it grows); false without memory.
     bool Reserve(std::size_t size)
     {
-        if (size <= capacity_)
+        if (size <= PageBlockCapacity(memory_.get()))
             return true;
         memory_ = AllocatePageBlock(size);
-        capacity_ = memory_ ? size : 0;
         return memory_ != nullptr;
     }
     std::uint8_t* Data() { return memory_.get(); }
@@ -24,5 +23,4 @@ public:
 
 private:
     PageBlock memory_;
-    std::size_t capacity_ = 0;
 };

@@ -54,29 +54,28 @@ std::string JsonReal(double value)
 
 namespace {
 
+// items separated by ", " between open and close.
+std::string Joined(const char* open, const std::vector<std::string>& items, const char* close)
+{
+    std::string json = open;
+    for (std::size_t k = 0; k < items.size(); ++k)
+        json += (k == 0 ? "" : ", ") + items[k];
+    return json + close;
+}
+
 std::string HeaderJson(const Timgbuffer& buffer, bool isBmp)
 {
-    if (isBmp)
-        return "[]";
-    std::string json = "[";
-    for (const HeaderRow& row : HeaderRows(buffer.HeaderCards())) {
-        if (json.size() > 1)
-            json += ", ";
-        json += "[" + JsonString(row.keyword) + ", " + JsonString(row.value) + ", " + JsonString(row.comment)
-                + "]";
-    }
-    return json + "]";
+    std::vector<std::string> rows;
+    if (!isBmp)
+        for (const HeaderRow& row : HeaderRows(buffer.HeaderCards()))
+            rows.push_back(Joined(
+                    "[", {JsonString(row.keyword), JsonString(row.value), JsonString(row.comment)}, "]"));
+    return Joined("[", rows, "]");
 }
 
 std::string Field(const char* name, const std::string& json) { return JsonString(name) + ": " + json; }
 
-std::string Object(const std::vector<std::string>& fields)
-{
-    std::string json = "{";
-    for (const std::string& field : fields)
-        json += (json.size() > 1 ? ", " : "") + field;
-    return json + "}";
-}
+std::string Object(const std::vector<std::string>& fields) { return Joined("{", fields, "}"); }
 
 const char* ErrorText(ReadoutStatus status)
 {
@@ -85,10 +84,10 @@ const char* ErrorText(ReadoutStatus status)
 
 std::string PixelsJson(const std::vector<PixelReadout>& pixels)
 {
-    std::string json = "[";
+    std::vector<std::string> items;
     for (const PixelReadout& readout : pixels)
-        json += (json.size() > 1 ? ", " : "") + PixelJson(readout);
-    return json + "]";
+        items.push_back(PixelJson(readout));
+    return Joined("[", items, "]");
 }
 
 }  // namespace

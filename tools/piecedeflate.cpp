@@ -45,8 +45,6 @@ bool DeflateSmallPiece(const std::uint8_t* data, std::size_t size, bool last, De
 }
 }  // namespace
 
-PieceDeflater::PieceDeflater() = default;
-
 bool PieceDeflater::Deflate(const std::uint8_t* data, std::size_t size, bool last, DeflatedPiece& piece)
 {
     piece.inputSize = size;

@@ -17,12 +17,11 @@ struct DeflatedPiece {
     std::size_t inputSize = 0;
 };
 
-// One compressor (ISA-L, level 1) with its working memory, for one thread at a time;
-// kept from piece to piece so that its memory is touched once.
+// One compressor, for one thread at a time: ISA-L level 1 for pieces of 64 KiB and more,
+// zlib's fastest level below that; ISA-L's working memory is allocated once and zeroed for
+// each piece.
 class PieceDeflater {
 public:
-    PieceDeflater();
-
     // Deflates size bytes at data into piece, reusing its memory. The last piece ends
     // the deflate stream. False when there is no memory for the work.
     bool Deflate(const std::uint8_t* data, std::size_t size, bool last, DeflatedPiece& piece);

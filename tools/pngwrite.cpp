@@ -8,8 +8,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <thread>
 
+#include "support/pixelbands.h"
 #include "tools/piecedeflate.h"
 
 namespace {
@@ -189,23 +189,6 @@ struct PieceSlot {
     }
 };
 
-// Runs deflate(1) ... deflate(count - 1) on threads of their own and deflate(0) here.
-template <typename Deflate> void DeflateSideBySide(std::uint64_t count, const Deflate& deflate)
-{
-    std::vector<std::thread> helpers;
-    try {
-        for (std::uint64_t k = 1; k < count; ++k)
-            helpers.emplace_back(deflate, k);
-    } catch (const std::system_error&) {
-        // No thread to be had: the remaining pieces are done here.
-        for (std::uint64_t k = 1 + helpers.size(); k < count; ++k)
-            deflate(k);
-    }
-    deflate(0);
-    for (std::thread& helper : helpers)
-        helper.join();
-}
-
 // Deflates the filtered stream piece by piece, up to threads pieces at once, and writes
 // the pieces in order. Empty text when all is written.
 std::string WriteImageData(OutputFile& file, const PngRows& rows, int threads)
@@ -222,11 +205,15 @@ std::string WriteImageData(OutputFile& file, const PngRows& rows, int threads)
     std::vector<PieceSlot> pieceSlots(batch);
     for (std::uint64_t first = 0; first < pieces; first += batch) {
         const std::uint64_t count = std::min(batch, pieces - first);
-        DeflateSideBySide(count, [&](std::uint64_t k) {
-            const std::uint64_t offset = (first + k) * kPieceBytes;
-            const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(kPieceBytes, total - offset));
-            pieceSlots[k].Deflate(rows, filter, offset, size, first + k + 1 == pieces);
-        });
+        // One band per piece: piece k on a thread of its own, piece 0 and any piece that
+        // gets no thread here.
+        pixelbands::ForEachBand(
+                static_cast<std::int64_t>(count), count, [&](std::size_t k, std::int64_t, std::int64_t) {
+                    const std::uint64_t offset = (first + k) * kPieceBytes;
+                    const auto size
+                            = static_cast<std::size_t>(std::min<std::uint64_t>(kPieceBytes, total - offset));
+                    pieceSlots[k].Deflate(rows, filter, offset, size, first + k + 1 == pieces);
+                });
         for (std::uint64_t k = 0; k < count; ++k) {
             const PieceSlot& slot = pieceSlots[k];
             if (!slot.ok)

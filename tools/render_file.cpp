@@ -1,7 +1,5 @@
 #include "tools/render_file.h"
 
-#include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <limits>
 #include <new>
@@ -27,8 +25,6 @@
 namespace {
 constexpr const char* kNoMemory = "no memory for the picture";
 
-using Block = PageBlock;
-
 // The rows stay as the reader left them (the flip is only a reading order), so zscale
 // counts file rows from the buffer's last row.
 DisplayLevels LevelsFor(const RenderSettings& settings, const Timgbuffer& image)
@@ -50,10 +46,10 @@ bool ViewerCanShow(std::int32_t width)
 }
 
 // The display indices of the whole image, rows in buffer order, width bytes each.
-Block IndexRowsOf(const Timgbuffer& image, const DisplayLevels& levels, std::int32_t top, Stretch stretch)
+PageBlock IndexRowsOf(const Timgbuffer& image, const DisplayLevels& levels, std::int32_t top, Stretch stretch)
 {
     const std::size_t bytes = static_cast<std::size_t>(image.Width) * static_cast<std::size_t>(image.Height);
-    Block rows = AllocatePageBlock(bytes);  // zeroed: an image the mapping cannot read shows index 0
+    PageBlock rows = AllocatePageBlock(bytes);  // zeroed: an image the mapping cannot read shows index 0
     if (rows == nullptr)
         return rows;
     DisplayMapping(image, levels.lower, levels.upper, top, stretch).MapRows(image, rows.get(), image.Width);
@@ -63,7 +59,7 @@ Block IndexRowsOf(const Timgbuffer& image, const DisplayLevels& levels, std::int
 // The picture to write: indices replaced by their colours, in place when grey.
 struct ColouredRows {
     PngRows rows;
-    Block owned;  // the RGB rows, when made
+    PageBlock owned;  // the RGB rows, when made
 };
 
 std::optional<ColouredRows> Colour(std::uint8_t* indices, const IndexRows& view, const Palette& palette)
@@ -124,11 +120,10 @@ RenderResult Render(const RenderJob& job)
     if (!ViewerCanShow(image.Width))
         return fail(RenderFailure::Display, kCreateBitmapErrorMessage);
 
-    Block indices = IndexRowsOf(image, levels, job.palette->TopIndex(), settings.stretch);
+    PageBlock indices = IndexRowsOf(image, levels, job.palette->TopIndex(), settings.stretch);
     if (indices == nullptr)
         return fail(RenderFailure::NoMemory, kNoMemory);
     image.Data.reset();  // only the header is needed from here on
-    const std::string headerCards = image.HeaderCards();
     // The viewer starts with "Flip" checked, which turns the loaded rows upside down
     // again: the last row in memory is the top one.
     const std::ptrdiff_t width = image.Width;
@@ -156,9 +151,11 @@ RenderResult Render(const RenderJob& job)
     } else {
         PngWriteOptions options;
         options.threads = job.encoderThreads;
-        if (settings.metadata)
+        if (settings.metadata) {
+            const std::string headerCards = image.HeaderCards();
             options.texts = RenderTexts(job.input, levels.lower, levels.upper,
                                         loaded.isBmp ? nullptr : &headerCards);
+        }
         error = WritePng(job.output, picture->rows, options);
     }
     if (!error.empty())

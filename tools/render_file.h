@@ -2,7 +2,6 @@
 // One file rendered as the viewer shows it and written as a PNG or PGM: load, levels,
 // mapping to display indices, optional thumbnail, colours, writing. Everything a call
 // needs comes in its arguments, so calls on several threads at once share nothing.
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>

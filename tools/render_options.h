@@ -23,9 +23,10 @@ struct RenderSettings {
     bool metadata = true;                   // tEXt chunks with the source and its header
     std::optional<AutoContrast> automatic;  // levels found from the pixels instead
     Stretch stretch = Stretch::Linear;
-    std::optional<std::string> colorTable;  // a colour-table file; the grey ramp without
-    bool reversed = false;                  // the table's colours in reverse order
-    bool printLevels = false;               // "LOWER UPPER" of each picture on standard output
+    // a colour-table file or a shipped table's name; the grey ramp without
+    std::optional<std::string> colorTable;
+    bool reversed = false;     // the table's colours in reverse order
+    bool printLevels = false;  // "LOWER UPPER" of each picture on standard output
 };
 
 // Which 1 of every count inputs this run takes (index from 0).

@@ -34,7 +34,7 @@ std::optional<std::int32_t> WholeNumber(const char* text)
     std::int32_t value = 0;
     const char* end = text + std::strlen(text);
     const auto [stop, error] = std::from_chars(text, end, value);
-    if (error != std::errc() || stop != end || stop == text)
+    if (error != std::errc() || stop != end)
         return std::nullopt;
     return value;
 }

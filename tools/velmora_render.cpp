@@ -1,14 +1,17 @@
 // velmora-render FILE OUT [options]
 // velmora-render [options] -o OUTDIR [-r] [--from LIST] INPUT...
 // Renders images as the viewer shows them and writes each picture as an 8-bit grey PNG
-// (RGB for a colour table that is not grey) or binary PGM. Levels are given, or taken
-// from the two contrast scroll bars at positions P (0 to 100; 0 and 100 when not given).
+// (RGB for a colour table that is not grey) or binary PGM. Levels are given, taken from
+// the two contrast scroll bars at positions P (0 to 100; 0 and 100 when not given), or
+// found from the pixels with --auto; --stretch chooses the curve between them and
+// --color-table the colours (a colour-table file or a shipped table's name).
 // The rows are the viewer's with "Flip" checked, as it starts; --no-flip gives them
 // unchecked. --palette-size is the screen's palette size (SIZEPALETTE): 256 gives the
 // 128 grey levels of an 8-bit screen, anything else 256 levels (default 0).
 // A file that cannot be loaded is told as "velmora-render: FILE: reason"; the batch form
 // tells every failure so and goes on.
-// Exit status: 0 written, 1 a file cannot be loaded, rendered or written, 2 a usage error.
+// Exit status: 0 written, 1 a file cannot be loaded, rendered or written, 2 a usage error
+// or a colour table that cannot be found or read.
 #include <cstdio>
 #include <exception>
 #include <new>

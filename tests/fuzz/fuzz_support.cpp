@@ -11,6 +11,7 @@
 #include "display/displaymapping.h"
 #include "display/histogram.h"
 #include "display/levels.h"
+#include "display/pixelvalues.h"
 #include "tests/common/files.h"
 #include "tests/display/display_scopes.h"
 #include "tests/robustness/buffer_checks.h"
@@ -67,24 +68,9 @@ struct ValueRange {
 ValueRange RenderUnitRange(const Timgbuffer& buffer)
 {
     ValueRange range;
-    const std::int32_t size = buffer.PixelSize();
-    if (buffer.Data == nullptr || buffer.Width <= 0 || buffer.Height <= 0
-        || (size != 1 && size != 2 && size != 4))
-        return range;
-    range.count = std::int64_t {buffer.Width} * buffer.Height;
+    range.count = pixelvalues::ReadableCount(buffer);
     for (std::int64_t k = 0; k < range.count; ++k) {
-        std::int64_t value = 0;
-        if (size == 1) {
-            value = buffer.Data[static_cast<std::size_t>(k)];
-        } else if (size == 2) {
-            std::uint16_t v;
-            std::memcpy(&v, buffer.Data.get() + 2 * k, 2);
-            value = v;
-        } else {
-            std::int32_t v;
-            std::memcpy(&v, buffer.Data.get() + 4 * k, 4);
-            value = v;
-        }
+        const std::int64_t value = pixelvalues::ValueAt(buffer, k);
         range.low = k == 0 ? value : std::min(range.low, value);
         range.high = k == 0 ? value : std::max(range.high, value);
     }

@@ -6,6 +6,14 @@
 
 #include "tests/common/files.h"
 
+std::string Quoted(const std::string& text)
+{
+    std::string quoted = "'";
+    for (const char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
 ProgramRun RunProgram(const std::string& program, const std::string& arguments)
 {
     const TempFolder folder;

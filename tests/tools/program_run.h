@@ -8,6 +8,9 @@ struct ProgramRun {
     std::string err;
 };
 
+// text in single quotes for the shell, so that it reaches the program as it is.
+std::string Quoted(const std::string& text);
+
 // Runs program with arguments (the rest of a shell command line, quoted by the caller)
 // and collects what it printed on standard output and standard error.
 ProgramRun RunProgram(const std::string& program, const std::string& arguments);

@@ -5,7 +5,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <QImage>
 #include <QJsonDocument>
@@ -19,29 +18,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/files.h"
+#include "tests/tools/program_run.h"
+
 namespace {
 namespace fs = std::filesystem;
 const std::string kData = VELMORA_TEST_DATA_DIR;
-
-struct ProgramRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string Quoted(const std::string& text)
-{
-    std::string quoted = "'";
-    for (const char c : text)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-std::string ReadAll(const std::string& name)
-{
-    std::ifstream in(name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // The good inputs (relative to in/) and the broken ones with what the record says.
 const std::vector<std::string> kGood = {"int16.png.src/int16.fits", "uint8.fits", "padded_5x3.bmp",
@@ -72,7 +54,7 @@ protected:
             fs::create_directories(fs::path(in_ + "/" + to).parent_path());
             fs::copy_file(kData + "/" + from, in_ + "/" + to);
         }
-        const std::string whole = ReadAll(kData + "/fits/int16.fits");
+        const std::string whole = ReadWholeFile(kData + "/fits/int16.fits");
         std::ofstream(in_ + "/truncated.fits", std::ios::binary) << whole.substr(0, 2880 + 20);
         fs::create_directory(in_ + "/x.fits");
         ASSERT_EQ(::mkfifo((in_ + "/y.fits").c_str(), 0644), 0);
@@ -84,13 +66,9 @@ protected:
         return dir_.filePath(QString::fromStdString(name)).toStdString();
     }
 
-    ProgramRun Run(const std::string& arguments, const std::string& input = "/dev/null") const
+    static ProgramRun Run(const std::string& arguments, const std::string& input = "/dev/null")
     {
-        const std::string out = Path("stdout"), err = Path("stderr");
-        const std::string command = Quoted(VELMORA_RENDER_PROGRAM) + " " + arguments + " <" + Quoted(input)
-                + " >" + Quoted(out) + " 2>" + Quoted(err);
-        const int waited = std::system(command.c_str());
-        return {WIFEXITED(waited) ? WEXITSTATUS(waited) : -1, ReadAll(out), ReadAll(err)};
+        return RunProgram(VELMORA_RENDER_PROGRAM, arguments + " <" + Quoted(input));
     }
 
     // The records of a JSON lines text by input name.
@@ -150,7 +128,7 @@ TEST_F(RenderBatch, GoodFilesAsOneFileRunsBrokenOnesRecordedAndSkipped)
                       + " --lower-pos 5 --upper-pos 70")
                           .status,
                   0);
-        EXPECT_EQ(ReadAll(out + "/" + OutputOf(good)), ReadAll(Path("one.png")))
+        EXPECT_EQ(ReadWholeFile(out + "/" + OutputOf(good)), ReadWholeFile(Path("one.png")))
                 << "not as the one-file run wrote it";
         expectedFiles.insert(OutputOf(good));
     }

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <QTemporaryDir>
 
 #include <vector>
 
+#include "tests/common/files.h"
 #include "tools/render_file.h"
 #include "tools/thumbnail.h"
 
@@ -26,7 +26,7 @@ Palette Ramp(std::int32_t top, bool colour)
 
 class RenderFileTest : public testing::Test {
 protected:
-    std::string Out(const char* name) const { return dir_.filePath(name).toStdString(); }
+    std::string Out(const char* name) const { return dir_.PathOf(name); }
 
     // The display indices of input at full size, through the identity grey palette.
     QImage Indices(const std::string& input, std::int32_t top)
@@ -38,7 +38,7 @@ protected:
         return QImage(QString::fromStdString(Out("indices.pgm"))).convertToFormat(QImage::Format_Grayscale8);
     }
 
-    QTemporaryDir dir_;
+    TempFolder dir_;
     RenderSettings settings_;
 };
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "tests/common/case_names.h"
 #include "tools/thumbnail.h"
 
 namespace {
@@ -77,10 +78,7 @@ TEST_P(AverageDownCases, GivesTheAreaWeightedMeanRoundedHalfToEven)
 
 INSTANTIATE_TEST_SUITE_P(HandValues, AverageDownCases, testing::ValuesIn(kAverages),
                          [](const testing::TestParamInfo<AverageCase>& info) {
-                             std::string name = info.param.what;
-                             for (char& ch : name)
-                                 ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-                             return name;
+                             return CaseName(info.param.what);
                          });
 
 // Rows read bottom up (the viewer's flip) give the thumbnail of the flipped picture.

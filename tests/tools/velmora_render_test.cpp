@@ -4,7 +4,6 @@
 
 #include <QImage>
 
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -15,6 +14,7 @@
 #include "display/colortable.h"
 #include "display/displaymapping.h"
 #include "display/levels.h"
+#include "display/pixelvalues.h"
 #include "tests/common/files.h"
 #include "tests/display/render_reference.h"
 #include "tests/tools/program_run.h"
@@ -85,10 +85,10 @@ TEST_P(VelmoraRenderPictures, AreTheViewersPictureInGrey)
 {
     const RenderCase& c = GetParam();
     const std::string input = kData + "/" + c.file;
-    const ProgramRun pgm = Run("\"" + input + "\" \"" + Out("out.pgm") + "\" " + c.options);
+    const ProgramRun pgm = Run(Quoted(input) + " " + Quoted(Out("out.pgm")) + " " + c.options);
     ASSERT_EQ(pgm.status, 0) << pgm.err;
     EXPECT_EQ(pgm.err, "");
-    const ProgramRun png = Run("\"" + input + "\" \"" + Out("out.png") + "\" " + c.options);
+    const ProgramRun png = Run(Quoted(input) + " " + Quoted(Out("out.png")) + " " + c.options);
     ASSERT_EQ(png.status, 0) << png.err;
 
     Timgbuffer image;
@@ -126,8 +126,8 @@ TEST_F(VelmoraRender, AutomaticLevelsStretchAndColourTable)
     const std::string input = kData + "/fits/real/sip-wcs.fits";
     const std::string table = std::string(VELMORA_COLORTABLE_DIR) + "/heat.pal";
     const ProgramRun run
-            = Run("\"" + input + "\" \"" + Out("c.png") + "\" --auto zscale --stretch sqrt --color-table \""
-                  + table + "\" --print-levels");
+            = Run(Quoted(input) + " " + Quoted(Out("c.png")) + " --auto zscale --stretch sqrt --color-table "
+                  + Quoted(table) + " --print-levels");
     ASSERT_EQ(run.status, 0) << run.err;
 
     Timgbuffer image;
@@ -144,8 +144,7 @@ TEST_F(VelmoraRender, AutomaticLevelsStretchAndColourTable)
     image.FlipVertical();  // as "Flip" starts checked
     for (int y = 0; y < image.Height; ++y)
         for (int x = 0; x < image.Width; ++x) {
-            std::uint16_t value = 0;
-            std::memcpy(&value, image.Data.get() + 2 * (std::size_t(y) * image.Width + x), 2);
+            const std::int32_t value = pixelvalues::ValueAt(image, std::int64_t {y} * image.Width + x);
             ASSERT_EQ(picture.pixel(x, y), colours[mapping.IndexOf(value)]) << "at " << x << ", " << y;
         }
 }
@@ -156,7 +155,7 @@ TEST_F(VelmoraRender, AnUnreadableColourTableIsRefused)
     const std::string input = kData + "/fits/uint8.fits";
     for (const std::string& table : {Out("missing.pal"), std::string("no-such-table")}) {
         const ProgramRun run
-                = Run("\"" + input + "\" \"" + Out("x.png") + "\" --color-table \"" + table + "\"");
+                = Run(Quoted(input) + " " + Quoted(Out("x.png")) + " --color-table " + Quoted(table));
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.err, "velmora-render: " + table + ": Kann Farbtabelle nicht laden\n");
         EXPECT_FALSE(fs::exists(Out("x.png")));
@@ -165,7 +164,7 @@ TEST_F(VelmoraRender, AnUnreadableColourTableIsRefused)
 
 TEST_F(VelmoraRender, WritesAnEightBitGreyPng)
 {
-    ASSERT_EQ(Run("\"" + kData + "/fits/int16.fits\" \"" + Out("grey.PNG") + "\"").status, 0);
+    ASSERT_EQ(Run(Quoted(kData + "/fits/int16.fits") + " " + Quoted(Out("grey.PNG"))).status, 0);
     const QImage picture(QString::fromStdString(Out("grey.PNG")));
     EXPECT_EQ(picture.format(), QImage::Format_Grayscale8);
 }
@@ -181,7 +180,7 @@ TEST_F(VelmoraRender, LoadFailuresSayWhichFileAndWhy)
                              Failure {kData + "/fits/float32.fits",
                                       "Gleitkomma-Bilder (BITPIX -32/-64) werden nicht unterstützt"}}) {
         SCOPED_TRACE(f.file);
-        const ProgramRun run = Run("\"" + f.file + "\" \"" + Out("never.png") + "\"");
+        const ProgramRun run = Run(Quoted(f.file) + " " + Quoted(Out("never.png")));
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.err, "velmora-render: " + f.file + ": " + f.reason + "\n");
         EXPECT_FALSE(fs::exists(Out("never.png")));
@@ -190,19 +189,19 @@ TEST_F(VelmoraRender, LoadFailuresSayWhichFileAndWhy)
 
 TEST_F(VelmoraRender, AnUnwritableOutputIsAFailure)
 {
-    const ProgramRun run = Run("\"" + kData + "/fits/int16.fits\" \"" + Out("no/such/dir/out.pgm") + "\"");
+    const ProgramRun run = Run(Quoted(kData + "/fits/int16.fits") + " " + Quoted(Out("no/such/dir/out.pgm")));
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("cannot write"), std::string::npos) << run.err;
 }
 
 TEST_F(VelmoraRender, UsageErrors)
 {
-    const std::string in = "\"" + kData + "/fits/int16.fits\" ";
-    const std::string out = "\"" + Out("u.png") + "\" ";
+    const std::string in = Quoted(kData + "/fits/int16.fits") + " ";
+    const std::string out = Quoted(Out("u.png")) + " ";
     for (const std::string& arguments :
-         {std::string(""), in, in + "\"" + Out("u.jpg") + "\"", in + out + "--lower 5",
-          in + out + "--upper 5", in + out + "--lower 1 --upper 2 --lower-pos 3",
-          in + out + "--lower-pos 101", in + out + "--upper-pos -1", in + out + "--lower abc --upper 3",
+         {std::string(""), in, in + Quoted(Out("u.jpg")), in + out + "--lower 5", in + out + "--upper 5",
+          in + out + "--lower 1 --upper 2 --lower-pos 3", in + out + "--lower-pos 101",
+          in + out + "--upper-pos -1", in + out + "--lower abc --upper 3",
           in + out + "--lower 2147483648 --upper 3", in + out + "--palette-size", in + out + "--gamma 2",
           in + out + out}) {
         SCOPED_TRACE(arguments);

@@ -1,5 +1,5 @@
 #pragma once
-// A pass over many pixels split into consecutive bands, each read by a thread of its own,
+// A pass over many pixels (or other items) split into consecutive bands, each read by a thread of its own,
 // so that a pass limited by one core's reading speed uses every core. Images too small to
 // repay starting a thread are read in one band.
 #include <algorithm>
