@@ -5,37 +5,23 @@
 #include <QKeySequence>
 #include <QMenu>
 
+#include "ui/menucommands.h"
+
 namespace {
-QAction* MakeEntry(QObject& owner, const QString& name, const QString& text, bool checkable = false)
-{
-    auto* action = new QAction(text, &owner);
-    action->setObjectName(name);
-    action->setCheckable(checkable);
-    return action;
-}
-
-// A key that works in every window of the program, as the zoom keys do. A text entry
-// still takes its letters: Qt asks the focus widget first (ShortcutOverride).
-void GiveKey(QAction& action, Qt::Key key)
-{
-    action.setShortcut(QKeySequence(key));
-    action.setShortcutContext(Qt::ApplicationShortcut);
-}
-
 void AddAutomaticMenu(QMenu& view, QObject& owner, ContrastMenu& entries)
 {
     entries.automatic = view.addMenu(QStringLiteral("Automatischer Kontrast"));
     entries.automatic->setObjectName(QStringLiteral("Automatisch1"));
     for (std::size_t k = 0; k < std::size(kAutoContrasts); ++k) {
         const AutoContrast choice = kAutoContrasts[k];
-        entries.choices[k] = MakeEntry(owner, QStringLiteral("Auto_%1").arg(AutoContrastName(choice)),
-                                       QString::fromUtf8(AutoContrastLabel(choice)));
+        entries.choices[k] = MakeMenuCommand(owner, QStringLiteral("Auto_%1").arg(AutoContrastName(choice)),
+                                             QString::fromUtf8(AutoContrastLabel(choice)));
         entries.automatic->addAction(entries.choices[k]);
     }
-    GiveKey(*entries.choices[0], Qt::Key_Z);
+    GiveApplicationKeys(*entries.choices[0], {QKeySequence(Qt::Key_Z)});
     entries.automatic->addSeparator();
-    entries.applyOnLoad = MakeEntry(owner, QStringLiteral("BeiJedemLaden1"),
-                                    QStringLiteral("Bei jedem Laden anwenden"), true);
+    entries.applyOnLoad = MakeMenuCommand(owner, QStringLiteral("BeiJedemLaden1"),
+                                          QStringLiteral("Bei jedem Laden anwenden"), true);
     entries.automatic->addAction(entries.applyOnLoad);
 }
 
@@ -47,8 +33,8 @@ void AddScalingMenu(QMenu& view, QObject& owner, ContrastMenu& entries)
     group->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
     for (std::size_t k = 0; k < std::size(kStretches); ++k) {
         const Stretch stretch = kStretches[k];
-        entries.stretches[k] = MakeEntry(owner, QStringLiteral("Stretch_%1").arg(StretchName(stretch)),
-                                         QString::fromUtf8(StretchLabel(stretch)), true);
+        entries.stretches[k] = MakeMenuCommand(owner, QStringLiteral("Stretch_%1").arg(StretchName(stretch)),
+                                               QString::fromUtf8(StretchLabel(stretch)), true);
         group->addAction(entries.stretches[k]);
         entries.scaling->addAction(entries.stretches[k]);
     }
@@ -63,14 +49,16 @@ ContrastMenu AddContrastEntries(QMenu& view, QObject& owner)
     AddAutomaticMenu(view, owner, entries);
     AddScalingMenu(view, owner, entries);
     view.addSeparator();
-    entries.loadColorTable
-            = MakeEntry(owner, QStringLiteral("FarbtabelleLaden1"), QStringLiteral("Farbtabelle laden …"));
-    entries.grey = MakeEntry(owner, QStringLiteral("Graustufen1"), QStringLiteral("Graustufen"));
-    entries.inverted = MakeEntry(owner, QStringLiteral("Invertiert1"), QStringLiteral("Invertiert"), true);
+    entries.loadColorTable = MakeMenuCommand(owner, QStringLiteral("FarbtabelleLaden1"),
+                                             QStringLiteral("Farbtabelle laden …"));
+    entries.grey = MakeMenuCommand(owner, QStringLiteral("Graustufen1"), QStringLiteral("Graustufen"));
+    entries.inverted
+            = MakeMenuCommand(owner, QStringLiteral("Invertiert1"), QStringLiteral("Invertiert"), true);
     view.addActions({entries.loadColorTable, entries.grey, entries.inverted});
     view.addSeparator();
-    entries.histogram = MakeEntry(owner, QStringLiteral("Histogramm1"), QStringLiteral("Histogramm"), true);
-    GiveKey(*entries.histogram, Qt::Key_H);
+    entries.histogram
+            = MakeMenuCommand(owner, QStringLiteral("Histogramm1"), QStringLiteral("Histogramm"), true);
+    GiveApplicationKeys(*entries.histogram, {QKeySequence(Qt::Key_H)});
     view.addAction(entries.histogram);
     return entries;
 }

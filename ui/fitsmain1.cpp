@@ -5,8 +5,6 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QMimeData>
-#include <QUrl>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QIcon>
@@ -14,11 +12,13 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -38,6 +38,7 @@
 #include "ui/formfont.h"
 #include "ui/histogramwindow.h"
 #include "ui/levelscrollbar.h"
+#include "ui/menucommands.h"
 #include "ui/viewmenu.h"
 
 namespace {
@@ -57,8 +58,8 @@ QIcon TwoStatePicture(const QString& picture)
 QAction* MakeCommand(QObject* parent, const QString& name, const QString& text, const QString& picture,
                      const QString& hint)
 {
-    auto* action = new QAction(TwoStatePicture(picture), text, parent);
-    action->setObjectName(name);
+    QAction* action = MakeMenuCommand(*parent, name, text);
+    action->setIcon(TwoStatePicture(picture));
     action->setToolTip(hint);
     action->setIconVisibleInMenu(false);  // the menu shows the text alone
     return action;
@@ -148,8 +149,7 @@ void TMainform::CreateActions()
     Fitsheaderanzeigen1
             = MakeCommand(this, QStringLiteral("Fitsheaderanzeigen1"), QStringLiteral("Fitsheader anzeigen"),
                           QStringLiteral("header"), QStringLiteral("FITS Header anzeigen"));
-    Exit1 = new QAction(QStringLiteral("Beenden"), this);
-    Exit1->setObjectName(QStringLiteral("Exit1"));
+    Exit1 = MakeMenuCommand(*this, QStringLiteral("Exit1"), QStringLiteral("Beenden"));
 }
 
 void TMainform::CreatePanel()

@@ -6,14 +6,14 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include "ui/menucommands.h"
+
 namespace {
 QAction* MakeViewCommand(QObject& owner, const QString& name, const QString& text,
                          const QList<QKeySequence>& keys)
 {
-    auto* action = new QAction(text, &owner);
-    action->setObjectName(name);
-    action->setShortcuts(keys);
-    action->setShortcutContext(Qt::ApplicationShortcut);
+    QAction* action = MakeMenuCommand(owner, name, text);
+    GiveApplicationKeys(*action, keys);
     return action;
 }
 }  // namespace

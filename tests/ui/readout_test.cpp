@@ -138,7 +138,7 @@ TEST_F(ReadoutPanel, ZoomedOutTellsThePixelEachScreenPixelShows)
         for (const auto& c : cases) {
             ZoomTo(c.zoom);
             MouseAt(c.screen);
-            const int y = kHeight - BufferRow(rows, kHeight - c.row, kHeight);
+            const int y = rows == Rows::FlipChecked ? c.row + 1 : kHeight - c.row;  // FITS y
             EXPECT_EQ(Panel().toStdString(), Expected(c.column + 1, y))
                     << Name(rows) << ", zoom " << c.zoom << " at " << c.screen.x() << "," << c.screen.y();
         }
