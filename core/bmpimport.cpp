@@ -4,13 +4,11 @@
 #include <QImage>
 #include <QImageReader>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
@@ -22,6 +20,7 @@
 #include "core/imgbuffer.h"
 #include "support/astro1.h"
 #include "support/filereason.h"
+#include "support/regularfile.h"
 
 namespace {
 
@@ -188,32 +187,12 @@ void ReadPlainRows(int fd, const BmpLayout& layout, BufferRowOrder order, Timgbu
     for (std::int64_t stored = 0; stored < height; ++stored) {
         const std::int64_t top = layout.height < 0 ? stored : height - 1 - stored;
         const std::int32_t row = BufferRow(top, height, order);
-        const off_t offset = static_cast<off_t>(layout.pixelOffset + stored * stride);
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t got = ::pread(fd, bytes.data() + done, bytes.size() - done,
-                                        offset + static_cast<off_t>(done));
-            if (got <= 0 && !(got < 0 && errno == EINTR))
-                break;
-            done += got > 0 ? static_cast<std::size_t>(got) : 0;
-        }
-        if (done < bytes.size())
+        const std::int64_t offset = layout.pixelOffset + stored * stride;
+        if (ReadFullyAt(fd, bytes.data(), bytes.size(), offset) < bytes.size())
             return;
         for (std::int64_t x = 0; x < width; ++x)
             buffer.SetPixel(static_cast<std::int32_t>(x + 1), row, bytes[3 * x]);
     }
-}
-
-// Opens a regular file for reading without waiting on a FIFO swapped in since the check.
-int OpenRegularFile(const std::string& fileName)
-{
-    const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    struct stat info { };
-    if (fd >= 0 && (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
 }
 
 void SetObservationTime(Timgbuffer& buffer, const std::string& fileName)
@@ -298,7 +277,7 @@ std::string LoadBmpPixels(Timgbuffer& buffer, const std::string& fileName, Buffe
         const std::int64_t height = std::abs(layout->height);
         if (std::string problem = SizeProblem(layout->width, height); !problem.empty())
             return problem;
-        const int fd = OpenRegularFile(fileName);
+        const int fd = OpenRegularFileForReading(fileName);
         if (fd < 0)
             return WhyFileCannotBeRead(fileName);
         if (buffer.Allocate(static_cast<std::int32_t>(layout->width), static_cast<std::int32_t>(height), 2)
