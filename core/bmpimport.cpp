@@ -4,13 +4,11 @@
 #include <QImage>
 #include <QImageReader>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
@@ -22,6 +20,7 @@
 #include "core/imgbuffer.h"
 #include "support/astro1.h"
 #include "support/filereason.h"
+#include "support/regularfile.h"
 
 namespace {
 
@@ -61,7 +60,6 @@ struct BmpLayout {
     std::uint32_t bitsPerPixel = 0;
     std::uint32_t compression = kUncompressed;
     std::uint32_t imageSize = 0;
-    std::int64_t fileLength = 0;
 };
 
 bool ReadLayout(std::ifstream& in, BmpLayout& layout)
@@ -130,15 +128,24 @@ QImage DecodeBmp(const std::string& fileName)
     return reader.read();
 }
 
+// The 1-based buffer row of the picture's row top (0 for its top row) of height rows:
+// the file's first row is the picture's top row.
+std::int32_t BufferRow(std::int64_t top, std::int64_t height, BufferRowOrder order)
+{
+    return static_cast<std::int32_t>(order == BufferRowOrder::FirstFileRowFirst ? top + 1 : height - top);
+}
+
 // The blue channel of a decoded picture, one row at a time: 32-bit rows are read as they
 // are, palette rows through their colour table, and any other format one row converted
-// to 32-bit colour at a time, so no whole-picture copy is made.
-void TakeBlueChannel(const QImage& decoded, Timgbuffer& buffer)
+// to 32-bit colour at a time, so no whole-picture copy is made. Each row goes straight
+// into its buffer row for the order asked for.
+void TakeBlueChannel(const QImage& decoded, BufferRowOrder order, Timgbuffer& buffer)
 {
     const bool direct = decoded.format() == QImage::Format_RGB32 || decoded.format() == QImage::Format_ARGB32;
     const bool indexed = decoded.format() == QImage::Format_Indexed8;
     const QList<QRgb> colours = decoded.colorTable();
     for (int y = 0; y < decoded.height(); ++y) {
+        const std::int32_t row = BufferRow(y, decoded.height(), order);
         QImage converted;
         const uchar* line = decoded.constScanLine(y);
         if (!direct && !indexed) {
@@ -151,16 +158,11 @@ void TakeBlueChannel(const QImage& decoded, Timgbuffer& buffer)
                 colour = line[x] < colours.size() ? colours[line[x]] : 0;
             else
                 colour = reinterpret_cast<const QRgb*>(line)[x];
-            buffer.SetPixel(x + 1, y + 1, qBlue(colour));
+            buffer.SetPixel(x + 1, row, qBlue(colour));
         }
     }
 }
 
-// Uncompressed 24-bit rows need no decoder: each stored row is read on its own and its
-// blue bytes (the first of each pixel) go straight into the buffer, so any picture the
-// 2-byte buffer can hold loads without a second copy of it. Rows come top row first into
-// the buffer whatever order the file stores them in. A row the file no longer holds
-// (changed since it was checked) stays black.
 bool IsPlain24Bit(const BmpLayout& layout)
 {
     return layout.bitsPerPixel == 24 && layout.compression == kUncompressed;
@@ -171,40 +173,26 @@ bool FitsBuffer(std::int64_t width, std::int64_t height)
     return width > 0 && height > 0 && width * height * 2 <= kMaxBufferBytes;
 }
 
-void ReadPlainRows(int fd, const BmpLayout& layout, Timgbuffer& buffer)
+// Uncompressed 24-bit rows need no decoder: each stored row is read on its own and its
+// blue bytes (the first of each pixel) go straight into its buffer row, so any picture
+// the 2-byte buffer can hold loads without a second copy of it, whatever order the file
+// stores the rows in. A row the file no longer holds (changed since it was checked)
+// stays black.
+void ReadPlainRows(int fd, const BmpLayout& layout, BufferRowOrder order, Timgbuffer& buffer)
 {
     const std::int64_t width = std::abs(layout.width);
     const std::int64_t height = std::abs(layout.height);
     const std::int64_t stride = (width * 24 + 31) / 32 * 4;
-    std::vector<unsigned char> row(static_cast<std::size_t>(stride));
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(stride));
     for (std::int64_t stored = 0; stored < height; ++stored) {
         const std::int64_t top = layout.height < 0 ? stored : height - 1 - stored;
-        const off_t offset = static_cast<off_t>(layout.pixelOffset + stored * stride);
-        std::size_t done = 0;
-        while (done < row.size()) {
-            const ssize_t got
-                    = ::pread(fd, row.data() + done, row.size() - done, offset + static_cast<off_t>(done));
-            if (got <= 0 && !(got < 0 && errno == EINTR))
-                break;
-            done += got > 0 ? static_cast<std::size_t>(got) : 0;
-        }
-        if (done < row.size())
+        const std::int32_t row = BufferRow(top, height, order);
+        const std::int64_t offset = layout.pixelOffset + stored * stride;
+        if (ReadFullyAt(fd, bytes.data(), bytes.size(), offset) < bytes.size())
             return;
         for (std::int64_t x = 0; x < width; ++x)
-            buffer.SetPixel(static_cast<std::int32_t>(x + 1), static_cast<std::int32_t>(top + 1), row[3 * x]);
+            buffer.SetPixel(static_cast<std::int32_t>(x + 1), row, bytes[3 * x]);
     }
-}
-
-// Opens a regular file for reading without waiting on a FIFO swapped in since the check.
-int OpenRegularFile(const std::string& fileName)
-{
-    const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    struct stat info { };
-    if (fd >= 0 && (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
 }
 
 void SetObservationTime(Timgbuffer& buffer, const std::string& fileName)
@@ -255,7 +243,6 @@ std::optional<BmpLayout> CompleteLayout(const std::string& fileName, std::string
         why = "Die komprimierte BMP-Datei beschreibt ein unglaubhaft großes Bild";
         return std::nullopt;
     }
-    layout.fileLength = length;
     return layout;
 }
 
@@ -275,9 +262,10 @@ bool HasHeaderSize(const QImage& image, const BmpLayout& layout)
     return image.width() == std::abs(layout.width) && image.height() == std::abs(layout.height);
 }
 
-// Checks the file and takes its blue channel into the buffer's fresh 2-byte pixels; an
-// empty text when done, else why not (the buffer then untouched).
-std::string LoadBmpPixels(Timgbuffer& buffer, const std::string& fileName)
+// Checks the file and takes its blue channel into the buffer's fresh 2-byte pixels, its
+// rows in the order asked for; an empty text when done, else why not (the buffer then
+// untouched).
+std::string LoadBmpPixels(Timgbuffer& buffer, const std::string& fileName, BufferRowOrder order)
 {
     std::string why;
     const std::optional<BmpLayout> layout = CompleteLayout(fileName, why);
@@ -289,12 +277,12 @@ std::string LoadBmpPixels(Timgbuffer& buffer, const std::string& fileName)
         const std::int64_t height = std::abs(layout->height);
         if (std::string problem = SizeProblem(layout->width, height); !problem.empty())
             return problem;
-        const int fd = OpenRegularFile(fileName);
+        const int fd = OpenRegularFileForReading(fileName);
         if (fd < 0)
             return WhyFileCannotBeRead(fileName);
         if (buffer.Allocate(static_cast<std::int32_t>(layout->width), static_cast<std::int32_t>(height), 2)
             == 0)
-            ReadPlainRows(fd, *layout, buffer);
+            ReadPlainRows(fd, *layout, order, buffer);
         ::close(fd);
         return {};
     }
@@ -304,7 +292,7 @@ std::string LoadBmpPixels(Timgbuffer& buffer, const std::string& fileName)
     if (std::string problem = SizeProblem(decoded.width(), decoded.height()); !problem.empty())
         return problem;
     buffer.Allocate(decoded.width(), decoded.height(), 2);
-    TakeBlueChannel(decoded, buffer);
+    TakeBlueChannel(decoded, order, buffer);
     return {};
 }
 
@@ -355,13 +343,11 @@ std::string StampText(const FileStamp& stamp)
 // picture without pixels, or too large for a 2-byte buffer, is refused the same way.
 bool Timgbuffer::LoadBmp(const std::string& fileName, BufferRowOrder order)
 {
-    LastLoadError = LoadBmpPixels(*this, fileName);
+    LastLoadError = LoadBmpPixels(*this, fileName, order);
     if (!LastLoadError.empty())
         return false;
     FileName = fileName;
     SetObservationTime(*this, fileName);
     ComputeRange();
-    if (order == BufferRowOrder::LastFileRowFirst)
-        FlipVertical();
     return true;
 }

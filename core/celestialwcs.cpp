@@ -17,6 +17,8 @@ constexpr std::string_view kEndKeyword = "END     ";
 // Axis numbers of the WCS standard run to 99; wcslib accepts no higher index.
 constexpr std::int64_t kMaxAxes = 99;
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
 // The integer that opens the value (from column 10, after blanks), as wcslib's scanf
 // reads it whatever follows, is above kMaxAxes.
 bool ExceedsAxisLimit(std::string_view card)
@@ -27,7 +29,7 @@ bool ExceedsAxisLimit(std::string_view card)
     if (i < card.size() && (card[i] == '+' || card[i] == '-'))
         ++i;
     std::int64_t value = 0;
-    for (; i < card.size() && card[i] >= '0' && card[i] <= '9'; ++i) {
+    for (; i < card.size() && IsDigit(card[i]); ++i) {
         value = value * 10 + (card[i] - '0');
         if (value > kMaxAxes)
             return true;
@@ -61,7 +63,7 @@ std::optional<int> PlainAxisCount(std::string_view card)
         ++i;
     int value = 0;
     const std::size_t firstDigit = i;
-    for (; i < card.size() && card[i] >= '0' && card[i] <= '9'; ++i)
+    for (; i < card.size() && IsDigit(card[i]); ++i)
         value = value * 10 + (card[i] - '0');
     if (i == firstDigit)
         return std::nullopt;
@@ -113,16 +115,15 @@ bool HasUndefinedValue(std::string_view card)
     return card.substr(8, 2) == "= " && card.find_first_not_of(' ', 10) == std::string_view::npos;
 }
 
-// Columns 9 on hold "=", blanks, a real number as wcslib's scanner reads one
-// ([+-] digits [. digits] [E|D [+-] digits]), and then only blanks or a comment.
-bool HasRealValue(std::string_view card)
+// Where the real number that starts at column i ends, as wcslib's scanner reads one:
+// [+-] digits [. digits] [E|D [+-] digits], the end put before an E or D that has no
+// exponent digits after it (what follows then decides). npos when there is no mantissa
+// digit (or i is npos).
+std::size_t RealNumberEnd(std::string_view card, std::size_t i)
 {
-    if (card.substr(8, 2) != "= ")
-        return false;
-    std::size_t i = card.find_first_not_of(' ', 10);
     const auto digits = [&] {
         const std::size_t start = i;
-        while (i < card.size() && card[i] >= '0' && card[i] <= '9')
+        while (i < card.size() && IsDigit(card[i]))
             ++i;
         return i - start;
     };
@@ -134,15 +135,26 @@ bool HasRealValue(std::string_view card)
         mantissa += digits();
     }
     if (mantissa == 0)
-        return false;
+        return std::string_view::npos;
     if (i < card.size() && std::string_view("eEdD").find(card[i]) != std::string_view::npos) {
         const std::size_t exponent = i++;
         if (i < card.size() && (card[i] == '+' || card[i] == '-'))
             ++i;
         if (digits() == 0)
-            i = exponent;  // not an exponent: what follows is not blank, so the value is refused
+            i = exponent;
     }
-    return OnlyCommentFrom(card, i);
+    return i;
+}
+
+// Columns 9 on hold "=", blanks, a real number as wcslib's scanner reads one, and then
+// only blanks or a comment (an E or D without exponent digits is neither, so such a value
+// is refused).
+bool HasRealValue(std::string_view card)
+{
+    if (card.substr(8, 2) != "= ")
+        return false;
+    const std::size_t end = RealNumberEnd(card, card.find_first_not_of(' ', 10));
+    return end != std::string_view::npos && OnlyCommentFrom(card, end);
 }
 
 // Columns 9 on hold "=", blanks, a quoted string closed in the card, and then only
@@ -152,8 +164,6 @@ bool HasStringValue(std::string_view card)
     const std::optional<std::size_t> closing = ClosingQuote(card);
     return closing && *closing != std::string_view::npos && OnlyCommentFrom(card, *closing + 1);
 }
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool IsFieldCharacter(char c)
 {
@@ -176,30 +186,8 @@ bool HasMalformedRecord(std::string_view card)
     if (i == field || IsDigit(card[field]) || card[field] == '.' || i + 1 >= card.size() || card[i] != ':'
         || card[i + 1] != ' ')
         return true;
-    i = card.find_first_not_of(' ', i + 1);
-    if (i == std::string_view::npos)
-        return true;
-    if (card[i] == '+' || card[i] == '-')
-        ++i;
-    std::size_t mantissa = 0;
-    for (; i < card.size() && IsDigit(card[i]); ++i)
-        ++mantissa;
-    if (i < card.size() && card[i] == '.')
-        for (++i; i < card.size() && IsDigit(card[i]); ++i)
-            ++mantissa;
-    if (mantissa == 0)
-        return true;
-    if (i < card.size() && std::string_view("eEdD").find(card[i]) != std::string_view::npos) {
-        std::size_t j = i + 1;
-        if (j < card.size() && (card[j] == '+' || card[j] == '-'))
-            ++j;
-        const std::size_t exponent = j;
-        while (j < card.size() && IsDigit(card[j]))
-            ++j;
-        if (j > exponent)
-            i = j;
-    }
-    return i >= card.size() || card[i] != '\'';
+    const std::size_t end = RealNumberEnd(card, card.find_first_not_of(' ', i + 1));
+    return end == std::string_view::npos || end >= card.size() || card[end] != '\'';
 }
 
 // The keywords of the SIP and DSS conventions that wcspih translates into distortion

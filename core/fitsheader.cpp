@@ -28,7 +28,8 @@ CardOutcome ApplyCard(const char* card, Timgbuffer& buffer, HeaderFacts& facts)
     if (KeywordIs(card, "END     "))
         return CardOutcome::End;
     if (KeywordIs(card, "BITPIX  ")) {
-        switch (ParseIntegerField(CardNumericField(card)).value) {
+        const std::int32_t bitpix = ParseIntegerField(CardNumericField(card)).value;
+        switch (bitpix) {
             case 8:
                 facts.bytesPerPixel = 1;
                 break;
@@ -39,7 +40,7 @@ CardOutcome ApplyCard(const char* card, Timgbuffer& buffer, HeaderFacts& facts)
                 facts.bytesPerPixel = 4;
                 break;
             default:
-                buffer.LastLoadError = UnsupportedBitpix(ParseIntegerField(CardNumericField(card)).value);
+                buffer.LastLoadError = UnsupportedBitpix(bitpix);
                 return CardOutcome::Refused;
         }
     } else if (KeywordIs(card, "NAXIS1  ")) {

@@ -5,6 +5,6 @@
 //  2. the header blocks into the card area, and the cards it acts on (core/fitsheader.*);
 //  3. the data unit, in one read straight into freshly allocated pixel memory;
 //  4. byte order, zero offset, range and row order (core/pixelpreparation.*).
-// Failures give false with nothing shown; what a failed load leaves in the buffer is
-// documented at LoadFits.
+// Failures give false with nothing shown and the reason in LastLoadError; what a failed
+// load leaves in the buffer is documented at LoadFits.
 #include "core/imgbuffer.h"

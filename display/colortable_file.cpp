@@ -1,7 +1,5 @@
 // The colour-table reader. A table file is read a character at a time, so a line of any
 // length is judged without being held in memory.
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +11,7 @@
 #include <system_error>
 
 #include "display/colortable.h"
+#include "support/regularfile.h"
 #include "support/textutil.h"
 
 namespace {
@@ -35,14 +34,9 @@ std::string TablePath(const std::string& name, const std::string& programDir)
 // Opens a regular file for reading; null for anything else, without waiting on a FIFO.
 TextFile OpenRegularFile(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = OpenRegularFileForReading(path);
     if (fd < 0)
         return nullptr;
-    struct stat info { };
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return nullptr;
-    }
     TextFile file(::fdopen(fd, "rb"));
     if (file == nullptr)
         ::close(fd);

@@ -14,7 +14,8 @@ struct MessageBoxes {
     std::function<void(const std::string& text, const std::string& details)> showDetailedMessage;
 };
 
-// The boxes in force; by default both print one line to standard error.
+// The boxes in force; by default each prints to standard error: the text on one line,
+// and for the detailed box the details on a second.
 MessageBoxes& Messages();
 void ShowMessage(const std::string& text);
 void ShowError(const std::string& text);

@@ -17,8 +17,6 @@ void ShowBox(QMessageBox::Icon icon, const std::string& text, const std::string&
     box.exec();
 }
 
-
-
 std::optional<std::string> RunFileDialog(const OpenFileRequest& request)
 {
     const QStringList filters = QtNameFilters(request.filter);

@@ -9,6 +9,8 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include "support/regularfile.h"
+
 namespace {
 
 // I/O results: the Windows system error codes the result tables are written in,
@@ -137,25 +139,16 @@ int SeekOffset(const BlockFile& file, std::int32_t position, std::int64_t& offse
     return kOk;
 }
 
-// Reads until the request is satisfied or the end of the file: pread may return less
-// than asked (a signal, or more than the kernel moves in one call).
+// Reads until the request is satisfied or the end of the file; a read error gives its
+// I/O result, with done the bytes read before it.
 int ReadBytes(const BlockFile& file, void* buffer, std::size_t length, std::int64_t offset, std::size_t& done)
 {
     done = 0;
     if (file.state == BlockFileState::OpenWrite)
         return kAccessDenied;
-    auto* destination = static_cast<unsigned char*>(buffer);
-    while (done < length) {
-        const ssize_t got = ::pread(file.handle, destination + done, length - done,
-                                    static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return IoResultOfErrno(errno);
-        if (got == 0)
-            break;
-        done += static_cast<std::size_t>(got);
-    }
+    done = ReadFullyAt(file.handle, buffer, length, offset);
+    if (done < length && errno != 0)
+        return IoResultOfErrno(errno);
     return kOk;
 }
 

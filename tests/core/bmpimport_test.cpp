@@ -1,5 +1,6 @@
 #include "core/bmpimport.h"
 #include "core/imgbuffer.h"
+#include "core/roworder.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,24 @@ TEST_P(BmpLoad, BlueOfEachPixelWithTheBottomRowFirst)
     EXPECT_EQ(buffer.MinValue, c.minValue);
 }
 
+// Asked for the file's first row first, the same pixels come with the picture's top row
+// first: the rows above reversed, whichever path (own rows or the decoder) read them.
+TEST_P(BmpLoad, BlueOfEachPixelWithTheTopRowFirstWhenAsked)
+{
+    const PictureCase& c = GetParam();
+    Timgbuffer buffer;
+    ASSERT_TRUE(buffer.LoadBmp(Fixture(c.file), BufferRowOrder::FirstFileRowFirst));
+    ASSERT_EQ(buffer.Height, static_cast<std::int32_t>(c.bufferRows.size()));
+    ASSERT_EQ(buffer.Width, static_cast<std::int32_t>(c.bufferRows[0].size()));
+    EXPECT_EQ(buffer.BytesPerPixel, 2);
+    for (std::size_t row = 0; row < c.bufferRows.size(); ++row)
+        EXPECT_EQ(BufferRow(buffer, static_cast<std::int32_t>(row + 1)),
+                  c.bufferRows[c.bufferRows.size() - 1 - row])
+                << "row " << row + 1;
+    EXPECT_EQ(buffer.MaxValue, c.maxValue);
+    EXPECT_EQ(buffer.MinValue, c.minValue);
+}
+
 INSTANTIATE_TEST_SUITE_P(
         Fixtures, BmpLoad,
         ::testing::Values(
@@ -74,7 +93,9 @@ INSTANTIATE_TEST_SUITE_P(
                 // Other depths: the blue of each pixel's colour.
                 PictureCase {"palette8_4x2.bmp", {{160, 200, 240, 255}, {0, 40, 80, 120}}, 255, 0},
                 // Qt widens a 5-bit channel by shifting it: full blue 31 becomes 248.
-                PictureCase {"rgb555_2x2.bmp", {{0, 248}, {248, 0}}, 248, 0}),
+                PictureCase {"rgb555_2x2.bmp", {{0, 248}, {248, 0}}, 248, 0},
+                // Run-length coded 8 bits per pixel: blue 10 * row + 3 * column from the top.
+                PictureCase {"rle8_4x3.bmp", {{20, 23, 26, 29}, {10, 13, 16, 19}, {0, 3, 6, 9}}, 29, 0}),
         [](const auto& info) { return CaseName(info.param.file.substr(0, info.param.file.find('.'))); });
 
 // A buffer holding an earlier picture, to see that a refused file leaves it alone.

@@ -2,9 +2,6 @@
 // and three real images, with what astropy read from them in fixtures.json.
 #include <gtest/gtest.h>
 
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <algorithm>
@@ -13,51 +10,15 @@
 #include "core/imgbuffer.h"
 #include "tests/common/files.h"
 #include "tests/common/fitsfiles.h"
+#include "tests/common/fitsfixtures.h"
 
 namespace {
 
-const std::string kFitsDir = std::string(VELMORA_TEST_DATA_DIR) + "/fits/";
-
-QJsonObject Fixtures()
-{
-    QFile file(QString::fromStdString(kFitsDir + "fixtures.json"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QJsonDocument::fromJson(file.readAll()).object();
-}
-
-// The rows of a JSON array of arrays, file row 1 first, flattened.
-std::vector<std::int64_t> Flatten(const QJsonArray& rows)
-{
-    std::vector<std::int64_t> values;
-    for (const QJsonValue& row : rows)
-        for (const QJsonValue& value : row.toArray())
-            values.push_back(value.toInteger());
-    return values;
-}
-
-// The reader's result from astropy's reading: BZERO 32768 of 16-bit data and any BZERO of
-// 32-bit data are applied (32-bit values wrap to signed), every other BZERO is not; and
-// the rows are mirrored, the first file row becoming the last buffer row.
-std::vector<std::int64_t> ExpectedPixels(const QJsonObject& entry)
-{
-    const int bitpix = entry["bitpix"].toInt();
-    const double bzero = entry["bzero"].toDouble(0.0);
-    const bool applied = (bitpix == 16 && bzero == 32768.0) || (bitpix == 32 && bzero != 0.0);
-    std::vector<std::int64_t> values = Flatten(entry[applied ? "physical" : "stored"].toArray());
-    if (bitpix == 32)
-        for (std::int64_t& value : values)
-            value = static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
-    const std::size_t width = static_cast<std::size_t>(entry["width"].toInt());
-    std::vector<std::int64_t> mirrored;
-    for (std::size_t row = values.size() / width; row-- > 0;)
-        mirrored.insert(mirrored.end(), values.begin() + row * width, values.begin() + (row + 1) * width);
-    return mirrored;
-}
+const std::string kFitsDir = FitsFixtureDir();
 
 TEST(FitsFixtures, TheTableIsThere)
 {
-    const QJsonObject table = Fixtures();
+    const QJsonObject table = FitsFixtureTable();
     EXPECT_GE(table.size(), 15);
     EXPECT_TRUE(table.contains("real/sip-wcs.fits"));
 }
@@ -65,7 +26,7 @@ TEST(FitsFixtures, TheTableIsThere)
 // Every integer fixture loads as astropy reads it, whatever the length of its header.
 TEST(FitsFixtures, IntegerImagesMatchAstropy)
 {
-    const QJsonObject table = Fixtures();
+    const QJsonObject table = FitsFixtureTable();
     int compared = 0;
     for (auto it = table.begin(); it != table.end(); ++it) {
         const QJsonObject entry = it->toObject();
@@ -121,7 +82,7 @@ TEST(FitsFixtures, ObservationTimeFromDateObsWithTimeObsOrUtStart)
 // the data unit starts after it, as astropy reads it.
 TEST(FitsFixtures, HeaderLongerThanFourBlocks)
 {
-    const QJsonObject entry = Fixtures()["header145.fits"].toObject();
+    const QJsonObject entry = FitsFixtureEntry("header145.fits");
     Timgbuffer buffer;
     ASSERT_TRUE(buffer.LoadFits(kFitsDir + "header145.fits"));
     EXPECT_EQ(buffer.DataOffset, 14400);

@@ -3,9 +3,7 @@
 // astropy's reading of files it wrote (tests/data/fits/make_fixtures.py).
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <algorithm>
@@ -15,24 +13,17 @@
 #include "core/imgbuffer.h"
 #include "tests/common/files.h"
 #include "tests/common/fitsfiles.h"
+#include "tests/common/fitsfixtures.h"
 
 namespace {
 
-const std::string kFitsDir = std::string(VELMORA_TEST_DATA_DIR) + "/fits/";
-
-QJsonObject FixtureEntry(const std::string& name)
-{
-    QFile file(QString::fromStdString(kFitsDir + "fixtures.json"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QJsonDocument::fromJson(file.readAll()).object()[QString::fromStdString(name)].toObject();
-}
+const std::string kFitsDir = FitsFixtureDir();
 
 class LongHeader : public testing::TestWithParam<const char*> { };
 
 TEST_P(LongHeader, LoadsAsAstropyReadsIt)
 {
-    const QJsonObject entry = FixtureEntry(GetParam());
+    const QJsonObject entry = FitsFixtureEntry(GetParam());
     ASSERT_FALSE(entry.isEmpty());
     Timgbuffer buffer;
     ASSERT_TRUE(buffer.LoadFits(kFitsDir + GetParam())) << buffer.LastLoadError;
@@ -42,11 +33,7 @@ TEST_P(LongHeader, LoadsAsAstropyReadsIt)
     // BZERO 32768 stands beyond card 144 and is applied: the values are astropy's.
     EXPECT_TRUE(buffer.IsUnsigned);
     EXPECT_EQ(buffer.BZero, 0.0);
-    std::vector<std::int64_t> expected;
-    const QJsonArray rows = entry["physical"].toArray();
-    for (qsizetype row = rows.size(); row-- > 0;)  // the first file row becomes the last buffer row
-        for (const QJsonValue& value : rows[row].toArray())
-            expected.push_back(value.toInteger());
+    const std::vector<std::int64_t> expected = ExpectedPixels(entry);
     EXPECT_EQ(PixelValues(buffer), expected);
     EXPECT_EQ(buffer.MaxValue, *std::max_element(expected.begin(), expected.end()));
     EXPECT_EQ(buffer.MinValue, *std::min_element(expected.begin(), expected.end()));
@@ -57,7 +44,7 @@ TEST_P(LongHeader, LoadsAsAstropyReadsIt)
 
 TEST_P(LongHeader, ListsEveryCardUpToEnd)
 {
-    const QJsonObject entry = FixtureEntry(GetParam());
+    const QJsonObject entry = FitsFixtureEntry(GetParam());
     Timgbuffer buffer;
     ASSERT_TRUE(buffer.LoadFits(kFitsDir + GetParam()));
     const QJsonArray cards = entry["cards"].toArray();

@@ -5,6 +5,7 @@
 #include <QJsonArray>
 
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,20 +61,6 @@ struct ScalingCase {
 
 void PrintTo(const ScalingCase& c, std::ostream* out) { *out << c.name; }
 
-std::string OnePixelFits(const ScalingCase& c)
-{
-    std::vector<std::string> cards
-            = {"SIMPLE  =                    T", "BITPIX  = " + std::to_string(c.bitpix),
-               "NAXIS   =                    2", "NAXIS1  =                    1",
-               "NAXIS2  =                    1"};
-    cards.insert(cards.end(), c.scalingCards.begin(), c.scalingCards.end());
-    cards.push_back("END");
-    const std::string data = c.bitpix == 8 ? std::string(1, static_cast<char>(c.stored))
-            : c.bitpix == 16               ? BigEndian16({static_cast<std::int16_t>(c.stored)})
-                                           : BigEndian32({c.stored});
-    return HeaderBlocks(cards) + data;
-}
-
 class ScaledPixel : public ::testing::TestWithParam<ScalingCase> { };
 
 // The amount the reader added is taken off again exactly, whatever BZERO was.
@@ -82,7 +69,8 @@ TEST_P(ScaledPixel, IsBzeroPlusBscaleTimesTheStoredValue)
     const ScalingCase& c = GetParam();
     TempFolder folder;
     Timgbuffer buffer;
-    ASSERT_TRUE(buffer.LoadFits(folder.Write("pixel.fits", OnePixelFits(c))));
+    ASSERT_TRUE(buffer.LoadFits(folder.Write(
+            "pixel.fits", FitsBytes({c.bitpix, 1, 1, {c.stored}, c.scalingCards, std::nullopt}))));
     const PixelReadout read = ReadoutAfterLoad(buffer, ImageOrigin::Fits)
                                       .Read(buffer, BufferRowOrder::LastFileRowFirst, 1, 1);
     ASSERT_EQ(read.status, ReadoutStatus::Ok);

@@ -87,6 +87,9 @@ def main():
     # 16 bits per pixel (5-5-5): blue full in the top left and bottom right only.
     magick_bmp("rgb555_2x2.bmp", picture(2, 2, [[(0, 0, 255), (255, 255, 0)], [(255, 0, 0), (0, 255, 255)]]),
                "-define", "bmp:subtype=RGB555")
+    # 8 bits per pixel in run-length codes: blue = 10 * row + 3 * column.
+    magick_bmp("rle8_4x3.bmp", picture(4, 3, [[(9, 9, 10 * r + 3 * c) for c in range(4)] for r in range(3)]),
+               "+dither", "-type", "Palette", "-compress", "RLE")
     rows_2x2.save(path("png_named.bmp"), format="PNG")
     open(path("text_named.bmp"), "w").write("This is a text file, not a bitmap.\n")
 
