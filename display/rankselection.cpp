@@ -5,7 +5,6 @@
 #include <array>
 #include <bit>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 // GCC 12's AVX-512 headers start some results from a deliberately undefined register and
 // then warn about it once inlined: a known false alarm of theirs, silenced for them only.
@@ -20,10 +19,10 @@
 #include <limits>
 #include <memory>
 #include <new>
-#include <sys/mman.h>
 
 #include "display/orderstatistics.h"
 #include "display/pixelvalues.h"
+#include "support/pageblock.h"
 #include "support/pixelbands.h"
 
 namespace {
@@ -212,26 +211,15 @@ std::vector<Bracket> JoinedBrackets(std::span<const std::int64_t> ranks, std::in
     return brackets;
 }
 
-struct FreeMemory {
-    void operator()(std::int32_t* memory) const { std::free(memory); }
-};
-using GatherRoom = std::unique_ptr<std::int32_t[], FreeMemory>;
-
 // Room for the pixels a band gathers, in huge pages where the system grants them: the
 // pass writes most of it once, and the first write to each small page would cost a
 // fault of its own.
-GatherRoom MakeGatherRoom(std::size_t count)
+PageBlock MakeGatherRoom(std::size_t count)
 {
-    constexpr std::size_t kHugePage = std::size_t {2} << 20;
-    const bool huge = count * sizeof(std::int32_t) >= kHugePage;
-    const std::size_t alignment = huge ? kHugePage : 64;
-    const std::size_t bytes = (count * sizeof(std::int32_t) + alignment - 1) / alignment * alignment;
-    void* memory = std::aligned_alloc(alignment, bytes);
-    if (memory == nullptr)
+    PageBlock room = AllocatePageBlock(count * sizeof(std::int32_t));
+    if (room == nullptr)
         throw std::bad_alloc();
-    if (huge)
-        madvise(memory, bytes, MADV_HUGEPAGE);
-    return GatherRoom(static_cast<std::int32_t*>(memory));
+    return room;
 }
 
 // What one band of the pass found.
@@ -242,8 +230,10 @@ struct BandTally {
     std::array<std::int64_t, kMostBrackets> atLow {};
     std::array<std::int64_t, kMostBrackets> atHigh {};
     // The pixels strictly inside each bracket, room for kMostGatheredShare of the band's.
-    std::array<GatherRoom, kMostBrackets> gathered;
+    std::array<PageBlock, kMostBrackets> gathered;
     std::array<std::int64_t, kMostBrackets> gatheredCount {};
+
+    std::int32_t* Gathered(std::size_t k) const { return reinterpret_cast<std::int32_t*>(gathered[k].get()); }
     bool overflowed = false;  // more pixels inside a bracket than room for them
 };
 
@@ -279,7 +269,7 @@ __attribute__((always_inline)) inline void GatherLanes(const Lanes& v, const Lan
         tally.overflowed = true;
         return;
     }
-    std::int32_t* gathered = tally.gathered[static_cast<std::size_t>(k)].get();
+    std::int32_t* gathered = tally.Gathered(static_cast<std::size_t>(k));
     for (int j = 0; j < kLanes; ++j) {
         gathered[taken] = v[j];
         taken -= inside[j];
@@ -370,7 +360,7 @@ TallyBlocksAvx512(const AliasedInt32* pixels, std::int64_t blocks, const Bracket
     std::int32_t* gathered[Brackets];
     std::int64_t taken[Brackets];
     for (int k = 0; k < Brackets; ++k) {
-        gathered[k] = tally.gathered[static_cast<std::size_t>(k)].get();
+        gathered[k] = tally.Gathered(static_cast<std::size_t>(k));
         taken[k] = tally.gatheredCount[static_cast<std::size_t>(k)];
     }
     for (std::int64_t block = 0; block < blocks; ++block) {
@@ -441,7 +431,7 @@ void TallyRest(const AliasedInt32* pixels, std::int64_t count, const std::vector
             tally.atHigh[k] += v == bounds.high[k];
             if (static_cast<std::uint32_t>(v) - bounds.insideFrom[k] < bounds.insideWidth[k]) {
                 if (tally.gatheredCount[k] < room)
-                    tally.gathered[k][static_cast<std::size_t>(tally.gatheredCount[k]++)] = v;
+                    tally.Gathered(k)[tally.gatheredCount[k]++] = v;
                 else
                     tally.overflowed = true;
             }
@@ -516,8 +506,7 @@ Tally TallyPixels(const AliasedInt32* pixels, std::int64_t count, const std::vec
             tally.atLow[k] += band.atLow[k];
             // A bracket of one value counts its pixels once, as at its low end.
             tally.atHigh[k] += brackets[k].high != brackets[k].low ? band.atHigh[k] : 0;
-            tally.inside[k].emplace_back(band.gathered[k].get(),
-                                         static_cast<std::size_t>(band.gatheredCount[k]));
+            tally.inside[k].emplace_back(band.Gathered(k), static_cast<std::size_t>(band.gatheredCount[k]));
             tally.insideCount[k] += band.gatheredCount[k];
         }
     }
