@@ -347,6 +347,7 @@ bool Timgbuffer::LoadBmp(const std::string& fileName, BufferRowOrder order)
     if (!LastLoadError.empty())
         return false;
     FileName = fileName;
+    Format = PixelFormat::Integer;
     SetObservationTime(*this, fileName);
     ComputeRange();
     return true;

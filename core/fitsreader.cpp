@@ -66,6 +66,7 @@ bool Timgbuffer::LoadFits(const std::string& fileName, BufferRowOrder order)
 {
     FileName = fileName;
     LastLoadError.clear();
+    Format = PixelFormat::Integer;
     BlockFile file;
     if (ProbeFile(file, FileName) != 0 || OpenForRead(file, kByteRecords) != 0) {
         LastLoadError = WhyFileCannotBeRead(FileName);

@@ -13,6 +13,11 @@
 // The pixel memory: zeroed pages laid out for large images, released with the buffer.
 using PixelMemory = PageBlock;
 
+// What the pixel bytes hold. Integer: stored values as LoadFits and LoadBmp leave them
+// (after the zero-offset rules). Float32 and Float64: physical values (BSCALE and BZERO
+// applied), NaN where a pixel is undefined, as the reader of other FITS images leaves them.
+enum class PixelFormat { Integer, Float32, Float64 };
+
 class Timgbuffer {
 public:
     Timgbuffer();
@@ -58,6 +63,7 @@ public:
     std::int32_t Width = 0;
     std::int32_t Height = 0;
     std::int32_t BytesPerPixel = 0;
+    PixelFormat Format = PixelFormat::Integer;
     std::int32_t MaxValue = -1;
     std::int32_t MinValue = -1;
     double BZero = 0.0;

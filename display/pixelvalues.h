@@ -1,8 +1,8 @@
 #pragma once
 // Pixel values in the units the display reads them in (MapIndexRows): 1-byte pixels as
 // unsigned 8-bit, 2-byte pixels (and a pixel size of 0) as unsigned 16-bit whatever
-// IsUnsigned says, 4-byte pixels as signed 32-bit. Images of any other pixel size, or
-// without pixel memory, have no pixels to read.
+// IsUnsigned says, 4-byte pixels as signed 32-bit. Images of any other pixel size or
+// format, or without pixel memory, have no pixels to read.
 #include <cstdint>
 #include <cstring>
 
@@ -18,7 +18,7 @@ using AliasedInt32 = std::int32_t __attribute__((may_alias));
 inline std::int64_t ReadableCount(const Timgbuffer& image)
 {
     const std::int32_t size = image.PixelSize();
-    if (image.Data == nullptr || image.Width <= 0 || image.Height <= 0
+    if (image.Format != PixelFormat::Integer || image.Data == nullptr || image.Width <= 0 || image.Height <= 0
         || (size != 1 && size != 2 && size != 4))
         return 0;
     return std::int64_t {image.Width} * image.Height;
