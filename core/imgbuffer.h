@@ -3,6 +3,8 @@
 // pixel range, and the pixel-level operations the two loaders and the main window use.
 // The loaders themselves live in core/fitsreader.* and core/bmpimport.*.
 #include <cstdint>
+#include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -66,6 +68,13 @@ public:
     PixelFormat Format = PixelFormat::Integer;
     std::int32_t MaxValue = -1;
     std::int32_t MinValue = -1;
+    // A float image's smallest and largest defined value (NaN when no pixel is defined);
+    // MinValue and MaxValue describe integer images only.
+    double FloatMinValue = std::numeric_limits<double>::quiet_NaN();
+    double FloatMaxValue = std::numeric_limits<double>::quiet_NaN();
+    // An integer image's pixel value, as the buffer holds it, that marks a pixel undefined
+    // (the BLANK card); none when the header has no usable BLANK.
+    std::optional<std::int32_t> BlankPixel;
     double BZero = 0.0;
     double BScale = 1.0;
     bool IsUnsigned = true;
