@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Installs what the build needs, builds, and runs the whole test suite headless; then
+# Checks the house style, installs what the build needs, builds, and runs the whole test
+# suite headless; then
 # checks the peak memory of velmora-render and the viewer on a large image; then
 # runs the suite again in a clang build with AddressSanitizer and UndefinedBehaviorSanitizer
 # (leaks included) and libFuzzer coverage, and runs each fuzz target for a short time on
-# its committed corpus. Fails on any test failure or sanitizer or fuzzer finding.
+# its committed corpus. Fails on any style difference, test failure or sanitizer or fuzzer
+# finding; a failed run ends with the failed tests' names and output.
 #
 # Environment: FUZZ_SECONDS (default 20) per fuzz target; VELMORA_SKIP_SANITIZERS=1 runs
 # the normal build only.
@@ -11,17 +13,36 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 ./scripts/ensure-packages.sh g++ cmake make pkg-config libgtest-dev qt6-base-dev qt6-translations-l10n zlib1g-dev \
-  libisal-dev wcslib-dev ccache fonts-dejavu-core dpkg-dev file parallel clang libclang-rt-14-dev time
+  libisal-dev wcslib-dev ccache fonts-dejavu-core dpkg-dev file parallel clang libclang-rt-14-dev time \
+  clang-format
+
+echo "== house style (clang-format)"
+if ! git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror; then
+  echo "clang-format finds differences: run clang-format -i on the files named above" >&2
+  exit 1
+fi
 
 export QT_QPA_PLATFORM=offscreen
 export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d /tmp/velmora-runtime.XXXXXX)}"
 chmod 700 "$XDG_RUNTIME_DIR"
 jobs=$(nproc)
 
+# run_tests BUILD_DIR: the build's whole suite, its log in BUILD_DIR/ctest.log; prints
+# ctest's closing lines, or on failure the failed tests' output and then those lines.
+run_tests() {
+  if ctest --test-dir "$1" -j "$jobs" --output-on-failure >"$1/ctest.log" 2>&1; then
+    grep -E "tests passed,|Total Test time" "$1/ctest.log"
+  else
+    grep -B2 -A40 -E "ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:" "$1/ctest.log" | head -n 100 || true
+    scripts/show-test-failures.sh "$1/ctest.log"
+    return 1
+  fi
+}
+
 echo "== normal build"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$jobs"
+run_tests build
 
 echo "== peak memory on a 16-bit 8192 x 8192 image (scroll bars in steps of 10)"
 tests/robustness/measure-memory.sh build 10
@@ -43,12 +64,7 @@ export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 echo "== whole test suite under the sanitizers"
-if ! ctest --test-dir build-fuzz -j "$jobs" --output-on-failure >build-fuzz/ctest.log 2>&1; then
-  sed -n '/tests passed,/,$p' build-fuzz/ctest.log
-  grep -B2 -A40 -E "ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:|\*\*\*Failed|Failure$" build-fuzz/ctest.log | head -n 200
-  exit 1
-fi
-grep -E "tests passed,|Total Test time" build-fuzz/ctest.log
+run_tests build-fuzz
 
 echo "== fuzz targets, ${FUZZ_SECONDS:-20} s each (logs in build-fuzz/fuzz-logs)"
 ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1" \

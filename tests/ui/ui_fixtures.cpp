@@ -63,4 +63,3 @@ void WhenModalShown(std::function<void(QWidget*)> act)
     });
     poll->start();
 }
-

@@ -86,4 +86,3 @@ void WhenModalShown(std::function<void(QWidget*)> act);
 
 // Readable QString values in test failure messages.
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
-
