@@ -172,24 +172,29 @@ TEST(RenderSafety, UnreadableFoldersAreFailuresForAnUnprivilegedUser)
     fs::create_directories(out);
     fs::copy_file(Fixture("uint8.fits"), in + "/good.fits");
     fs::copy_file(Fixture("uint8.fits"), locked + "/hidden.fits");
+    const std::string secret = folder.PathOf("secret.fits");
+    fs::copy_file(Fixture("uint8.fits"), secret);
     ::chmod(folder.Path().c_str(), 0755);
     ::chmod(out.c_str(), 0777);
     ::chmod(locked.c_str(), 0);
+    ::chmod(secret.c_str(), 0);
     const std::string asUser = root ? "--reuid=nobody --regid=nogroup --clear-groups " + Quoted(kRender) + " "
                                     : "--reuid=" + std::to_string(::getuid()) + " " + Quoted(kRender) + " ";
     struct Case {
         std::string arguments;
+        std::string told;  // the unreadable path as told
         bool goodWritten;
     };
-    const Case cases[] = {{"-r -o " + Quoted(out) + " " + Quoted(in), true},     // met under -r
-                          {"-o " + Quoted(out) + " " + Quoted(locked), false}};  // an INPUT
+    const Case cases[] = {{"-r -o " + Quoted(out) + " " + Quoted(in), locked, true},     // met under -r
+                          {"-o " + Quoted(out) + " " + Quoted(locked), locked, false},   // an INPUT folder
+                          {"-o " + Quoted(out) + " " + Quoted(secret), secret, false}};  // an INPUT file
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
         fs::remove(out + "/good.png");
         const ProgramRun run = RunProgram("/usr/bin/setpriv", asUser + c.arguments);
         EXPECT_EQ(run.status, 1) << run.err;
-        EXPECT_NE(run.err.find("velmora-render: " + locked + ": Permission denied"), std::string::npos)
-                << run.err;
+        EXPECT_NE(run.err.find("velmora-render: " + c.told + ": "), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("Permission denied"), std::string::npos) << run.err;
         EXPECT_EQ(fs::exists(out + "/good.png"), c.goodWritten);
     }
     ::chmod(locked.c_str(), 0755);
