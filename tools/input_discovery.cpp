@@ -72,6 +72,8 @@ DiscoveredInputs DiscoverInputs(const std::vector<std::string>& arguments, bool 
     std::sort(found.inputs.begin(), found.inputs.end(), [](const RenderInput& a, const RenderInput& b) {
         return a.path != b.path ? a.path < b.path : a.relative < b.relative;
     });
+    std::sort(found.errors.begin(), found.errors.end(),
+              [](const FolderError& a, const FolderError& b) { return a.folder < b.folder; });
     found.inputs.erase(
             std::unique(found.inputs.begin(), found.inputs.end(),
                         [](const RenderInput& a, const RenderInput& b) { return a.path == b.path; }),
