@@ -138,6 +138,30 @@ TEST(RenderSafety, PlantedLinksUnderTheNamesARunCouldPickLeaveTheirTargets)
         ASSERT_TRUE(fs::is_symlink(links[k])) << "not ours to remove: " << links[k];
 }
 
+TEST(RenderSafety, ConcurrentRunsWithTheSameProcessIdShareAFolder)
+{
+    // Each run is process 1 of a namespace of its own, as in containers.
+    if (RunProgram("/usr/bin/unshare", "--pid --fork true").status != 0)
+        GTEST_SKIP() << "unshare --pid is not permitted here";
+    const TempFolder folder;
+    const std::string in = folder.PathOf("in");
+    const std::string out = folder.PathOf("out");
+    fs::create_directories(in);
+    for (int k = 0; k < 40; ++k)
+        fs::copy_file(Fixture("header144.fits"), in + "/f" + std::to_string(k) + ".fits");
+    std::vector<pid_t> runs;
+    for (int run = 0; run < 2; ++run)
+        runs.push_back(
+                StartProgram("/usr/bin/unshare", {"--pid", "--fork", kRender, "-j", "2", "-o", out, in}));
+    for (const pid_t pid : runs) {
+        ASSERT_GT(pid, 0);
+        EXPECT_EQ(WaitForExit(pid), 0);
+    }
+    for (int k = 0; k < 40; ++k)
+        EXPECT_FALSE(QImage(QString::fromStdString(out + "/f" + std::to_string(k) + ".png")).isNull()) << k;
+    EXPECT_TRUE(TemporariesUnder(out).empty());
+}
+
 TEST(RenderSafety, StaleTemporariesAreRemovedAndToldAlsoWhenResuming)
 {
     const TempFolder folder;
