@@ -6,40 +6,6 @@
 
 #include "core/headerrows.h"
 
-namespace {
-// Quotes, backslashes and control bytes escaped; bytes from 0x80 on as latin1 says.
-std::string QuotedJson(const std::string& text, bool latin1)
-{
-    std::string json = "\"";
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte == '"' || byte == '\\') {
-            json += '\\';
-            json += c;
-        } else if (byte == '\n') {
-            json += "\\n";
-        } else if (byte == '\t') {
-            json += "\\t";
-        } else if (byte < 0x20 || byte == 0x7F) {
-            char escape[7];
-            std::snprintf(escape, sizeof escape, "\\u%04x", byte);
-            json += escape;
-        } else if (byte >= 0x80 && latin1) {
-            json += static_cast<char>(0xC0 | (byte >> 6));
-            json += static_cast<char>(0x80 | (byte & 0x3F));
-        } else {
-            json += c;
-        }
-    }
-    return json + "\"";
-}
-
-}  // namespace
-
-std::string JsonString(const std::string& text) { return QuotedJson(text, true); }
-
-std::string JsonUtf8String(const std::string& text) { return QuotedJson(text, false); }
-
 std::string JsonReal(double value)
 {
     if (!std::isfinite(value))
@@ -134,7 +100,7 @@ std::string InfoJson(const Timgbuffer& buffer, bool ok, bool isBmp, const std::s
             Field("header", HeaderJson(buffer, isBmp)),
     };
     if (!ok && !error.empty())
-        fields.push_back(Field("error", JsonUtf8String(error)));
+        fields.push_back(Field("error", JsonString(error)));
     if (pixels != nullptr)
         fields.push_back(Field("pixels", PixelsJson(*pixels)));
     return Object(fields);

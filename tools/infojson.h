@@ -6,14 +6,7 @@
 
 #include "core/imgbuffer.h"
 #include "core/pixelreadout.h"
-
-// An 8-bit (Windows ANSI) text as a JSON string: quotes, backslashes and control bytes
-// escaped, bytes from 0x80 on written as the Latin-1 characters they stand for (UTF-8).
-std::string JsonString(const std::string& text);
-
-// A UTF-8 text (the program's own messages) as a JSON string: escaped as JsonString does,
-// bytes from 0x80 on kept as they are.
-std::string JsonUtf8String(const std::string& text);
+#include "tools/json_string.h"
 
 // The shortest text that reads back to the same double, with ".0" added to integral
 // values; null for infinities and NaN, which JSON cannot hold.
@@ -24,7 +17,8 @@ std::string JsonReal(double value);
 // sky position; {"x": X, "y": Y, "error": TEXT} for a position without a pixel.
 std::string PixelJson(const PixelReadout& readout);
 
-// {"ok": ..., "FileName": ..., ..., "header": [[keyword, value, comment], ...]}. The header
+// {"ok": ..., "FileName": ..., ..., "header": [[keyword, value, comment], ...]}, every text
+// as JsonString writes it. The header
 // is the card area as the load left it for a FITS name (an absent comment is ""), and []
 // for a BMP name, which has no header to list. A failed load adds "error": why. With
 // pixels, a last key "pixels" lists their readouts.

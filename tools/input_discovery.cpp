@@ -23,26 +23,30 @@ std::string BaseName(const std::string& path)
     return slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
 }
 
-// The folder's image entries, relative names from it; errors of unreadable folders.
+// The folder's image entries, relative names from it; each folder that cannot be read
+// (the folder itself or one met under it) is an error, never a silent gap.
 void SearchFolder(const std::string& folder, bool recursive, DiscoveredInputs& found)
 {
-    std::error_code error;
-    const auto options = fs::directory_options::skip_permission_denied;
-    fs::recursive_directory_iterator it(folder, options, error);
-    if (error) {
-        found.errors.push_back({folder, error.message()});
-        return;
-    }
     const std::string prefix = folder.ends_with('/') ? folder : folder + "/";
-    for (const fs::recursive_directory_iterator end; it != end; it.increment(error)) {
-        if (!recursive)
-            it.disable_recursion_pending();
-        const fs::path relative = it->path().lexically_relative(folder);
-        if (HasImageExtension(it->path().filename().string()))
-            found.inputs.push_back({prefix + relative.string(), relative.string()});
+    std::vector<std::string> pending {""};  // relative names of the folders still to read
+    while (!pending.empty()) {
+        const std::string relativeFolder = std::move(pending.back());
+        pending.pop_back();
+        const std::string path = relativeFolder.empty() ? folder : prefix + relativeFolder;
+        std::error_code error;
+        fs::directory_iterator it(path, error);
+        for (const fs::directory_iterator end; !error && it != end; it.increment(error)) {
+            const std::string name = it->path().filename().string();
+            const std::string relative = relativeFolder.empty() ? name : relativeFolder + "/" + name;
+            std::error_code typeError;
+            if (recursive && it->is_directory(typeError) && !it->is_symlink(typeError))
+                pending.push_back(relative);
+            if (HasImageExtension(name))
+                found.inputs.push_back({prefix + relative, relative});
+        }
+        if (error)
+            found.errors.push_back({path, error.message()});
     }
-    if (error)
-        found.errors.push_back({folder, error.message()});
 }
 }  // namespace
 
@@ -68,6 +72,8 @@ DiscoveredInputs DiscoverInputs(const std::vector<std::string>& arguments, bool 
     std::sort(found.inputs.begin(), found.inputs.end(), [](const RenderInput& a, const RenderInput& b) {
         return a.path != b.path ? a.path < b.path : a.relative < b.relative;
     });
+    std::sort(found.errors.begin(), found.errors.end(),
+              [](const FolderError& a, const FolderError& b) { return a.folder < b.folder; });
     found.inputs.erase(
             std::unique(found.inputs.begin(), found.inputs.end(),
                         [](const RenderInput& a, const RenderInput& b) { return a.path == b.path; }),

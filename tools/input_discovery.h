@@ -23,7 +23,7 @@ struct FolderError {
 
 struct DiscoveredInputs {
     std::vector<RenderInput> inputs;  // sorted by path, each path once
-    std::vector<FolderError> errors;  // folders that could not be read
+    std::vector<FolderError> errors;  // folders that could not be read, sorted by name
 };
 
 // Each argument that is a folder gives the entries under it whose names carry an image

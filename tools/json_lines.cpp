@@ -3,51 +3,19 @@
 #include <cerrno>
 #include <cstring>
 
-#include "tools/utf8.h"
+#include "tools/json_string.h"
 
 namespace {
 std::string Number(bool known, std::int64_t value) { return known ? std::to_string(value) : "null"; }
 }  // namespace
 
-std::string JsonText(const std::string& bytes)
-{
-    std::string json = "\"";
-    for (std::size_t at = 0; at < bytes.size();) {
-        const auto c = static_cast<unsigned char>(bytes[at]);
-        if (c >= 0x80) {
-            std::uint32_t codePoint = 0;
-            if (const std::size_t length = Utf8SequenceAt(bytes, at, codePoint); length > 0) {
-                json.append(bytes, at, length);
-                at += length;
-            } else {  // the Latin-1 character, in UTF-8
-                json += static_cast<char>(0xC0 | c >> 6);
-                json += static_cast<char>(0x80 | (c & 0x3F));
-                ++at;
-            }
-            continue;
-        }
-        if (c == '"' || c == '\\') {
-            json += '\\';
-            json += static_cast<char>(c);
-        } else if (c < 0x20 || c == 0x7F) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", c);
-            json += escape;
-        } else {
-            json += static_cast<char>(c);
-        }
-        ++at;
-    }
-    return json + "\"";
-}
-
 std::string RecordJson(const FileRecord& r)
 {
     char milliseconds[32];
     std::snprintf(milliseconds, sizeof milliseconds, "%.3f", r.milliseconds);
-    return "{\"input\":" + JsonText(r.input) + ",\"output\":" + JsonText(r.output) + ",\"ok\":"
+    return "{\"input\":" + JsonString(r.input) + ",\"output\":" + JsonString(r.output) + ",\"ok\":"
             + (r.ok ? "true" : "false") + ",\"skipped\":" + (r.skipped ? "true" : "false") + ",\"error\":"
-            + (r.ok ? std::string("null") : JsonText(r.error)) + ",\"width\":" + Number(r.hasSize, r.width)
+            + (r.ok ? std::string("null") : JsonString(r.error)) + ",\"width\":" + Number(r.hasSize, r.width)
             + ",\"height\":" + Number(r.hasSize, r.height) + ",\"lower\":" + Number(r.hasLevels, r.lower)
             + ",\"upper\":" + Number(r.hasLevels, r.upper) + ",\"milliseconds\":" + milliseconds + "}";
 }

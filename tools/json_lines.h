@@ -21,12 +21,9 @@ struct FileRecord {
     double milliseconds = 0.0;
 };
 
-// A byte text as a JSON string: valid UTF-8 passes as it is, any other byte stands for
-// its Latin-1 character; quotes, backslashes and control characters are escaped.
-std::string JsonText(const std::string& bytes);
-
 // {"input":..,"output":..,"ok":..,"skipped":..,"error":..,"width":..,"height":..,"lower":..,
-// "upper":..,"milliseconds":..}; numbers not known are null, error is null when ok.
+// "upper":..,"milliseconds":..}; numbers not known are null, error is null when ok; texts
+// as JsonString writes them.
 std::string RecordJson(const FileRecord& record);
 
 // The file the records go to: a name, or "-" for standard output. Thread-safe.

@@ -30,15 +30,27 @@ std::string Latin1Name(const std::string& name)
     return latin1;
 }
 
-std::string HeaderCardText(std::string_view cards)
+std::string HeaderCutLine(std::size_t cardsLeft)
+{
+    return "COMMENT velmora-render: header cut here, " + std::to_string(cardsLeft) + " more cards not shown";
+}
+
+std::string HeaderCardText(std::string_view cards, std::size_t most)
 {
     std::string text;
-    for (const HeaderRow& row : HeaderRows(cards)) {
-        const std::string_view line = row.card;
-        const std::size_t last = line.find_last_not_of(' ');
-        if (!text.empty())
+    const std::vector<HeaderRow> rows = HeaderRows(cards);
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        const std::string_view card = rows[k].card;
+        const std::size_t last = card.find_last_not_of(' ');
+        const std::string_view line = card.substr(0, last == std::string_view::npos ? 0 : last + 1);
+        const std::size_t separator = text.empty() ? 0 : 1;
+        if (text.size() + separator + line.size() > most) {
+            text += (text.empty() ? "" : "\n") + HeaderCutLine(rows.size() - k);
+            break;
+        }
+        if (separator != 0)
             text += '\n';
-        for (const char c : line.substr(0, last == std::string_view::npos ? 0 : last + 1))
+        for (const char c : line)
             text += Printable(static_cast<unsigned char>(c));
     }
     return text;

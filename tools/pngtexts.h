@@ -1,6 +1,7 @@
 #pragma once
 // The header facts velmora-render puts into its PNG files as tEXt chunks: Source (the
 // input name), Velmora-Levels ("LOWER UPPER") and, for a FITS file, FITS-Header.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -14,11 +15,21 @@
 // characters become "?".
 std::string Latin1Name(const std::string& name);
 
+// The most bytes of card lines a FITS-Header text holds, so that a picture of a huge
+// header stays a small, valid PNG.
+constexpr std::size_t kMostHeaderTextBytes = std::size_t {1} << 20;
+
 // The cards the header window lists (every card whose keyword is not blank, up to and
 // including END) as they read, trailing blanks removed, one a line joined by LF. Bytes
 // that have no place in a tEXt text (controls, DEL, 0x80 to 0x9F) become "?".
-// cards: whole 80-character cards back to back (Timgbuffer::HeaderCards).
-std::string HeaderCardText(std::string_view cards);
+// cards: whole 80-character cards back to back (Timgbuffer::HeaderCards). When the lines
+// would pass most bytes, the text stops at the last whole line that fits and ends with
+// the line HeaderCutLine says.
+std::string HeaderCardText(std::string_view cards, std::size_t most = kMostHeaderTextBytes);
+
+// The last line of a cut header text: "COMMENT velmora-render: header cut here, N more
+// cards not shown".
+std::string HeaderCutLine(std::size_t cardsLeft);
 
 // The chunks for one picture; no FITS-Header without a header (a BMP file).
 std::vector<PngText> RenderTexts(const std::string& source, std::int32_t lower, std::int32_t upper,

@@ -92,19 +92,10 @@ double Concentration(const std::array<std::uint64_t, 256>& histogram)
 
 bool IsLatin1Printable(unsigned char c) { return (c >= 32 && c <= 126) || c >= 161; }
 
-// The output file; closed when it goes out of scope.
+// The file written to; its owner closes it.
 class OutputFile {
 public:
-    explicit OutputFile(const std::string& name) : file_(std::fopen(name.c_str(), "wb")) { }
-    ~OutputFile()
-    {
-        if (file_ != nullptr)
-            std::fclose(file_);
-    }
-    OutputFile(const OutputFile&) = delete;
-    OutputFile& operator=(const OutputFile&) = delete;
-
-    bool IsOpen() const { return file_ != nullptr; }
+    explicit OutputFile(std::FILE* file) : file_(file) { }
 
     bool Write(const void* data, std::size_t size)
     {
@@ -125,15 +116,8 @@ public:
         return Write(head.data(), head.size()) && Write(data, size) && Write(tail.data(), tail.size());
     }
 
-    // False when the data written could not all reach the file.
-    bool Close()
-    {
-        if (file_ == nullptr)
-            return true;
-        const bool ok = std::fclose(file_) == 0;
-        file_ = nullptr;
-        return ok;
-    }
+    // False when the data written could not all be handed to the system.
+    bool Flush() { return std::fflush(file_) == 0 && std::ferror(file_) == 0; }
 
 private:
     std::FILE* file_;
@@ -255,7 +239,7 @@ std::string WriteChunks(OutputFile& file, const PngRows& rows, const PngWriteOpt
     std::string error = WriteImageData(file, rows, options.threads);
     if (!error.empty())
         return error;
-    if (!file.WriteChunk("IEND", nullptr, 0) || !file.Close())
+    if (!file.WriteChunk("IEND", nullptr, 0) || !file.Flush())
         return std::strerror(errno);
     return {};
 }
@@ -287,23 +271,43 @@ bool IsValidPngText(const PngText& text)
     for (const char c : key)
         if (!IsLatin1Printable(static_cast<unsigned char>(c)))
             return false;
-    return text.text.find('\0') == std::string::npos;
+    // A chunk's length is a 31-bit number: a longer text would make the file invalid.
+    constexpr std::size_t kMostChunkBytes = 0x7FFFFFFF;
+    return key.size() + 1 + text.text.size() <= kMostChunkBytes && text.text.find('\0') == std::string::npos;
 }
 
-std::string WritePng(const std::string& name, const PngRows& rows, const PngWriteOptions& options)
+namespace {
+// Why rows and options cannot be written; empty when they can.
+std::string RefusalOf(const PngRows& rows, const PngWriteOptions& options)
 {
     if (rows.first == nullptr || rows.width <= 0 || rows.height <= 0)
         return "the picture has no pixels";
     for (const PngText& text : options.texts)
         if (!IsValidPngText(text))
             return "invalid text chunk \"" + text.keyword + "\"";
-    OutputFile file(name);
-    if (!file.IsOpen())
+    return {};
+}
+}  // namespace
+
+std::string WritePng(const std::string& name, const PngRows& rows, const PngWriteOptions& options)
+{
+    if (std::string refusal = RefusalOf(rows, options); !refusal.empty())
+        return refusal;
+    std::FILE* file = std::fopen(name.c_str(), "wb");
+    if (file == nullptr)
         return std::strerror(errno);
-    std::string error = WriteChunks(file, rows, options);
-    if (!error.empty()) {
-        file.Close();
+    std::string error = WritePng(file, rows, options);
+    if (std::fclose(file) != 0 && error.empty())
+        error = std::strerror(errno);
+    if (!error.empty())
         std::remove(name.c_str());  // no truncated picture is left behind
-    }
     return error;
+}
+
+std::string WritePng(std::FILE* file, const PngRows& rows, const PngWriteOptions& options)
+{
+    if (std::string refusal = RefusalOf(rows, options); !refusal.empty())
+        return refusal;
+    OutputFile output(file);
+    return WriteChunks(output, rows, options);
 }

@@ -5,6 +5,7 @@
 // independent pieces that several threads can compress at once.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -41,10 +42,15 @@ enum class PngRowFilter : std::uint8_t { None = 0, Sub = 1 };
 PngRowFilter ChooseRowFilter(const PngRows& rows);
 
 // True when the chunk is valid tEXt: a keyword of 1 to 79 printable Latin-1 characters
-// without leading, trailing or doubled spaces, and a text without NUL.
+// without leading, trailing or doubled spaces, and a text without NUL, the whole chunk
+// within the PNG length limit (2^31 - 1 bytes).
 bool IsValidPngText(const PngText& text);
 
 // Writes rows to the file name as a PNG (8 bits per sample, no interlace). Returns an
 // empty text when the file is written, else why not; a file left unfinished is removed.
 // Width and height must be positive and every text valid.
 std::string WritePng(const std::string& name, const PngRows& rows, const PngWriteOptions& options = {});
+
+// The same into an open file, flushed but left open; the caller closes it and removes
+// what a failure left.
+std::string WritePng(std::FILE* file, const PngRows& rows, const PngWriteOptions& options = {});

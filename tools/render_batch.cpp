@@ -14,15 +14,18 @@
 #include <iostream>
 #include <map>
 #include <optional>
+#include <set>
 
 #include "tools/input_discovery.h"
 #include "tools/job_pool.h"
 #include "tools/json_lines.h"
 #include "tools/progress_line.h"
+#include "tools/temporary_output.h"
 
 namespace {
 namespace fs = std::filesystem;
 constexpr auto kTickInterval = std::chrono::milliseconds(100);
+constexpr int kListUnreadable = 2;  // a usage error: the run never had its inputs
 
 struct PlannedFile {
     RenderInput input;
@@ -30,7 +33,19 @@ struct PlannedFile {
     std::optional<std::string> takenBy;  // an earlier input that writes the same output
 };
 
-// The names of the arguments and of the list, if any; nullopt when the list is unreadable.
+// Why the list cannot be read as one: a folder, or a file that cannot be opened or read.
+std::optional<std::string> ListProblem(const std::string& name, const std::ifstream& list)
+{
+    struct stat info { };
+    if (::stat(name.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+        return std::strerror(EISDIR);
+    if (!list.is_open() || list.bad())
+        return std::strerror(errno != 0 ? errno : EIO);
+    return std::nullopt;
+}
+
+// The names of the arguments and of the list, if any; nullopt when the list cannot be
+// read, which is told on standard error.
 std::optional<std::vector<std::string>> Arguments(const RenderOptions& options)
 {
     std::vector<std::string> names = options.inputs;
@@ -40,12 +55,17 @@ std::optional<std::vector<std::string>> Arguments(const RenderOptions& options)
     if (*options.listFile == "-") {
         listed = ReadNameList(std::cin);
     } else {
+        errno = 0;
         std::ifstream list(*options.listFile);
-        if (!list) {
-            std::fprintf(stderr, "velmora-render: %s: %s\n", options.listFile->c_str(), std::strerror(errno));
+        std::optional<std::string> problem = ListProblem(*options.listFile, list);
+        if (!problem) {
+            listed = ReadNameList(list);
+            problem = ListProblem(*options.listFile, list);
+        }
+        if (problem) {
+            std::fprintf(stderr, "velmora-render: %s: %s\n", options.listFile->c_str(), problem->c_str());
             return std::nullopt;
         }
-        listed = ReadNameList(list);
     }
     names.insert(names.end(), listed.begin(), listed.end());
     return names;
@@ -83,25 +103,15 @@ bool IsNewer(const std::string& output, const std::string& input)
     return out->tv_sec != in->tv_sec ? out->tv_sec > in->tv_sec : out->tv_nsec > in->tv_nsec;
 }
 
-// A hidden name beside output, unique to this process and file.
-std::string TemporaryName(const std::string& output, std::size_t k)
-{
-    const fs::path path(output);
-    return (path.parent_path()
-            / ("." + path.filename().string() + ".part-" + std::to_string(::getpid()) + "-"
-               + std::to_string(k)))
-            .string();
-}
-
 std::string ReasonOf(const RenderResult& result, const std::string& output)
 {
     return result.failure == RenderFailure::Write ? "cannot write " + output + ": " + result.reason
                                                   : result.reason;
 }
 
-// Renders one planned file into its temporary name and renames it into place.
-FileRecord RenderPlanned(const PlannedFile& file, std::size_t k, const RenderOptions& options,
-                         const Palette& palette, int encoderThreads)
+// Renders one planned file (into a temporary renamed into place).
+FileRecord RenderPlanned(const PlannedFile& file, const RenderOptions& options, const Palette& palette,
+                         int encoderThreads)
 {
     FileRecord record;
     record.input = file.input.path;
@@ -120,15 +130,8 @@ FileRecord RenderPlanned(const PlannedFile& file, std::size_t k, const RenderOpt
         record.error = "cannot write " + file.output + ": " + error.message();
         return record;
     }
-    const std::string temporary = TemporaryName(file.output, k);
-    RenderResult result = RenderFile(RenderJob {file.input.path, temporary, &options.settings, &palette,
-                                                options.format, encoderThreads});
-    if (result.failure == RenderFailure::None && std::rename(temporary.c_str(), file.output.c_str()) != 0) {
-        result.failure = RenderFailure::Write;
-        result.reason = std::strerror(errno);
-    }
-    if (result.failure != RenderFailure::None)
-        std::remove(temporary.c_str());
+    const RenderResult result = RenderFile(RenderJob {file.input.path, file.output, &options.settings,
+                                                      &palette, options.format, encoderThreads});
     record.ok = result.failure == RenderFailure::None;
     record.error = record.ok ? std::string() : ReasonOf(result, file.output);
     record.hasSize = result.width > 0 || result.height > 0 || result.failure == RenderFailure::NoPixels;
@@ -139,6 +142,17 @@ FileRecord RenderPlanned(const PlannedFile& file, std::size_t k, const RenderOpt
     record.upper = result.upper;
     return record;
 }
+// Removes what interrupted runs left in the folders this run writes to, and says so.
+void RemoveStaleTemporariesOf(const std::vector<PlannedFile>& plan, const std::string& outputFolder)
+{
+    std::set<std::string> folders {outputFolder};
+    for (const PlannedFile& file : plan)
+        folders.insert(fs::path(file.output).parent_path().string());
+    for (const std::string& folder : folders)
+        for (const std::string& name : RemoveStaleTemporaries(folder))
+            std::fprintf(stderr, "velmora-render: removed %s, left by an interrupted run\n", name.c_str());
+}
+
 // Tells of folders that could not be searched, as failures; true when there were any.
 bool ReportFolderErrors(const std::vector<FolderError>& errors, JsonLinesFile* records)
 {
@@ -158,7 +172,7 @@ int RunBatch(const RenderOptions& options, const Palette& palette)
 {
     const std::optional<std::vector<std::string>> arguments = Arguments(options);
     if (!arguments)
-        return 1;
+        return kListUnreadable;
     const DiscoveredInputs found = DiscoverInputs(*arguments, options.recursive);
     const std::vector<PlannedFile> plan = Plan(TakeShard(found.inputs, options.shard), options);
 
@@ -169,6 +183,7 @@ int RunBatch(const RenderOptions& options, const Palette& palette)
             return 1;
         }
     }
+    RemoveStaleTemporariesOf(plan, options.outputFolder);
     bool failed = ReportFolderErrors(found.errors, options.jsonLines ? &records : nullptr);
 
     ProgressLine line(stderr, plan.size(), ::isatty(STDERR_FILENO) == 1);
@@ -181,7 +196,7 @@ int RunBatch(const RenderOptions& options, const Palette& palette)
             plan.size(), workers,
             [&](std::size_t k) {
                 const auto start = std::chrono::steady_clock::now();
-                FileRecord record = RenderPlanned(plan[k], k, options, palette, encoderThreads);
+                FileRecord record = RenderPlanned(plan[k], options, palette, encoderThreads);
                 record.milliseconds
                         = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                                   .count();

@@ -6,5 +6,6 @@
 
 // Renders every input options name (after the shard is taken) with palette. Failures are
 // told on standard error as "velmora-render: FILE: reason" and skipped. Returns the
-// exit status: 0 when every file was written or skipped, 1 when any failed.
+// exit status: 0 when every file was written or skipped, 1 when any failed, 2 when the
+// list (--from) cannot be read as one.
 int RunBatch(const RenderOptions& options, const Palette& palette);

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <limits>
+#include <memory>
 #include <new>
 #include <optional>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "tools/pgmwrite.h"
 #include "tools/pngtexts.h"
 #include "tools/pngwrite.h"
+#include "tools/temporary_output.h"
 #include "tools/thumbnail.h"
 
 namespace {
@@ -146,8 +148,11 @@ RenderResult Render(const RenderJob& job)
         return fail(RenderFailure::NoMemory, kNoMemory);
 
     std::string error;
+    const std::unique_ptr<TemporaryOutput> output = TemporaryOutput::Create(job.output, error);
+    if (output == nullptr)
+        return fail(RenderFailure::Write, error);
     if (job.format == OutputFormat::Pgm) {
-        error = WritePgm(job.output, picture->rows);
+        error = WritePgm(output->Stream(), picture->rows);
     } else {
         PngWriteOptions options;
         options.threads = job.encoderThreads;
@@ -156,8 +161,10 @@ RenderResult Render(const RenderJob& job)
             options.texts = RenderTexts(job.input, levels.lower, levels.upper,
                                         loaded.isBmp ? nullptr : &headerCards);
         }
-        error = WritePng(job.output, picture->rows, options);
+        error = WritePng(output->Stream(), picture->rows, options);
     }
+    if (error.empty())
+        error = output->Commit();
     if (!error.empty())
         return fail(RenderFailure::Write, error);
     return result;

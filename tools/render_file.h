@@ -36,12 +36,13 @@ struct RenderResult {
 
 struct RenderJob {
     std::string input;
-    std::string output;  // written as named; the caller picks a temporary name if it wants one
+    std::string output;  // replaced only by a whole new picture (TemporaryOutput)
     const RenderSettings* settings = nullptr;
     const Palette* palette = nullptr;
     OutputFormat format = OutputFormat::Png;
     int encoderThreads = 1;
 };
 
-// Renders and writes one file; never throws. A writer that fails removes what it wrote.
+// Renders and writes one file; never throws. A write that fails leaves the output as it
+// was and no temporary behind.
 RenderResult RenderFile(const RenderJob& job);

@@ -1,9 +1,12 @@
 #include "tools/render_options.h"
 
 #include <charconv>
+#include <string>
 #include <limits>
 #include <string_view>
 #include <thread>
+
+#include "tools/json_string.h"
 
 namespace {
 constexpr std::int64_t kMin32 = std::numeric_limits<std::int32_t>::min();
@@ -89,6 +92,10 @@ void Settle(RenderOptions& options, std::vector<std::string>& names, bool format
             throw UsageError {"--from needs -o OUTDIR"};
         if (names.empty() && !options.listFile)
             throw UsageError {"no input given"};
+        // The records on standard output stay pure JSON Lines; they hold the levels.
+        if (s.printLevels && options.jsonLines == "-")
+            throw UsageError {"--print-levels and --jsonl - both write to standard output (the records "
+                              "hold the levels as \"lower\" and \"upper\")"};
         options.inputs = std::move(names);
         return;
     }
@@ -189,29 +196,49 @@ RenderOptions ParseRenderOptions(int argc, const char* const* argv)
 
 const char* RenderUsage()
 {
-    return "usage: velmora-render FILE OUT [options]\n"
-           "       velmora-render [options] -o OUTDIR [-r] [--from LIST] INPUT...\n"
-           "OUT ends in .png or .pgm. An INPUT is a file or a folder (its .fit .fits .fts .bmp files;\n"
-           "-r also those of its sub-folders); LIST names one input a line (\"-\": standard input).\n"
-           "Options:\n"
-           "  --lower N --upper N          display levels (32-bit integers)\n"
-           "  --lower-pos P --upper-pos P  scroll-bar positions 0-100 (default 0 and 100)\n"
-           "  --auto zscale|minmax|p99.9|p99.5|p99|p98\n"
-           "                               levels found from the pixels: zscale, or the central share\n"
-           "  --stretch linear|sqrt|log|asinh  the curve between the levels (default linear)\n"
-           "  --color-table FILE           colours from a colour-table file (a shipped one by name:\n"
-           "                               heat, cool, rainbow, viridis); the PNG is then RGB\n"
-           "  --reversed                   the colour table's colours in reverse order\n"
-           "  --print-levels               print \"LOWER UPPER\" of each picture on standard output\n"
-           "  --no-flip                    rows as the viewer shows them with \"Flip\" unchecked\n"
-           "  --palette-size N             the screen's palette size (256: 128 grey levels)\n"
-           "  --max-size N                 scale down to fit N x N (mean of the covered pixels)\n"
-           "  --no-metadata                no Source, Velmora-Levels and FITS-Header text chunks\n"
-           "  -j N                         worker threads (default: the number of processors)\n"
-           "  --format png|pgm             output format of a batch (default png)\n"
-           "  --skip-existing              leave outputs newer than their input alone\n"
-           "  --jsonl FILE                 one JSON object per file (\"-\": standard output)\n"
-           "  --shard I/N                  only the I-th (from 0) of every N inputs, in sorted order\n"
-           "  --help, --version\n"
-           "Exit status: 0 all written, 1 any file failed, 2 a usage error.\n";
+    static const std::string usage
+            = std::string(
+                      "usage: velmora-render FILE OUT [options]\n"
+                      "       velmora-render [options] -o OUTDIR [-r] [--from LIST] INPUT...\n"
+                      "OUT ends in .png or .pgm. An INPUT is a file or a folder (its .fit .fits .fts .bmp "
+                      "files;\n"
+                      "-r also those of its sub-folders); LIST names one input a line (\"-\": standard "
+                      "input).\n"
+                      "Options:\n"
+                      "  --lower N --upper N          display levels (32-bit integers)\n"
+                      "  --lower-pos P --upper-pos P  scroll-bar positions 0-100 (default 0 and 100)\n"
+                      "  --auto zscale|minmax|p99.9|p99.5|p99|p98\n"
+                      "                               levels found from the pixels: zscale, or the central "
+                      "share\n"
+                      "  --stretch linear|sqrt|log|asinh  the curve between the levels (default linear)\n"
+                      "  --color-table FILE           colours from a colour-table file (a shipped one by "
+                      "name:\n"
+                      "                               heat, cool, rainbow, viridis); the PNG is then RGB\n"
+                      "  --reversed                   the colour table's colours in reverse order\n"
+                      "  --print-levels               print \"LOWER UPPER\" of each picture on standard "
+                      "output\n"
+                      "                               (not with --jsonl -: the records hold the levels)\n"
+                      "  --no-flip                    rows as the viewer shows them with \"Flip\" unchecked\n"
+                      "  --palette-size N             the screen's palette size (256: 128 grey levels)\n"
+                      "  --max-size N                 scale down to fit N x N (mean of the covered pixels)\n"
+                      "  --no-metadata                no Source, Velmora-Levels and FITS-Header text chunks\n"
+                      "                               (FITS-Header: at most 1 MiB of cards; a longer header "
+                      "is\n"
+                      "                               cut there and ends with a line saying so)\n"
+                      "  -j N                         worker threads (default: the number of processors)\n"
+                      "  --format png|pgm             output format of a batch (default png)\n"
+                      "  --skip-existing              leave outputs newer than their input alone\n"
+                      "  --jsonl FILE                 one JSON object per file (\"-\": standard output)\n"
+                      "  --shard I/N                  only the I-th (from 0) of every N inputs, in sorted "
+                      "order\n"
+                      "  --help, --version\n"
+                      "Every picture is written under a new hidden name (.OUT.part-RANDOM) beside OUT and "
+                      "renamed\n"
+                      "over OUT when complete; SIGINT and SIGTERM remove these before exiting (status 130, "
+                      "143),\n"
+                      "and a later run removes those an earlier run left and says so.\n")
+            + kJsonStringRule
+            + "Exit status: 0 all written, 1 any file or folder failed, 2 a usage error (a LIST that\n"
+              "cannot be read included).\n";
+    return usage.c_str();
 }

@@ -13,6 +13,7 @@
 #include "core/imagefile.h"
 #include "core/pixelreadout.h"
 #include "tools/infojson.h"
+#include "tools/json_string.h"
 #include "velmora_version.h"
 
 namespace {
@@ -73,9 +74,9 @@ int main(int argc, char** argv)
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
         std::printf("%sPrints what the viewer makes of FILE as one JSON object; each --pixel X Y adds the\n"
                     "FITS pixel (1-based, y counted from the file's first row) with its physical value\n"
-                    "and sky position.\n"
+                    "and sky position.\n%s"
                     "Exit status: 0 loaded, 1 the load failed, 2 a usage error.\n",
-                    kUsage);
+                    kUsage, kJsonStringRule);
         return 0;
     }
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {

@@ -14,21 +14,29 @@
 // or a colour table that cannot be found or read.
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <new>
 #include <string>
 
 #include "display/colortable.h"
+#include "tools/interrupt_cleanup.h"
 #include "tools/render_batch.h"
 #include "tools/render_file.h"
 #include "tools/render_options.h"
+#include "tools/temporary_output.h"
 #include "velmora_version.h"
 
 namespace {
+namespace fs = std::filesystem;
 constexpr int kUsageError = 2;
 constexpr int kFailure = 1;
 
 int RenderOneFile(const RenderOptions& options, const Palette& palette)
 {
+    const std::string folder = fs::path(options.output).parent_path().string();
+    const std::string name = fs::path(options.output).filename().string();
+    for (const std::string& stale : RemoveStaleTemporaries(folder.empty() ? "." : folder, name))
+        std::fprintf(stderr, "velmora-render: removed %s, left by an interrupted run\n", stale.c_str());
     const RenderResult result = RenderFile(RenderJob {options.input, options.output, &options.settings,
                                                       &palette, options.format, options.jobs});
     switch (result.failure) {
@@ -71,6 +79,7 @@ int main(int argc, char** argv)
         std::printf("velmora-render %s\n", kVelmoraVersion);
         return 0;
     }
+    RemoveTemporariesOnInterrupt();
     // Files never let an error out; what could escape is the batch's own machinery
     // (threads, output folders) running out of resources.
     try {

@@ -87,3 +87,27 @@ TEST(RenderTexts, SourceLevelsAndTheHeaderOnlyWhenThereIsOne)
     EXPECT_EQ(RenderTexts("b.bmp", 0, 255, nullptr).size(), 2u);
 }
 }  // namespace
+
+namespace {
+TEST(HeaderCardText, CutAtTheLastWholeLineThatFitsWithAClosingLine)
+{
+    const HeaderCardArea area
+            = Cards({"SIMPLE  =                    T", "OBJECT  = 'M 31'", "COMMENT   x", "END"});
+    const std::string_view cards(area.data(), area.size());
+    const std::string whole = HeaderCardText(cards);
+    struct Case {
+        std::size_t most;
+        std::string text;
+    };
+    const Case cases[] = {
+            {whole.size(), whole},  // exactly fits: not cut
+            {whole.size() - 1,
+             "SIMPLE  =                    T\nOBJECT  = 'M 31'\nCOMMENT   x\n" + HeaderCutLine(1)},
+            {30 + 1 + 16, "SIMPLE  =                    T\nOBJECT  = 'M 31'\n" + HeaderCutLine(2)},
+            {29, HeaderCutLine(4)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(HeaderCardText(cards, c.most), c.text) << c.most;
+    EXPECT_EQ(HeaderCutLine(2), "COMMENT velmora-render: header cut here, 2 more cards not shown");
+}
+}  // namespace

@@ -101,6 +101,7 @@ TEST(ParseRenderOptions, UsageErrors)
             {"in.fits", "out.png", "--auto", "zscale", "--upper-pos", "30"},
             {"in.fits", "out.png", "--stretch", "gamma"},
             {"in.fits", "out.png", "--color-table"},
+            {"-o", "out", "a", "--print-levels", "--jsonl", "-"},  // plain lines in the records
     };
     for (const std::vector<std::string>& arguments : cases) {
         std::string shown;

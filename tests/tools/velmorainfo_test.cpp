@@ -56,25 +56,6 @@ TEST(JsonReal, ReadsBackToTheSameDouble)
     }
 }
 
-TEST(JsonString, EscapesAndLatin1)
-{
-    struct Case {
-        std::string text, json;
-    };
-    const Case cases[] = {
-            {"plain 'text' / 1", "\"plain 'text' / 1\""},
-            {"a\"b\\c", "\"a\\\"b\\\\c\""},
-            {std::string("\0\x01\x1f\x7f", 4), "\"\\u0000\\u0001\\u001f\\u007f\""},
-            {"tab\tnew\nline\r", "\"tab\\tnew\\nline\\u000d\""},
-            {"M\xFC"
-             "nchen \xB0",
-             "\"M\xC3\xBCnchen \xC2\xB0\""},
-            {"\x80\xFF", "\"\xC2\x80\xC3\xBF\""},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(JsonString(c.text), c.json);
-}
-
 TEST(InfoJson, NewBufferAsABmpLoadLeavesIt)
 {
     const Timgbuffer buffer;
