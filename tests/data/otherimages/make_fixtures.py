@@ -204,10 +204,6 @@ def write_files():
     return written
 
 
-def open_hdul(name):
-    return fits.open(path(name), memmap=False)
-
-
 def header_for_wcs(hdul, index):
     header = hdul[index].header.copy()
     if index > 0 and header.get("INHERIT", False):
@@ -229,10 +225,10 @@ def physical_values(hdul, index):
         assert np.all(np.abs(raw) <= 2**53)
     if "BLANK" in header:
         values[raw == header["BLANK"]] = np.nan
-    # astropy's own scaled read must agree wherever it turns BLANK into NaN.
+    # astropy's own scaled read (float32 for 16-bit data) must agree wherever it turns BLANK into NaN.
     scaled = np.asarray(hdu.data, dtype=np.float64)
     defined = ~np.isnan(values)
-    assert np.array_equal(scaled[defined], values[defined]), "astropy scaling differs"
+    assert np.allclose(scaled[defined], values[defined], rtol=1e-6, atol=0), "astropy scaling differs"
     return values
 
 
@@ -248,20 +244,34 @@ def as_json_list(values):
     return result
 
 
-def plane_description(values):
+def plane_description(values, most_values):
+    """The plane's values, or for a plane of more than most_values pixels a grid of samples
+    (FITS pixel x, y from 1, y counted from the first file row) with the count and sum of the
+    defined values."""
     defined = values[~np.isnan(values)]
     zmin, zmax = ZScaleInterval().get_limits(values)
-    return {"values": as_json_list(values), "min": float(defined.min()), "max": float(defined.max()),
-            "zscale": [float(zmin), float(zmax)]}
+    entry = {"min": float(defined.min()), "max": float(defined.max()), "zscale": [float(zmin), float(zmax)]}
+    if most_values is None or values.size <= most_values:
+        entry["values"] = as_json_list(values)
+        return entry
+    height, width = values.shape
+    grid = [(x, y) for y in np.linspace(0, height - 1, 7).astype(int) for x in np.linspace(0, width - 1, 7).astype(int)]
+    entry["samples"] = [{"x": int(x) + 1, "y": int(y) + 1, "value": as_json_list(values[y:y + 1, x])[0]} for x, y in grid]
+    entry["defined_count"] = int(defined.size)
+    entry["defined_sum"] = float(defined.sum())
+    return entry
 
 
-def sky_positions(header):
-    with warnings.catch_warnings():
-        warnings.simplefilter("ignore")
-        wcs = WCS(header, naxis=2)
-    if not wcs.has_celestial:
+def sky_positions(header, pixels):
+    try:
+        with warnings.catch_warnings():
+            warnings.simplefilter("ignore")
+            wcs = WCS(header, naxis=2)
+            if not wcs.has_celestial:
+                return None
+            return [{"pixel": list(p), "world": [float(v) for v in wcs.all_pix2world([p], 1)[0]]} for p in pixels]
+    except Exception:  # a header astropy.wcs cannot read: no sky positions to compare
         return None
-    return [{"pixel": list(p), "world": [float(v) for v in wcs.all_pix2world([p], 1)[0]]} for p in SKY_PIXELS]
 
 
 def image_hdus(hdul):
@@ -277,50 +287,67 @@ def image_hdus(hdul):
     return images
 
 
-def describe_hdu(hdul, index, naxis):
+def describe_hdu(hdul, index, naxis, most_values, sky_pixels):
     values = physical_values(hdul, index)
     width, height = naxis[0], naxis[1]
     planes = values.reshape(-1, height, width)
     entry = {"width": width, "height": height, "planes": planes.shape[0]}
-    entry.update(plane_description(planes[0]))
+    entry.update(plane_description(planes[0], most_values))
     if planes.shape[0] > 1:
-        entry["plane_values"] = [plane_description(p) for p in planes]
-    sky = sky_positions(header_for_wcs(hdul, index))
+        entry["plane_values"] = [plane_description(p, most_values) for p in planes]
+    sky = sky_positions(header_for_wcs(hdul, index), sky_pixels(width, height))
     if sky:
         entry["sky"] = sky
     return entry
 
 
-def describe(name):
+def describe(file_path, strict=True, most_values=None, sky_pixels=lambda width, height: SKY_PIXELS):
+    """What astropy reads from the file; strict: a warning or a header that fails astropy's
+    verification makes the file broken."""
+    name = os.path.basename(file_path)
     try:
         with warnings.catch_warnings():
-            warnings.simplefilter("error")
-            with open_hdul(name) as hdul:
-                hdul.verify("exception")
+            warnings.simplefilter("error" if strict else "ignore")
+            with fits.open(file_path, memmap=False) as hdul:
+                hdul.verify("exception" if strict else "silentfix")
                 images = image_hdus(hdul)
-                hdus = {str(i["hdu"]): describe_hdu(hdul, i["hdu"], i["naxis"]) for i in images}
+                hdus = {str(i["hdu"]): describe_hdu(hdul, i["hdu"], i["naxis"], most_values, sky_pixels)
+                        for i in images}
     except Exception as error:  # a broken file: keep astropy's word for it
         return {"file": name, "broken": True, "astropy": "%s: %s" % (type(error).__name__, error)}
     return {"file": name, "images": images, "first_image_hdu": images[0]["hdu"] if images else None,
             "hdus": hdus}
 
 
-def describe_apart(name):
+def describe_apart(file_path, *options):
     """describe() in a child process: astropy itself crashes on some broken files (ZTILE1 = 0
-    divides by zero in its decompressor)."""
-    child = subprocess.run([sys.executable, __file__, "--describe", name], capture_output=True, text=True)
+    divides by zero in its decompressor). options: "lenient" (not strict), "sampled" (values
+    of planes above 4096 pixels as samples), "generic-sky" (sky positions at the corners and
+    inside, for any size)."""
+    child = subprocess.run([sys.executable, os.path.abspath(__file__), "--describe", file_path, *options],
+                           capture_output=True, text=True)
     if child.returncode == 0:
         return json.loads(child.stdout)
-    return {"file": name, "broken": True, "astropy": "crashed (exit status %d)" % child.returncode}
+    return {"file": os.path.basename(file_path), "broken": True,
+            "astropy": "crashed (exit status %d)" % child.returncode}
+
+
+def generic_sky_pixels(width, height):
+    return [(1.0, 1.0), (round(0.4 * width) + 0.5, round(0.6 * height) + 0.25), (float(width), float(height))]
+
+
+def describe_with_options(file_path, options):
+    return describe(file_path, strict="lenient" not in options, most_values=4096 if "sampled" in options else None,
+                    sky_pixels=generic_sky_pixels if "generic-sky" in options else lambda w, h: SKY_PIXELS)
 
 
 def main():
-    if len(sys.argv) == 3 and sys.argv[1] == "--describe":
-        json.dump(describe(sys.argv[2]), sys.stdout)
+    if len(sys.argv) >= 3 and sys.argv[1] == "--describe":
+        json.dump(describe_with_options(sys.argv[2], sys.argv[3:]), sys.stdout)
         return
     written = write_files()
     for name in sorted(written):
-        table = describe_apart(name)
+        table = describe_apart(path(name))
         table["shows"] = written[name]
         with open(path(name + ".json"), "w") as f:
             json.dump(table, f, indent=1, sort_keys=True)
