@@ -322,7 +322,7 @@ def describe(file_path, strict=True, most_values=None, sky_pixels=lambda width, 
 def describe_apart(file_path, *options):
     """describe() in a child process: astropy itself crashes on some broken files (ZTILE1 = 0
     divides by zero in its decompressor). options: "lenient" (not strict), "sampled" (values
-    of planes above 4096 pixels as samples), "generic-sky" (sky positions at the corners and
+    of planes above 2048 pixels as samples), "generic-sky" (sky positions at the corners and
     inside, for any size)."""
     child = subprocess.run([sys.executable, os.path.abspath(__file__), "--describe", file_path, *options],
                            capture_output=True, text=True)
@@ -337,7 +337,7 @@ def generic_sky_pixels(width, height):
 
 
 def describe_with_options(file_path, options):
-    return describe(file_path, strict="lenient" not in options, most_values=4096 if "sampled" in options else None,
+    return describe(file_path, strict="lenient" not in options, most_values=2048 if "sampled" in options else None,
                     sky_pixels=generic_sky_pixels if "generic-sky" in options else lambda w, h: SKY_PIXELS)
 
 
