@@ -19,7 +19,7 @@ or the minmax levels) equals astropy's min/max, and its zscale levels are within
 image's range of astropy's ZScaleInterval. Values of the integer path, stored values with BZERO,
 count in either unit: as printed or with BZERO + BSCALE × value applied; the levels of images
 read as physical values count as printed.
-Run with /usr/bin/python3 (astropy and numpy from Debian).
+Run with /usr/bin/python3: it installs astropy and numpy from Debian when they are missing.
 """
 import argparse
 import concurrent.futures
@@ -33,7 +33,9 @@ import tempfile
 import warnings
 
 PACKAGES = ["python3-astropy", "python3-reproject", "python-drizzle-testdata", "eso-midas-testdata", "iraf-noao",
-            "pdl", "python3-sunpy", "ftools-fv", "python3-ccdproc", "python3-photutils"]
+            "pdl", "python3-sunpy", "ftools-fv", "python3-ccdproc", "python3-photutils", "python3-aplpy",
+            "python3-radio-beam", "python3-pyregion", "python3-spectral-cube", "python3-stsci.tools", "python3-regions",
+            "python3-pyvo", "python3-gwcs", "python3-fitsio"]
 FITS_START = b"SIMPLE  ="
 GZIP_MAGIC = b"\x1f\x8b"
 TIMEOUT_SECONDS = 120
@@ -272,6 +274,8 @@ def main():
         print("no velmora-render at %s: levels not compared" % render, file=sys.stderr)
         render = None
 
+    subprocess.run([os.path.join(os.path.dirname(os.path.abspath(__file__)), "ensure-packages.sh"), "python3-astropy",
+                    "python3-numpy"], check=True)
     files = find_fits_files(fetch_packages(os.path.abspath(args.cache), args.packages.split(",")))
     paths = [path for _, path in files]
     astropy = astropy_views(paths)
