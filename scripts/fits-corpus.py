@@ -14,9 +14,9 @@ content does; identical files are counted once. astropy's image is the first HDU
 axes (the primary when it has pixels, else the first IMAGE or compressed-image extension), its
 first plane for cubes; its values are physical (BSCALE/BZERO applied, BLANK and NaN left out).
 velmora "opens" a file when velmora-info says "ok": true with a width and height above zero; it
-"agrees" when those equal astropy's NAXIS1 × NAXIS2 (and its "hdu", when it reports one, astropy's), its range (velmora-info's MinValue/MaxValue
-or the minmax levels) equals astropy's min/max, and its zscale levels are within 1 % of the
-image's range of astropy's ZScaleInterval. Values of the integer path, stored values with BZERO,
+"agrees" when those equal astropy's NAXIS1 × NAXIS2 (and its "hdu", when it reports one, astropy's),
+its range (velmora-info's MinValue/MaxValue or the minmax levels) equals astropy's min/max, and its
+zscale levels are within 1 % of the image's range of astropy's ZScaleInterval. Values of the integer path, stored values with BZERO,
 count in either unit: as printed or with BZERO + BSCALE × value applied; the levels of images
 read as physical values count as printed.
 Run with /usr/bin/python3: it installs astropy and numpy from Debian when they are missing.

@@ -256,7 +256,8 @@ def plane_description(values, most_values):
         return entry
     height, width = values.shape
     grid = [(x, y) for y in np.linspace(0, height - 1, 7).astype(int) for x in np.linspace(0, width - 1, 7).astype(int)]
-    entry["samples"] = [{"x": int(x) + 1, "y": int(y) + 1, "value": as_json_list(values[y:y + 1, x])[0]} for x, y in grid]
+    entry["samples"] = [{"x": int(x) + 1, "y": int(y) + 1, "value": as_json_list(values[y:y + 1, x])[0]}
+                        for x, y in grid]
     entry["defined_count"] = int(defined.size)
     entry["defined_sum"] = float(defined.sum())
     return entry
