@@ -33,14 +33,14 @@ std::string Latin1Name(const std::string& name)
 std::string HeaderCardText(std::string_view cards)
 {
     std::string text;
-    for (const HeaderRow& row : HeaderRows(cards)) {
+    ForEachHeaderRow(std::span(&cards, 1), [&text](const HeaderRow& row) {
         const std::string_view line = row.card;
         const std::size_t last = line.find_last_not_of(' ');
         if (!text.empty())
             text += '\n';
         for (const char c : line.substr(0, last == std::string_view::npos ? 0 : last + 1))
             text += Printable(static_cast<unsigned char>(c));
-    }
+    });
     return text;
 }
 
