@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QIcon>
@@ -278,7 +279,7 @@ std::optional<std::string> DroppedFile(const QMimeData* data)
     if (data == nullptr || !data->hasUrls() || data->urls().size() != 1
         || !data->urls().front().isLocalFile())
         return std::nullopt;
-    return data->urls().front().toLocalFile().toStdString();
+    return QFile::encodeName(data->urls().front().toLocalFile()).toStdString();
 }
 }  // namespace
 
