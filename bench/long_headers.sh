@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Long headers: wall time and peak memory of velmora-info, velmora-render and the viewer on
-# a 16 x 16 image behind headers of 10 MB and 100 MB (bench/make_long_header.py). Each
+# Long headers: wall time and peak memory of velmora-info (also with a pixel readout, which
+# reads the world coordinates), velmora-render and the viewer on a 16 x 16 image behind
+# headers of 10 MB and 100 MB (bench/make_long_header.py). Each
 # program runs RUNS times per file; prints the median wall time and the median peak
 # resident size (/usr/bin/time -v) beside the header's size. The viewer is the memory
 # driver of tests/robustness (it loads the file through the main window, which lists the
@@ -46,6 +47,7 @@ for megabytes in 10 100; do
     /usr/bin/python3 bench/make_long_header.py "$file" "$megabytes"
     echo "header of $megabytes MB ($(( $(stat -c %s "$file") / 1024 )) KiB file), median of $runs runs:"
     measure velmora-info "$info" "$file"
+    measure "info --pixel" "$info" "$file" --pixel 1 1
     measure velmora-render "$render" "$file" "$work/out.png"
     measure "viewer" env QT_QPA_PLATFORM=offscreen "$viewer" "$file" 100
 done
