@@ -215,34 +215,47 @@ bool HasRefusedDistortionValue(std::string_view card)
     return keyword == "PLTDECSN" && !HasStringValue(card);
 }
 
+// Commentary cards (COMMENT, HISTORY, a blank keyword) carry no world coordinates and
+// wcslib passes over them: a long header of them need not be scanned again.
+bool IsCommentary(std::string_view card)
+{
+    const std::string_view keyword = card.substr(0, 8);
+    return keyword == "COMMENT " || keyword == "HISTORY " || keyword == "        ";
+}
+
 // The cards as wcslib may see them: whole cards only, up to the first END card, bytes
 // outside printable ASCII (which its scanner tables do not cover) as "?", and in place
-// of the NAXIS cards one of AxisCountCard; cards with an undefined value left out. Nothing at all
-// when an axis count is beyond what the WCS standard allows, a string value is not
-// closed, or a distortion keyword's value or record is malformed.
-std::optional<std::string> CardsForWcslib(std::string_view cards)
+// of the NAXIS cards one of AxisCountCard; cards with an undefined value and commentary
+// cards left out. Nothing at all when an axis count is beyond what the WCS standard
+// allows, a string value is not closed, or a distortion keyword's value or record is
+// malformed. parts are read as one sequence of cards, each part of whole cards.
+std::optional<std::string> CardsForWcslib(std::span<const std::string_view> parts)
 {
-    std::string text;
+    std::string text(kCardLength, ' ');  // room for the axis count card
     int axes = 2;
-    for (std::size_t at = 0; at + kCardLength <= cards.size(); at += kCardLength) {
-        std::string card(cards.substr(at, kCardLength));
-        for (char& c : card)
-            if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E)
-                c = '?';
-        if ((CountsAxes(card) && ExceedsAxisLimit(card)) || HasUnclosedString(card)
-            || HasRefusedDistortionValue(card) || HasMalformedRecord(card))
-            return std::nullopt;
-        if (HasUndefinedValue(card))
-            card.assign(kCardLength, ' ');  // as if the keyword were not there
-        if (card.compare(0, 8, "NAXIS   ") == 0) {
-            axes = std::max(axes, PlainAxisCount(card).value_or(0));
-            continue;
+    for (const std::string_view cards : parts)
+        for (std::size_t at = 0; at + kCardLength <= cards.size(); at += kCardLength) {
+            std::string card(cards.substr(at, kCardLength));
+            for (char& c : card)
+                if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E)
+                    c = '?';
+            if ((CountsAxes(card) && ExceedsAxisLimit(card)) || HasUnclosedString(card)
+                || HasRefusedDistortionValue(card) || HasMalformedRecord(card))
+                return std::nullopt;
+            if (HasUndefinedValue(card) || IsCommentary(card))
+                continue;  // as if the keyword were not there
+            if (card.compare(0, 8, "NAXIS   ") == 0) {
+                axes = std::max(axes, PlainAxisCount(card).value_or(0));
+                continue;
+            }
+            text += card;
+            if (std::string_view(card).substr(0, 8) == kEndKeyword) {
+                text.replace(0, kCardLength, AxisCountCard(axes));
+                return text;
+            }
         }
-        text += card;
-        if (std::string_view(card).substr(0, 8) == kEndKeyword)
-            break;
-    }
-    return AxisCountCard(axes) + text;
+    text.replace(0, kCardLength, AxisCountCard(axes));
+    return text;
 }
 
 // The step of intermediate celestial coordinate `axis` per step along pixel axis `pixel`.
@@ -320,11 +333,13 @@ CelestialWcs::~CelestialWcs() = default;
 CelestialWcs::CelestialWcs(CelestialWcs&& other) noexcept = default;
 CelestialWcs& CelestialWcs::operator=(CelestialWcs&& other) noexcept = default;
 
-CelestialWcs::CelestialWcs(std::string_view cards)
+CelestialWcs::CelestialWcs(std::string_view cards) : CelestialWcs(std::span(&cards, 1)) { }
+
+CelestialWcs::CelestialWcs(std::span<const std::string_view> parts)
 {
-    if (cards.size() < kCardLength)
+    if (parts.empty() || parts.front().size() < kCardLength)
         return;
-    std::optional<std::string> text = CardsForWcslib(cards);
+    std::optional<std::string> text = CardsForWcslib(parts);
     if (!text)
         return;
     auto parsed = std::make_unique<Parsed>();

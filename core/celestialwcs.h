@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <span>
 #include <string_view>
 
 enum class CelestialSystem {
@@ -35,6 +36,8 @@ public:
     // ignored, and so is everything after the first END card. Bytes other than printable
     // ASCII never reach wcslib.
     explicit CelestialWcs(std::string_view cards);
+    // The same for cards held in parts (each of whole cards), read as one sequence.
+    explicit CelestialWcs(std::span<const std::string_view> parts);
     ~CelestialWcs();
     CelestialWcs(CelestialWcs&& other) noexcept;
     CelestialWcs& operator=(CelestialWcs&& other) noexcept;

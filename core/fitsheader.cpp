@@ -23,6 +23,23 @@ std::string UnsupportedBitpix(std::int32_t bitpix)
     return "BITPIX " + std::to_string(bitpix) + " wird nicht unterstützt (nur 8, 16 und 32)";
 }
 
+// A clean integer becomes the axis length; other texts leave the earlier one. An integer
+// beyond the 32-bit range is refused: taking a part of it would describe another image.
+bool TakeAxisLength(const char* card, const char* keyword, std::int32_t& length, Timgbuffer& buffer)
+{
+    const std::string field = CardNumericField(card);
+    const IntegerField axis = ParseIntegerField(field);
+    if (axis.outOfRange) {
+        buffer.LastLoadError = field.front() == '-'
+                ? "Ungültige Bildgröße: NAXIS1 oder NAXIS2 ist negativ"
+                : std::string(keyword) + " ist zu groß (höchstens 2147483647)";
+        return false;
+    }
+    if (axis.clean)
+        length = axis.value;
+    return true;
+}
+
 CardOutcome ApplyCard(const char* card, Timgbuffer& buffer, HeaderFacts& facts)
 {
     if (KeywordIs(card, "END     "))
@@ -44,11 +61,11 @@ CardOutcome ApplyCard(const char* card, Timgbuffer& buffer, HeaderFacts& facts)
                 return CardOutcome::Refused;
         }
     } else if (KeywordIs(card, "NAXIS1  ")) {
-        if (const IntegerField axis = ParseIntegerField(CardNumericField(card)); axis.clean)
-            facts.width = axis.value;
+        if (!TakeAxisLength(card, "NAXIS1", facts.width, buffer))
+            return CardOutcome::Refused;
     } else if (KeywordIs(card, "NAXIS2  ")) {
-        if (const IntegerField axis = ParseIntegerField(CardNumericField(card)); axis.clean)
-            facts.height = axis.value;
+        if (!TakeAxisLength(card, "NAXIS2", facts.height, buffer))
+            return CardOutcome::Refused;
     } else if (KeywordIs(card, "BZERO   ")) {
         buffer.BZero = ParseRealField(CardNumericField(card));
     } else if (KeywordIs(card, "BSCALE  ")) {

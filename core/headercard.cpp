@@ -79,8 +79,10 @@ IntegerField ParseIntegerField(std::string_view field)
             break;
         magnitude = next;
     }
-    return {static_cast<std::int32_t>(negative ? -magnitude : magnitude),
-            i > firstDigit && i == field.size()};
+    const bool digitsToTheEnd
+            = i > firstDigit && field.find_first_not_of("0123456789", i) == std::string_view::npos;
+    return {static_cast<std::int32_t>(negative ? -magnitude : magnitude), i > firstDigit && i == field.size(),
+            digitsToTheEnd && i < field.size()};
 }
 
 double ParseRealField(std::string_view field) { return DecimalPrefixValue(field); }

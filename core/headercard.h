@@ -30,7 +30,8 @@ std::string CardNumericField(const char* card);
 
 struct IntegerField {
     std::int32_t value = 0;
-    bool clean = false;  // the whole field is one 32-bit decimal integer
+    bool clean = false;       // the whole field is one 32-bit decimal integer
+    bool outOfRange = false;  // the whole field is a decimal integer beyond the 32-bit range
 };
 
 // Optional sign and decimal digits. When the field is not clean the value is that of its

@@ -1,7 +1,5 @@
 #include "core/headerrows.h"
 
-#include <string_view>
-
 namespace {
 
 // 1-based position of the "/" that starts the comment, or 80 when there is none. A "/"
@@ -17,7 +15,9 @@ std::size_t CommentSeparator(std::string_view card)
     return slash == std::string_view::npos ? kCardLength : slash + 1;
 }
 
-HeaderRow SplitCard(std::string_view card)
+}  // namespace
+
+HeaderRow SplitHeaderCard(std::string_view card)
 {
     const std::size_t separator = CommentSeparator(card);
     HeaderRow row;
@@ -32,8 +32,6 @@ HeaderRow SplitCard(std::string_view card)
     return row;
 }
 
-}  // namespace
-
 std::vector<HeaderRow> HeaderRows(const HeaderCardArea& area)
 {
     return HeaderRows(std::string_view(area.data(), area.size()));
@@ -42,14 +40,6 @@ std::vector<HeaderRow> HeaderRows(const HeaderCardArea& area)
 std::vector<HeaderRow> HeaderRows(std::string_view cards)
 {
     std::vector<HeaderRow> rows;
-    for (std::size_t at = 0; at + kCardLength <= cards.size(); at += kCardLength) {
-        const std::string_view text = cards.substr(at, kCardLength);
-        const std::string_view keyword = text.substr(0, 8);
-        if (keyword == "        ")
-            continue;
-        rows.push_back(SplitCard(text));
-        if (keyword.substr(0, 3) == "END")
-            break;
-    }
+    ForEachHeaderRow(std::span(&cards, 1), [&rows](const HeaderRow& row) { rows.push_back(row); });
     return rows;
 }

@@ -52,11 +52,15 @@ Timgbuffer::~Timgbuffer() = default;
 
 std::string Timgbuffer::HeaderCards() const
 {
-    std::string cards(Header.begin(), Header.end());
+    std::string cards;
+    cards.reserve(Header.size() + ExtraHeaderCards.size());
+    cards.append(Header.data(), Header.size());
     cards += ExtraHeaderCards;
     for (std::size_t at = 0; at + kCardLength <= cards.size(); at += kCardLength)
-        if (KeywordIs(cards.data() + at, "END     "))
-            return cards.substr(0, at + kCardLength);
+        if (KeywordIs(cards.data() + at, "END     ")) {
+            cards.resize(at + kCardLength);  // cut in place, without another copy
+            return cards;
+        }
     return cards;
 }
 

@@ -2,6 +2,7 @@
 // The one in-memory image: pixel memory, FITS header card area, observation date,
 // pixel range, and the pixel-level operations the two loaders and the main window use.
 // The loaders themselves live in core/fitsreader.* and core/bmpimport.*.
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -53,6 +54,12 @@ public:
     // the cards beyond it, up to and including the first END card (all of them when there
     // is none).
     std::string HeaderCards() const;
+    // The same cards without a copy, in the two parts the buffer keeps them in (the card
+    // area, then ExtraHeaderCards), each of whole cards; they end at the first END card.
+    std::array<std::string_view, 2> HeaderParts() const
+    {
+        return {std::string_view(Header.data(), Header.size()), ExtraHeaderCards};
+    }
     // The first of the PixelSize() bytes of pixel (column, row), both 1-based; null when
     // the pixel lies outside Width × Height or its bytes are not all in the memory held.
     const std::uint8_t* PixelAddress(std::int32_t column, std::int32_t row) const;

@@ -43,6 +43,6 @@ PixelReadout ImageReadout::Read(const Timgbuffer& buffer, BufferRowOrder order, 
 
 ImageReadout ReadoutAfterLoad(const Timgbuffer& buffer, ImageOrigin origin)
 {
-    CelestialWcs wcs = origin == ImageOrigin::Fits ? CelestialWcs(buffer.HeaderCards()) : CelestialWcs();
+    CelestialWcs wcs = origin == ImageOrigin::Fits ? CelestialWcs(buffer.HeaderParts()) : CelestialWcs();
     return ImageReadout(ScalingAfterLoad(buffer, origin), std::move(wcs));
 }

@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QSettings>
 
 #include "platform/messages.h"
 
@@ -30,13 +32,13 @@ std::optional<std::string> RunFileDialog(const OpenFileRequest& request)
         dialog.selectNameFilter(filters[request.filterIndex - 1]);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return dialog.selectedFiles().constFirst().toStdString();
+    return QFile::encodeName(dialog.selectedFiles().constFirst()).toStdString();
 }
 }  // namespace
 
 QString DialogStartFolder(const std::string& initialDir)
 {
-    const QString folder = QString::fromStdString(initialDir);
+    const QString folder = QFile::decodeName(QByteArray::fromStdString(initialDir));
     return folder.isEmpty() || QFileInfo(folder).isDir() ? folder : QDir::homePath();
 }
 
@@ -53,8 +55,22 @@ QStringList QtNameFilters(const std::string& filter)
     return filters;
 }
 
+namespace {
+void KeepQtSettingsInMemory()
+{
+    // Qt's file dialog reads and writes its history, sizes and last folder in Qt's own
+    // settings file (QtProject.conf in the user's configuration folder) each time it closes.
+    // Below /dev/null no folder can be made, so those settings stay in memory and Qt writes
+    // nothing, not even a lock file.
+    const QString nowhere = QStringLiteral("/dev/null");
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, nowhere);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, nowhere);
+}
+}  // namespace
+
 void InstallQtDialogs()
 {
+    KeepQtSettingsInMemory();
     Messages().showMessage = [](const std::string& text) { ShowBox(QMessageBox::NoIcon, text); };
     Messages().showError = [](const std::string& text) { ShowBox(QMessageBox::Critical, text); };
     Messages().showDetailedMessage = [](const std::string& text, const std::string& details) {

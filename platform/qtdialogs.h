@@ -16,5 +16,6 @@ QString DialogStartFolder(const std::string& initialDir);
 
 // Installs Qt's boxes into Messages() (titled with the application name: a fixed
 // message without an icon, an escaped error with the error icon, one OK button each)
-// and Qt's open-file dialog into FileChooser(). Needs the QApplication.
+// and Qt's open-file dialog into FileChooser(). Qt's own settings (the dialog's history)
+// are then kept in memory: the viewer writes no file. Needs the QApplication.
 void InstallQtDialogs();

@@ -29,14 +29,21 @@ std::string Joined(const char* open, const std::vector<std::string>& items, cons
     return json + close;
 }
 
-std::string HeaderJson(const Timgbuffer& buffer, bool isBmp)
+// The header rows one by one, straight from the buffer's cards, so neither the rows nor
+// their JSON text are ever held whole.
+void WriteHeaderJson(const JsonWriter& write, const Timgbuffer& buffer, bool isBmp)
 {
-    std::vector<std::string> rows;
+    write("[");
+    bool first = true;
     if (!isBmp)
-        for (const HeaderRow& row : HeaderRows(buffer.HeaderCards()))
-            rows.push_back(Joined(
-                    "[", {JsonString(row.keyword), JsonString(row.value), JsonString(row.comment)}, "]"));
-    return Joined("[", rows, "]");
+        ForEachHeaderRow(buffer.HeaderParts(), [&](const HeaderRow& row) {
+            write(Joined(first ? "[" : ", [",
+                         {JsonString(std::string(row.keyword)), JsonString(std::string(row.value)),
+                          JsonString(std::string(row.comment))},
+                         "]"));
+            first = false;
+        });
+    write("]");
 }
 
 std::string Field(const char* name, const std::string& json) { return JsonString(name) + ": " + json; }
@@ -79,10 +86,10 @@ std::string PixelJson(const PixelReadout& readout)
     return Object(fields);
 }
 
-std::string InfoJson(const Timgbuffer& buffer, bool ok, bool isBmp, const std::string& error,
-                     const std::vector<PixelReadout>* pixels)
+void WriteInfoJson(const JsonWriter& write, const Timgbuffer& buffer, bool ok, bool isBmp,
+                   const std::string& error, const std::vector<PixelReadout>* pixels)
 {
-    std::vector<std::string> fields = {
+    const std::vector<std::string> fields = {
             Field("ok", ok ? "true" : "false"),
             Field("FileName", JsonString(buffer.FileName)),
             Field("Width", std::to_string(buffer.Width)),
@@ -97,11 +104,24 @@ std::string InfoJson(const Timgbuffer& buffer, bool ok, bool isBmp, const std::s
             Field("CardIndex", std::to_string(buffer.CardIndex)),
             Field("ObsJD", JsonReal(buffer.ObsJD)),
             Field("ObsText", JsonString(buffer.ObsText)),
-            Field("header", HeaderJson(buffer, isBmp)),
     };
+    write(Joined("{", fields, ", "));
+    write(Field("header", ""));
+    WriteHeaderJson(write, buffer, isBmp);
+    std::vector<std::string> after;
     if (!ok && !error.empty())
-        fields.push_back(Field("error", JsonString(error)));
+        after.push_back(Field("error", JsonString(error)));
     if (pixels != nullptr)
-        fields.push_back(Field("pixels", PixelsJson(*pixels)));
-    return Object(fields);
+        after.push_back(Field("pixels", PixelsJson(*pixels)));
+    for (const std::string& field : after)
+        write(", " + field);
+    write("}");
+}
+
+std::string InfoJson(const Timgbuffer& buffer, bool ok, bool isBmp, const std::string& error,
+                     const std::vector<PixelReadout>* pixels)
+{
+    std::string json;
+    WriteInfoJson([&json](std::string_view piece) { json += piece; }, buffer, ok, isBmp, error, pixels);
+    return json;
 }

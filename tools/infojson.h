@@ -1,7 +1,9 @@
 #pragma once
 // The JSON object velmora-info prints for one load: the buffer's fields and the header
 // as the header window lists it.
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/imgbuffer.h"
@@ -24,3 +26,12 @@ std::string PixelJson(const PixelReadout& readout);
 // pixels, a last key "pixels" lists their readouts.
 std::string InfoJson(const Timgbuffer& buffer, bool ok, bool isBmp, const std::string& error = std::string(),
                      const std::vector<PixelReadout>* pixels = nullptr);
+
+// Takes the JSON text piece by piece.
+using JsonWriter = std::function<void(std::string_view)>;
+
+// The same object as InfoJson, handed to write in pieces as it is made: a long header
+// goes out row by row and is never held as JSON text.
+void WriteInfoJson(const JsonWriter& write, const Timgbuffer& buffer, bool ok, bool isBmp,
+                   const std::string& error = std::string(),
+                   const std::vector<PixelReadout>* pixels = nullptr);

@@ -38,21 +38,23 @@ std::string HeaderCutLine(std::size_t cardsLeft)
 std::string HeaderCardText(std::string_view cards, std::size_t most)
 {
     std::string text;
-    const std::vector<HeaderRow> rows = HeaderRows(cards);
-    for (std::size_t k = 0; k < rows.size(); ++k) {
-        const std::string_view card = rows[k].card;
+    std::size_t cardsLeft = 0;  // counted from the first card that did not fit
+    ForEachHeaderRow(std::span(&cards, 1), [&](const HeaderRow& row) {
+        const std::string_view card = row.card;
         const std::size_t last = card.find_last_not_of(' ');
         const std::string_view line = card.substr(0, last == std::string_view::npos ? 0 : last + 1);
         const std::size_t separator = text.empty() ? 0 : 1;
-        if (text.size() + separator + line.size() > most) {
-            text += (text.empty() ? "" : "\n") + HeaderCutLine(rows.size() - k);
-            break;
+        if (cardsLeft > 0 || text.size() + separator + line.size() > most) {
+            ++cardsLeft;
+            return;
         }
         if (separator != 0)
             text += '\n';
         for (const char c : line)
             text += Printable(static_cast<unsigned char>(c));
-    }
+    });
+    if (cardsLeft > 0)
+        text += (text.empty() ? "" : "\n") + HeaderCutLine(cardsLeft);
     return text;
 }
 

@@ -8,6 +8,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/imagefile.h"
@@ -99,10 +100,10 @@ int main(int argc, char** argv)
             for (const PixelRequest& pixel : arguments->pixels)
                 pixels.push_back(readout.Read(buffer, BufferRowOrder::LastFileRowFirst, pixel.x, pixel.y));
         }
-        std::printf("%s\n",
-                    InfoJson(buffer, result.ok, result.isBmp, result.reason,
-                             arguments->pixels.empty() ? nullptr : &pixels)
-                            .c_str());
+        WriteInfoJson([](std::string_view piece) { std::fwrite(piece.data(), 1, piece.size(), stdout); },
+                      buffer, result.ok, result.isBmp, result.reason,
+                      arguments->pixels.empty() ? nullptr : &pixels);
+        std::fputc('\n', stdout);
         if (!result.ok) {
             std::fprintf(stderr, "velmora-info: %s: %s\n", arguments->file.c_str(), result.reason.c_str());
             return 1;

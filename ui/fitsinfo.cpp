@@ -4,14 +4,14 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QShortcut>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 #include <QTimer>
 #include <QWindow>
 
 #include <map>
 
-#include "core/headerrows.h"
+#include "ui/headertable.h"
 #include "ui/formfont.h"
 
 namespace {
@@ -19,15 +19,14 @@ constexpr QPoint kDesignPosition(302, 244);
 constexpr QSize kDesignOuterSize(588, 435);
 constexpr int kColumnWidths[] = {76, 241, 252};
 constexpr int kRowHeight = 24;
-constexpr int kRowsAtStart = 5;  // the title row and four empty rows
+constexpr int kEmptyRowsAtStart = 4;  // below the title row
 // Rows have no fixed column to drag them by; a narrow blank grip takes its place.
 constexpr int kRowGripWidth = 10;
-// Header cards are 8-bit text; every byte keeps its own character.
-QString Latin1(const std::string& text) { return QString::fromLatin1(text.data(), qsizetype(text.size())); }
 }  // namespace
 
 TFitsinfoform::TFitsinfoform(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), StringGrid1(new QTableWidget(this))
+    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), StringGrid1(new QTableView(this)),
+      Rows(new HeaderTableModel(kEmptyRowsAtStart, this))
 {
     setWindowTitle(QStringLiteral("FITS Info"));
     UseFormFont(*this);
@@ -41,7 +40,7 @@ TFitsinfoform::TFitsinfoform(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(StringGrid1);
 
-    StringGrid1->setColumnCount(3);
+    StringGrid1->setModel(Rows);
     for (int column = 0; column < 3; ++column)
         StringGrid1->setColumnWidth(column, kColumnWidths[column]);
     StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -63,7 +62,6 @@ TFitsinfoform::TFitsinfoform(QWidget* parent)
     rows->setSectionResizeMode(QHeaderView::Interactive);
     rows->setFixedWidth(kRowGripWidth);
 
-    SetRowCount(kRowsAtStart);
     FormCreate();
 
     auto* copy = new QShortcut(QKeySequence::Copy, this, this, &TFitsinfoform::CopySelection);
@@ -108,63 +106,23 @@ void TFitsinfoform::CopySelection() const { QGuiApplication::clipboard()->setTex
 
 void TFitsinfoform::FormCreate()
 {
-    StringGrid1->setHorizontalHeaderLabels(
-            {QStringLiteral("Keyword"), QStringLiteral("Parameter"), QStringLiteral("Kommentar")});
+    Rows->SetTitles({QStringLiteral("Keyword"), QStringLiteral("Parameter"), QStringLiteral("Kommentar")});
 }
 
-int TFitsinfoform::RowCount() const { return StringGrid1->rowCount() + 1; }
+int TFitsinfoform::RowCount() const { return Rows->rowCount() + 1; }
 
 QString TFitsinfoform::Cell(int column, int row) const
 {
     if (row == 0)
-        return StringGrid1->horizontalHeaderItem(column)->text();
-    const QTableWidgetItem* item = StringGrid1->item(row - 1, column);
-    return item == nullptr ? QString() : item->text();
+        return Rows->headerData(column, Qt::Horizontal).toString();
+    return Rows->index(row - 1, column).data().toString();
 }
 
-void TFitsinfoform::ClearRows()
-{
-    for (int row = 0; row < StringGrid1->rowCount(); ++row) {
-        for (int column = 0; column < StringGrid1->columnCount(); ++column)
-            delete StringGrid1->takeItem(row, column);
-        StringGrid1->verticalHeaderItem(row)->setToolTip(QString());
-    }
-}
+void TFitsinfoform::ClearRows() { Rows->ClearCells(); }
 
 void TFitsinfoform::ShowHeader(const HeaderCardArea& header)
 {
-    ShowHeader(std::string_view(header.data(), header.size()));
+    ShowHeader(std::string(header.data(), header.size()));
 }
 
-void TFitsinfoform::ShowHeader(std::string_view cards)
-{
-    SetRowCount(2);
-    int listed = 0;
-    for (const HeaderRow& card : HeaderRows(cards)) {
-        ++listed;
-        SetRowCount(listed + 1);
-        const QString tip = Latin1(card.card);
-        SetCell(0, listed, card.keyword, tip);
-        SetCell(1, listed, card.value, tip);
-        if (card.hasComment)
-            SetCell(2, listed, card.comment, tip);
-        StringGrid1->verticalHeaderItem(listed - 1)->setToolTip(tip);
-    }
-}
-
-void TFitsinfoform::SetRowCount(int rows)
-{
-    const int oldDataRows = StringGrid1->rowCount();
-    StringGrid1->setRowCount(rows - 1);
-    // Blank grip labels instead of the row numbers the grid would show.
-    for (int row = oldDataRows; row < rows - 1; ++row)
-        StringGrid1->setVerticalHeaderItem(row, new QTableWidgetItem());
-}
-
-void TFitsinfoform::SetCell(int column, int row, const std::string& text, const QString& tip)
-{
-    auto* item = new QTableWidgetItem(Latin1(text));
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    item->setToolTip(tip);
-    StringGrid1->setItem(row - 1, column, item);
-}
+void TFitsinfoform::ShowHeader(std::string cards) { Rows->SetCards(std::move(cards)); }

@@ -1,15 +1,16 @@
 #pragma once
 // The header window: the FITS header of the file last loaded, one row per card, as
-// keyword, value and comment in a grid. It lives from start to end, hidden or shown.
+// keyword, value and comment in a grid (a view of HeaderTableModel, which splits only the
+// cards shown). It lives from start to end, hidden or shown.
 #include <QString>
 #include <QWidget>
 
 #include <string>
-#include <string_view>
 
 #include "core/imgbuffer.h"
 
-class QTableWidget;
+class QTableView;
+class HeaderTableModel;
 
 class TFitsinfoform : public QWidget {
     Q_OBJECT
@@ -27,8 +28,9 @@ public:
     // Empties every data row; the row count and the titles stay.
     void ClearRows();
     // Lists the cards: one row per card with a keyword, up to and including END; each row's
-    // tooltip shows its whole card. cards are whole cards back to back, of any number.
-    void ShowHeader(std::string_view cards);
+    // tooltip shows its whole card. cards are whole cards back to back, of any number; the
+    // window keeps them (hand them over with std::move to spare a copy).
+    void ShowHeader(std::string cards);
     void ShowHeader(const HeaderCardArea& header);
 
     // The selected cells as lines of tab-separated texts, blanks kept, one line per row
@@ -36,7 +38,8 @@ public:
     QString SelectedText() const;
     void CopySelection() const;
 
-    QTableWidget* StringGrid1;
+    QTableView* StringGrid1;
+    HeaderTableModel* Rows;
 
 protected:
     // The design size is the outer size, frame and caption included: known once the
@@ -44,8 +47,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void SetRowCount(int rows);
-    void SetCell(int column, int row, const std::string& text, const QString& tip);
     void FitOuterSize();
 
     bool outerSizeSet_ = false;

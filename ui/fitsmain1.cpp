@@ -272,13 +272,16 @@ void TMainform::closeEvent(QCloseEvent* event)
 }
 
 namespace {
-// The local file a drag carries, when it carries exactly one.
+// The local file a drag carries, when it carries exactly one. The name's bytes come from
+// the URL's percent-encoded path: bytes that are not UTF-8 stay encoded there, where a
+// decoded text would have lost them.
 std::optional<std::string> DroppedFile(const QMimeData* data)
 {
     if (data == nullptr || !data->hasUrls() || data->urls().size() != 1
         || !data->urls().front().isLocalFile())
         return std::nullopt;
-    return data->urls().front().toLocalFile().toStdString();
+    return QByteArray::fromPercentEncoding(data->urls().front().path(QUrl::FullyEncoded).toLatin1())
+            .toStdString();
 }
 }  // namespace
 

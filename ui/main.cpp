@@ -1,12 +1,11 @@
 // Program start of the viewer: the application object, the header window (hidden) and
 // the main window, then the event loop until the main window closes.
-#include <QFileInfo>
-#include <QStringList>
-
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
+#include "ui/commandline.h"
 #include "ui/fitsinfo.h"
 #include "ui/fitsmain1.h"
 #include "ui/velmoraapp.h"
@@ -53,11 +52,9 @@ int main(int argc, char** argv)
     Mainform.showMaximized();
 
     // A file handed over by the desktop ("Open with") is loaded as if chosen in the dialog.
-    const QStringList arguments = QApplication::arguments();
-    if (arguments.size() > 1) {
-        const std::string name = QFileInfo(arguments.at(1)).absoluteFilePath().toStdString();
+    if (const std::optional<std::string> name = CommandLineFile(argc, argv)) {
         DispatchGuarded([&] {
-            Mainform.LoadImage(name);
+            Mainform.LoadImage(*name);
             return true;
         });
     }

@@ -5,6 +5,7 @@
 #include <QJsonArray>
 
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -264,6 +265,26 @@ TEST_P(HostileHeader, GivesNoSkyPositionAndPrintsNothing)
 
 INSTANTIATE_TEST_SUITE_P(Cases, HostileHeader, ::testing::ValuesIn(HostileCases()));
 
+// Cards held in parts (as the image buffer keeps a long header) read as one sequence, up
+// to the first END in whichever part it stands.
+TEST(CelestialWcs, CardsInPartsReadAsOne)
+{
+    const std::string whole = WithEnd(TanCards());
+    const std::optional<SkyPosition> plain = CelestialWcs(whole).PixelToSky(1, 1);
+    ASSERT_TRUE(plain);
+    const std::string_view text = whole;
+    const std::string afterEnd = Cards({"CRVAL1  =                  1.0"});
+    const std::string_view split[] = {text.substr(0, 4 * kCardLength), text.substr(4 * kCardLength)};
+    const std::string_view endFirst[] = {text, afterEnd};
+    for (const auto& parts :
+         {std::span<const std::string_view>(split), std::span<const std::string_view>(endFirst)}) {
+        const std::optional<SkyPosition> position = CelestialWcs(parts).PixelToSky(1, 1);
+        ASSERT_TRUE(position);
+        EXPECT_EQ(position->longitude, plain->longitude);
+        EXPECT_EQ(position->latitude, plain->latitude);
+    }
+}
+
 // Oddities that leave the WCS keywords as they were give the plain header's positions.
 TEST(CelestialWcs, OddButValidHeadersKeepTheirSky)
 {
@@ -285,6 +306,10 @@ TEST(CelestialWcs, OddButValidHeadersKeepTheirSky)
                           {"OBJECT  = 'it''s' / a 'quoted' comment", "CUNIT1  = 'deg'"}))},
             {"SIP keywords of unusual but valid form",
              WithEnd(With(tan, {"A_1_1   =               +.5E-30 / tiny", "B_0_2   = 0.", "A_10_1  = x"}))},
+            {"commentary cards holding WCS-like text",
+             WithEnd(With(tan,
+                          {"HISTORY CRVAL1  =                 99.0", "COMMENT CTYPE1  = 'GLON-CAR'",
+                           "        CRPIX1  =                  1.0"}))},
             {"-SIP without coefficients",
              WithEnd(Replaced(Replaced(tan, "CTYPE1", "CTYPE1  = 'RA---TAN-SIP'"), "CTYPE2",
                               "CTYPE2  = 'DEC--TAN-SIP'"))},

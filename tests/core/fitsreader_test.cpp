@@ -349,7 +349,8 @@ TEST_F(LoadFitsTest, BlocksAfterTheEndBlockKeepTheEarlierHeader)
     EXPECT_EQ(std::string(buffer.Header.data() + 3 * 2880, 2880), std::string(2880, '\0'));
 }
 
-// NAXIS1 needs a clean integer in columns 11 to 30; otherwise the earlier width stands.
+// NAXIS1 needs a clean integer in columns 11 to 30; otherwise the earlier width stands
+// (an integer beyond 32 bits is refused: see loadreason_test).
 TEST_F(LoadFitsTest, AxisLengthIsTakenOnlyFromACleanField)
 {
     const std::string toColumn30 = "NAXIS1  =" + std::string(20, ' ');
@@ -368,7 +369,7 @@ TEST_F(LoadFitsTest, AxisLengthIsTakenOnlyFromACleanField)
             {"NAXIS1  = 2.0", 3},
             {"NAXIS1  =", 3},
             {"NAXIS1  = '2'", 3},
-            {"NAXIS1  = 99999999999", 3},
+            {"NAXIS1  = 99999999999X", 3},
             {"NAXIS1  = 2/3", 2},
     };
     for (const Case& c : cases) {

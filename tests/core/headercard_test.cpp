@@ -176,3 +176,33 @@ TEST(HeaderCards, UpToTheFirstEndCardOrAll)
 }
 
 }  // namespace
+
+// Only a field of nothing but a sign and digits can be out of range; the value is still
+// the longest prefix that fits.
+TEST(ParseIntegerField, TellsAnIntegerBeyondThirtyTwoBits)
+{
+    struct Case {
+        const char* field;
+        std::int32_t value;
+        bool clean;
+        bool outOfRange;
+    };
+    const Case cases[] = {
+            {"2147483647", 2147483647, true, false},
+            {"-2147483648", -2147483647 - 1, true, false},
+            {"2147483648", 214748364, false, true},
+            {"8589934594", 858993459, false, true},
+            {"-99999999999", -999999999, false, true},
+            {"+4294967296", 429496729, false, true},
+            {"99999999999X", 999999999, false, false},
+            {"2.5", 2, false, false},
+            {"", 0, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        const IntegerField field = ParseIntegerField(c.field);
+        EXPECT_EQ(field.value, c.value);
+        EXPECT_EQ(field.clean, c.clean);
+        EXPECT_EQ(field.outOfRange, c.outOfRange);
+    }
+}

@@ -86,6 +86,20 @@ const ReasonCase kCases[] = {
          "Ungültige Bildgröße: NAXIS1 oder NAXIS2 ist negativ"},
         {"TooLarge", [](const TempFolder& f) { return Written(f, "t.fits", Fits("16", "2000000000", "")); },
          "Das Bild ist zu groß für einen Puffer (höchstens 2 GiB)"},
+        // An axis length that does not fit 32 bits is refused, never cut to a part of it.
+        {"WidthBeyond32Bits",
+         [](const TempFolder& f) { return Written(f, "w.fits", Fits("8", "8589934594", "")); },
+         "NAXIS1 ist zu groß (höchstens 2147483647)"},
+        {"HeightBeyond32Bits",
+         [](const TempFolder& f) {
+             std::vector<std::string> cards = ImageCards("8", "3", "4294967298");
+             cards.push_back("END");
+             return Written(f, "h32.fits", HeaderBlocks(cards));
+         },
+         "NAXIS2 ist zu groß (höchstens 2147483647)"},
+        {"NegativeBeyond32Bits",
+         [](const TempFolder& f) { return Written(f, "m.fits", Fits("8", "-99999999999", "")); },
+         "Ungültige Bildgröße: NAXIS1 oder NAXIS2 ist negativ"},
         {"BmpMissing", [](const TempFolder& f) { return f.PathOf("missing.bmp"); },
          "Die Datei existiert nicht"},
         {"BmpNotABitmap", [](const TempFolder& f) { return Written(f, "text.bmp", "just some text"); },

@@ -56,12 +56,13 @@ TEST(HeaderCardText, ListsTheCardsTheHeaderWindowLists)
         SCOPED_TRACE(file);
         Timgbuffer image;
         ASSERT_TRUE(LoadImageFile(image, kData + "/" + file).ok);
-        const std::vector<HeaderRow> rows = HeaderRows(image.HeaderCards());
-        const std::string text = HeaderCardText(image.HeaderCards());
+        const std::string cards = image.HeaderCards();
+        const std::vector<HeaderRow> rows = HeaderRows(cards);
+        const std::string text = HeaderCardText(cards);
         std::size_t at = 0;
         for (const HeaderRow& row : rows) {
             ASSERT_LT(at, text.size() + 1);
-            const std::string keyword = row.keyword.substr(0, row.keyword.find_last_not_of(' ') + 1);
+            const std::string keyword(row.keyword.substr(0, row.keyword.find_last_not_of(' ') + 1));
             EXPECT_EQ(text.substr(at, keyword.size()), keyword);
             const std::size_t end = text.find('\n', at);
             at = end == std::string::npos ? text.size() + 1 : end + 1;

@@ -8,6 +8,8 @@
 #include <QMessageBox>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
 #include <new>
 #include <stdexcept>
 
@@ -154,6 +156,36 @@ TEST_F(QtDialogs, CancelledFileDialogGivesNothing)
 {
     WhenModalShown([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
     EXPECT_EQ(FileChooser()({kViewerFilter, 1, ""}), std::nullopt);
+}
+
+// Every file below folder with its bytes.
+std::map<std::string, std::string> FilesBelow(const std::string& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        files[entry.path().string()]
+                = entry.is_regular_file() ? ReadWholeFile(entry.path().string()) : "folder";
+    return files;
+}
+
+// The dialog's history and sizes stay in memory: however it is closed, Qt writes nothing
+// into the configuration folder (no QtProject.conf beside the viewer's settings).
+TEST_F(QtDialogs, FileDialogLeavesTheConfigurationFolderUnchanged)
+{
+    WriteFile(config.Path() + "/velmora.ini", "[File]\nStartupDir=/data\n");
+    const auto before = FilesBelow(config.Path());
+    const TempFolder dir;
+    const QString chosen = QString::fromStdString(dir.Write("m31.fit", "x"));
+    WhenModalShown([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        dialog->selectFile(chosen);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    EXPECT_EQ(FileChooser()({kViewerFilter, 1, dir.Path() + "/"}), chosen.toStdString());
+    WhenModalShown([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
+    EXPECT_EQ(FileChooser()({kViewerFilter, 1, ""}), std::nullopt);
+    EXPECT_EQ(FilesBelow(config.Path()), before);
 }
 
 // A failed load names the file and the reason below the fixed text.

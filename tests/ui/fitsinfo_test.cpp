@@ -2,20 +2,35 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHeaderView>
-#include <QTableWidget>
+#include <QItemSelectionModel>
+#include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <fstream>
 #include <optional>
 
 #include "tests/common/fitsfiles.h"
 #include "tests/ui/ui_fixtures.h"
 #include "ui/fitsinfo.h"
+#include "ui/headertable.h"
 
 namespace {
 QString Latin1(const std::string& text) { return QString::fromLatin1(text.data(), qsizetype(text.size())); }
 
-QTableWidget* Grid(const TFitsinfoform& form) { return Control<QTableWidget>(form, "StringGrid1"); }
+QTableView* Grid(const TFitsinfoform& form) { return Control<QTableView>(form, "StringGrid1"); }
+
+// What the grid shows for one cell or one row grip, in the given role.
+QVariant CellData(const TFitsinfoform& form, int row, int column, int role = Qt::DisplayRole)
+{
+    return Grid(form)->model()->index(row, column).data(role);
+}
+QVariant GripData(const TFitsinfoform& form, int row, int role = Qt::DisplayRole)
+{
+    return Grid(form)->model()->headerData(row, Qt::Vertical, role);
+}
 
 TEST(HeaderWindow, StartsHiddenWithTitlesAndFourEmptyRows)
 {
@@ -54,7 +69,7 @@ TEST(HeaderWindow, DesignSizeIsTheOuterSizeOnceShown)
 TEST(HeaderWindow, GridIsReadOnlyWithRangeSelectionAndMovableRowsAndColumns)
 {
     TFitsinfoform form;
-    QTableWidget& grid = *Grid(form);
+    QTableView& grid = *Grid(form);
     EXPECT_EQ(grid.editTriggers(), QAbstractItemView::NoEditTriggers);
     EXPECT_EQ(grid.selectionMode(), QAbstractItemView::ContiguousSelection);
     for (QHeaderView* header : {grid.horizontalHeader(), grid.verticalHeader()}) {
@@ -62,9 +77,9 @@ TEST(HeaderWindow, GridIsReadOnlyWithRangeSelectionAndMovableRowsAndColumns)
         EXPECT_EQ(header->sectionResizeMode(0), QHeaderView::Interactive);
     }
     form.ShowHeader(CardArea({ValueCard("SIMPLE", "T"), "END"}));
-    EXPECT_FALSE(grid.item(0, 0)->flags() & Qt::ItemIsEditable);
+    EXPECT_FALSE(grid.model()->flags(grid.model()->index(0, 0)) & Qt::ItemIsEditable);
     // The row grip carries no numbers.
-    EXPECT_EQ(grid.verticalHeaderItem(0)->text(), "");
+    EXPECT_EQ(GripData(form, 0).toString(), "");
 }
 
 TEST(HeaderWindow, ClosingOnlyHidesIt)
@@ -141,7 +156,7 @@ TEST_P(HeaderListing, ListsOneRowPerCard)
         EXPECT_EQ(form.Cell(0, row), Latin1(expected.keyword)) << "row " << row;
         EXPECT_EQ(form.Cell(1, row), Latin1(expected.value)) << "row " << row;
         EXPECT_EQ(form.Cell(2, row), Latin1(expected.comment.value_or(""))) << "row " << row;
-        EXPECT_EQ(Grid(form)->item(row - 1, 2) != nullptr, expected.comment.has_value()) << "row " << row;
+        EXPECT_EQ(CellData(form, row - 1, 2).isValid(), expected.comment.has_value()) << "row " << row;
     }
 }
 
@@ -208,18 +223,54 @@ TEST(HeaderWindow, ListsHeadersOfAnyLength)
     EXPECT_EQ(form.Cell(0, 301), "END     ");
 }
 
+// Memory the process holds in RAM now, in bytes.
+long ResidentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0;
+    long resident = 0;
+    statm >> pages >> resident;
+    return resident * ::sysconf(_SC_PAGESIZE);
+}
+
+// A long header is kept once as text: the window makes no object per card (a grid of
+// items costs several times the header's bytes, and time growing with the square of the
+// cards), and splits a card only when its cells are asked for.
+TEST(HeaderWindow, ListsALongHeaderWithoutAnObjectPerCard)
+{
+    constexpr int kCards = 100000;
+    std::string cards;
+    cards.reserve((kCards + 1) * 80);
+    for (int i = 1; i <= kCards; ++i)
+        cards += Card("HISTORY   card " + std::to_string(i) + " / note");
+    cards += Card("END");
+    TFitsinfoform form;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    const long before = ResidentBytes();
+    form.ShowHeader(cards);
+    QTest::qWait(10);  // the view lays out and paints its first rows
+    const long grown = ResidentBytes() - before;
+    EXPECT_LT(grown, static_cast<long>(2 * cards.size())) << grown << " bytes for " << cards.size();
+    EXPECT_LT(form.Rows->HeldBytes(), cards.size() * 12 / 10);
+    ASSERT_EQ(form.RowCount(), kCards + 2);
+    EXPECT_EQ(form.Cell(1, kCards), "card 100000 ");
+    EXPECT_EQ(form.Cell(2, kCards), " note" + QString(52, ' '));
+    EXPECT_EQ(form.Cell(0, kCards + 1), "END     ");
+}
+
 // Each row's tip is its whole card, blanks and all, whichever cell is pointed at.
 TEST(HeaderWindow, RowTipsShowTheWholeCard)
 {
     TFitsinfoform form;
     form.ShowHeader(CardArea({kLogical, kString, "END"}));
     const QString card = QString::fromStdString(Card(kLogical));
-    EXPECT_EQ(Grid(form)->item(0, 0)->toolTip(), card);
-    EXPECT_EQ(Grid(form)->item(0, 1)->toolTip(), card);
-    EXPECT_EQ(Grid(form)->verticalHeaderItem(0)->toolTip(), card);
-    EXPECT_EQ(Grid(form)->item(1, 0)->toolTip(), QString::fromStdString(Card(kString)));
+    EXPECT_EQ(CellData(form, 0, 0, Qt::ToolTipRole).toString(), card);
+    EXPECT_EQ(CellData(form, 0, 1, Qt::ToolTipRole).toString(), card);
+    EXPECT_EQ(GripData(form, 0, Qt::ToolTipRole).toString(), card);
+    EXPECT_EQ(CellData(form, 1, 0, Qt::ToolTipRole).toString(), QString::fromStdString(Card(kString)));
     form.ClearRows();
-    EXPECT_EQ(Grid(form)->verticalHeaderItem(0)->toolTip(), "");
+    EXPECT_EQ(GripData(form, 0, Qt::ToolTipRole).toString(), "");
 }
 
 // Ctrl+C copies the selected cells: one line per row, cells split by tabs, blanks kept.
@@ -229,7 +280,9 @@ TEST(HeaderWindow, CtrlCCopiesTheSelectedCellsAsTabSeparatedLines)
     form.ShowHeader(CardArea({kLogical, kString, "END"}));
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    Grid(form)->setRangeSelected(QTableWidgetSelectionRange(0, 0, 1, 1), true);
+    const QAbstractItemModel& rows = *Grid(form)->model();
+    Grid(form)->selectionModel()->select(QItemSelection(rows.index(0, 0), rows.index(1, 1)),
+                                         QItemSelectionModel::Select);
     QGuiApplication::clipboard()->clear();
     QTest::keyClick(Grid(form), Qt::Key_C, Qt::ControlModifier);
     const QString expected

@@ -559,22 +559,43 @@ TEST_F(MainWindow, AFocusedContrastBarShowsIt)
     EXPECT_NE(Grab(*bar), unfocused);
 }
 
+// Drags data onto the middle of area in form and drops it there; true when the drag was taken.
+bool DragAndDrop(QWidget& form, const QWidget& area, QMimeData& data)
+{
+    const QPoint where = area.geometry().center();
+    QDragEnterEvent enter(where, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&form, &enter);
+    QDropEvent drop(QPointF(where), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&form, &drop);
+    return enter.isAccepted();
+}
+
 // A file dropped on the window opens as if chosen in the dialog.
 TEST_F(MainWindow, ADroppedFileOpens)
 {
     const std::string name = WriteFits("dropped.fit", Ramp(kObservationCards));
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(QString::fromStdString(name))});
-    const QPoint where = ClientArea()->geometry().center();
-    QDragEnterEvent enter(where, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(form.get(), &enter);
-    EXPECT_TRUE(enter.isAccepted());
-    QDropEvent drop(QPointF(where), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(form.get(), &drop);
+    EXPECT_TRUE(DragAndDrop(*form, *ClientArea(), data));
     EXPECT_TRUE(form->ImageLoaded);
     EXPECT_EQ(Caption(), "dropped.fit 2003-10-5 21:7");
     EXPECT_EQ(infoform->Cell(0, 1), "SIMPLE  ");
     EXPECT_TRUE(answers.Requests().empty()) << "no dialog";
+}
+
+// The dropped name keeps its bytes: one that is not UTF-8, and a "%" of its own.
+TEST_F(MainWindow, ADroppedFileOpensWhateverTheBytesOfItsName)
+{
+    for (const char* base : {"m31-\xe9\xff.fit", "100%25.fit"}) {
+        SCOPED_TRACE(base);
+        const std::string name = WriteFits(base, Ramp(kObservationCards));
+        QMimeData data;
+        data.setUrls({QUrl::fromEncoded("file://" + QByteArray::fromStdString(name).toPercentEncoding("/"))});
+        EXPECT_TRUE(DragAndDrop(*form, *ClientArea(), data));
+        EXPECT_TRUE(boxes.messages.empty()) << boxes.messages.front();
+        EXPECT_EQ(form->ImageBuffer->FileName, name);
+        EXPECT_EQ(form->ImageBuffer->Width, kRampWidth);
+    }
 }
 
 // Anything but one local file is not taken.
