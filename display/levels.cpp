@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 
 namespace {
 constexpr std::int32_t kLastPosition = 100;
@@ -44,6 +45,15 @@ DisplayLevels LevelsFromPositions(std::int32_t maxValue, std::int32_t lowerPosit
     const float lowerFraction = SquaredFraction(lowerPosition);
     const float upperFraction = SquaredFraction(upperPosition);
     return {LevelAt(maxValue, lowerFraction), LevelAt(maxValue, upperFraction)};
+}
+
+std::int32_t IntegerLevel(double level)
+{
+    if (!(level > std::numeric_limits<std::int32_t>::min()))  // NaN too
+        return std::numeric_limits<std::int32_t>::min();
+    if (level >= std::numeric_limits<std::int32_t>::max())
+        return std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(std::nearbyint(level));
 }
 
 LevelPositions NearestPositions(std::int32_t maxValue, DisplayLevels levels)

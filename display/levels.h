@@ -15,6 +15,10 @@ struct DisplayLevels {
 DisplayLevels LevelsFromPositions(std::int32_t maxValue, std::int32_t lowerPosition,
                                   std::int32_t upperPosition);
 
+// A level in physical units as an integer image's level: rounded half to even, held to
+// the 32-bit range (NaN as its lowest value).
+std::int32_t IntegerLevel(double level);
+
 struct LevelPositions {
     std::int32_t lower = 0;
     std::int32_t upper = 0;
