@@ -19,7 +19,6 @@ std::int32_t FloatPixelSize(PixelFormat format)
     return format == PixelFormat::Float32 ? 4 : format == PixelFormat::Float64 ? 8 : 0;
 }
 
-
 // A value held to what a pixel of the type can hold.
 std::int32_t NearestPixelValue(std::int64_t value, PixelType type)
 {
