@@ -5,12 +5,14 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "core/imgbuffer.h"
 #include "display/bitmap256.h"
 #include "display/displaymapping.h"
 #include "display/floatmap.h"
+#include "display/levels.h"
 #include "display_scopes.h"
 #include "render_reference.h"
 
@@ -116,29 +118,36 @@ void FillFloatImage(Timgbuffer& image, std::int32_t width, std::int32_t height, 
 
 const std::vector<double> kSky = {kNaN, -3.25, 0.0, 1.5, 2.5, 17.0, 1e9, -kInf, 3.75, kNaN, 100.0, 0.125};
 
-// Whole images, runs and single values agree, for both float formats and every stretch.
+// Whole images, runs and single values agree, for both float formats, every stretch and
+// levels ordinary, equal, reversed, infinite and a tiny span apart.
 TEST(FloatImages, MapRowsRunsAndValuesAgree)
 {
+    const PhysicalLevels levels[] = {{-1.0, 20.0}, {1.5, 1.5},          {20.0, -1.0},  {-kInf, 3.0},
+                                     {0.0, kInf},  {1.5, 1.5 + 1e-300}, {-3.25, 100.0}};
     for (const PixelFormat format : {PixelFormat::Float32, PixelFormat::Float64})
-        for (const Stretch stretch : kStretches) {
-            Timgbuffer image;
-            FillFloatImage(image, 5, 2, format, kSky);  // the last two values lie outside 5 × 2
-            const DisplayMapping mapping = DisplayMapping::ForLevels(image, -1.0, 20.0, 255, stretch);
-            ASSERT_TRUE(mapping.MapsFloats());
-            ASSERT_TRUE(mapping.ReadsPixels());
-            std::vector<std::uint8_t> rows(2 * 8, 77);
-            mapping.MapRows(image, rows.data(), 8);
-            std::vector<std::uint8_t> run(10);
-            mapping.MapRun(image.Data.get(), 10, run.data());
-            for (std::size_t k = 0; k < 10; ++k) {
-                const std::uint8_t index = rows[k / 5 * 8 + k % 5];
-                EXPECT_EQ(index, mapping.IndexOfValue(kSky[k])) << "pixel " << k;
-                EXPECT_EQ(run[k], index) << "pixel " << k;
+        for (const Stretch stretch : kStretches)
+            for (const PhysicalLevels& level : levels) {
+                SCOPED_TRACE(std::to_string(level.lower) + " to " + std::to_string(level.upper) + " "
+                             + StretchName(stretch));
+                Timgbuffer image;
+                FillFloatImage(image, 5, 2, format, kSky);  // the last two values lie outside 5 × 2
+                const DisplayMapping mapping
+                        = DisplayMapping::ForLevels(image, level.lower, level.upper, 255, stretch);
+                ASSERT_TRUE(mapping.MapsFloats());
+                ASSERT_TRUE(mapping.ReadsPixels());
+                std::vector<std::uint8_t> rows(2 * 8, 77);
+                mapping.MapRows(image, rows.data(), 8);
+                std::vector<std::uint8_t> run(10);
+                mapping.MapRun(image.Data.get(), 10, run.data());
+                for (std::size_t k = 0; k < 10; ++k) {
+                    const std::uint8_t index = rows[k / 5 * 8 + k % 5];
+                    EXPECT_EQ(index, mapping.IndexOfValue(kSky[k])) << "pixel " << k;
+                    EXPECT_EQ(run[k], index) << "pixel " << k;
+                }
+                EXPECT_EQ(rows[5], 77) << "padding untouched";
+                EXPECT_EQ(rows[0], kUndefinedIndex);
+                EXPECT_EQ(rows[8 + 4], kUndefinedIndex);
             }
-            EXPECT_EQ(rows[5], 77) << "padding untouched";
-            EXPECT_EQ(rows[0], kUndefinedIndex);
-            EXPECT_EQ(rows[8 + 4], kUndefinedIndex);
-        }
 }
 
 // A mapping made for one format reads nothing of another, nor of a buffer whose pixel
