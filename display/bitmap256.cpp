@@ -6,7 +6,9 @@
 
 #include <limits>
 
+#include "display/displaymapping.h"
 #include "display/levelmap.h"
+#include "display/levels.h"
 #include "display/picturepixels.h"
 
 namespace {
@@ -52,6 +54,23 @@ bool TBitmap256::Render(const Timgbuffer& image, std::int32_t lower, std::int32_
     const LevelMapping mapping = MakeLevelMapping(image, lower, upper, palette.TopIndex());
     MapIndexRows(image, mapping, rows.bits(), rows.bytesPerLine());
     return BuildFromBits(std::move(rows), palette);
+}
+
+bool TBitmap256::RenderFloatImage(const Timgbuffer& image, double lower, double upper, const Palette& palette)
+{
+    if (image.Format == PixelFormat::Integer)
+        return Render(image, IntegerLevel(lower), IntegerLevel(upper), palette);
+    const DisplayMapping mapping
+            = DisplayMapping::ForLevels(image, lower, upper, palette.TopIndex(), Stretch::Linear);
+    picture_ = QImage();
+    pixmap_.reset();
+    if (image.Width <= 0 || image.Height <= 0)
+        return true;
+    QImage rows = NewIndexRows(IndexRowStride(image.Width), image.Height);
+    if (rows.isNull())
+        return false;
+    mapping.MapRows(image, rows.bits(), rows.bytesPerLine());
+    return BuildFromBits(std::move(rows), WithUndefinedColour(palette));
 }
 
 bool TBitmap256::BuildFromBits(QImage indexRows, const Palette& palette)

@@ -10,6 +10,7 @@
 
 #include "core/imgbuffer.h"
 #include "display/colortable.h"
+#include "display/stretch.h"
 
 // What the user is told when a picture cannot be made.
 inline constexpr const char* kCreateBitmapErrorMessage = "createDIbitmap error";
@@ -25,6 +26,11 @@ public:
     // gives true; false when a picture was due but could not be made (the caller tells
     // the user: kCreateBitmapErrorMessage).
     bool Render(const Timgbuffer& image, std::int32_t lower, std::int32_t upper, const Palette& palette);
+
+    // Render for a float image, the levels in physical units, mapped as FloatMapping maps
+    // them (undefined pixels in kUndefinedColour). An integer image is rendered as Render
+    // renders it between the levels rounded.
+    bool RenderFloatImage(const Timgbuffer& image, double lower, double upper, const Palette& palette);
 
     // Makes the picture from indexRows (an 8-bit indexed image holding the indices)
     // coloured by palette, and its device form for painting when a graphical application

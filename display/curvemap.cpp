@@ -90,21 +90,23 @@ template <Stretch kStretch, typename Pixel>
 }
 
 template <Stretch kStretch>
-[[gnu::always_inline]] inline void MapRunOfSize(const CurveMapping c, const std::uint8_t* pixels,
-                                                std::int64_t count, std::int32_t pixelSize, std::uint8_t* out)
+[[gnu::always_inline]] inline void MapRunOfType(const CurveMapping c, const std::uint8_t* pixels,
+                                                std::int64_t count, pixelvalues::PixelType type,
+                                                std::uint8_t* out)
 {
-    switch (pixelSize) {
-        case 1:
+    using pixelvalues::PixelType;
+    switch (type) {
+        case PixelType::Unsigned8:
             MapRunOf<kStretch>(c, pixels, count, out);
             break;
-        case 0:
-        case 2:
+        case PixelType::Unsigned16:
             MapRunOf<kStretch>(c, reinterpret_cast<const pixelvalues::AliasedUint16*>(pixels), count, out);
             break;
-        case 4:
-            MapRunOf<kStretch>(c, reinterpret_cast<const pixelvalues::AliasedInt32*>(pixels), count, out);
+        case PixelType::Signed16:
+            MapRunOf<kStretch>(c, reinterpret_cast<const pixelvalues::AliasedInt16*>(pixels), count, out);
             break;
-        default:
+        case PixelType::Signed32:
+            MapRunOf<kStretch>(c, reinterpret_cast<const pixelvalues::AliasedInt32*>(pixels), count, out);
             break;
     }
 }
@@ -113,18 +115,18 @@ template <Stretch kStretch>
 // time. Every caller, the single-value one included, goes through here, so that one
 // processor always gives the same index for the same value.
 VELMORA_VECTOR_CLONES void MapRunAlongCurveForms(const CurveMapping& mapping, const std::uint8_t* pixels,
-                                                 std::int64_t count, std::int32_t pixelSize,
+                                                 std::int64_t count, pixelvalues::PixelType type,
                                                  std::uint8_t* out)
 {
     switch (mapping.stretch) {
         case Stretch::SquareRoot:
-            MapRunOfSize<Stretch::SquareRoot>(mapping, pixels, count, pixelSize, out);
+            MapRunOfType<Stretch::SquareRoot>(mapping, pixels, count, type, out);
             break;
         case Stretch::Logarithmic:
-            MapRunOfSize<Stretch::Logarithmic>(mapping, pixels, count, pixelSize, out);
+            MapRunOfType<Stretch::Logarithmic>(mapping, pixels, count, type, out);
             break;
         case Stretch::Asinh:
-            MapRunOfSize<Stretch::Asinh>(mapping, pixels, count, pixelSize, out);
+            MapRunOfType<Stretch::Asinh>(mapping, pixels, count, type, out);
             break;
         case Stretch::Linear:
             break;
@@ -173,8 +175,8 @@ CurveMapping MakeCurveMapping(const LevelMapping& levels, Stretch stretch)
 }
 
 void MapRunAlongCurve(const CurveMapping& mapping, const std::uint8_t* pixels, std::int64_t count,
-                      std::int32_t pixelSize, std::uint8_t* out)
+                      pixelvalues::PixelType type, std::uint8_t* out)
 {
     if (count > 0)
-        MapRunAlongCurveForms(mapping, pixels, count, pixelSize, out);
+        MapRunAlongCurveForms(mapping, pixels, count, type, out);
 }

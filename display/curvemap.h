@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "display/levelmap.h"
+#include "display/pixelvalues.h"
 #include "display/stretch.h"
 
 // One non-linear stretch fixed between two levels for one rendering.
@@ -31,8 +32,6 @@ struct CurveMapping {
 // MakeLevelMapping fixed them.
 CurveMapping MakeCurveMapping(const LevelMapping& levels, Stretch stretch);
 
-// Writes the indices of count pixels of pixelSize bytes (1, 2 or 0, 4: read as unsigned
-// 8-bit, unsigned 16-bit, signed 32-bit) read from pixels to out; nothing for any other
-// pixel size.
+// Writes the indices of count pixels of the type read from pixels to out.
 void MapRunAlongCurve(const CurveMapping& mapping, const std::uint8_t* pixels, std::int64_t count,
-                      std::int32_t pixelSize, std::uint8_t* out);
+                      pixelvalues::PixelType type, std::uint8_t* out);

@@ -74,15 +74,22 @@ inline std::uint8_t IndexOf(const IntegerMapping& m, std::int32_t value)
     return IndexOfDifference(m, value > m.lower ? std::min(difference, m.cap) : 0);
 }
 
+using pixelvalues::AliasedInt16;
 using pixelvalues::AliasedInt32;
 using pixelvalues::AliasedUint16;
+using pixelvalues::PixelType;
 
-// 8- and 16-bit pixels take few enough values to map each one once per rendering.
-std::vector<std::uint8_t> IndexTable(const IntegerMapping& mapping, std::int32_t pixelSize)
+// 8- and 16-bit pixels take few enough values to map each one once per rendering. The
+// table is looked up by the pixel's bits, so a signed pixel's entry holds the index of
+// the value those bits have as a signed number.
+std::vector<std::uint8_t> IndexTable(const IntegerMapping& mapping, PixelType type)
 {
-    std::vector<std::uint8_t> table(std::size_t {1} << (8 * pixelSize));
-    for (std::size_t v = 0; v < table.size(); ++v)
-        table[v] = IndexOf(mapping, static_cast<std::int32_t>(v));
+    std::vector<std::uint8_t> table(std::size_t {1} << (8 * pixelvalues::SizeOf(type)));
+    for (std::size_t v = 0; v < table.size(); ++v) {
+        const auto value = type == PixelType::Signed16 ? std::int32_t {static_cast<std::int16_t>(v)}
+                                                       : static_cast<std::int32_t>(v);
+        table[v] = IndexOf(mapping, value);
+    }
     return table;
 }
 
@@ -90,7 +97,7 @@ void MapRowsThroughTable(const Timgbuffer& image, const IntegerMapping& mapping,
                          std::int64_t stride)
 {
     const std::int32_t size = image.PixelSize();
-    const std::vector<std::uint8_t> table = IndexTable(mapping, size);
+    const std::vector<std::uint8_t> table = IndexTable(mapping, pixelvalues::PixelTypeOf(image));
     const std::int64_t rowBytes = std::int64_t {image.Width} * size;
     for (std::int64_t r = 0; r < image.Height; ++r)
         LookUpIndices(table, image.Data.get() + r * rowBytes, image.Width, size, rows + r * stride);
@@ -121,33 +128,39 @@ VELMORA_VECTOR_CLONES void MapRowsByArithmetic(const Timgbuffer& image, IntegerM
                                                std::uint8_t* rows, std::int64_t stride)
 {
     const std::uint8_t* data = image.Data.get();
-    switch (image.PixelSize()) {
-        case 1:
+    switch (pixelvalues::PixelTypeOf(image)) {
+        case PixelType::Unsigned8:
             MapRowsOf(data, image.Width, image.Height, mapping, rows, stride);
             break;
-        case 2:
+        case PixelType::Unsigned16:
             MapRowsOf(reinterpret_cast<const AliasedUint16*>(data), image.Width, image.Height, mapping, rows,
                       stride);
             break;
-        default:
+        case PixelType::Signed16:
+            MapRowsOf(reinterpret_cast<const AliasedInt16*>(data), image.Width, image.Height, mapping, rows,
+                      stride);
+            break;
+        case PixelType::Signed32:
             MapRowsOf(reinterpret_cast<const AliasedInt32*>(data), image.Width, image.Height, mapping, rows,
                       stride);
             break;
     }
 }
 
-VELMORA_VECTOR_CLONES void MapRunByArithmetic(const std::uint8_t* pixels, std::int64_t count,
-                                              std::int32_t pixelSize, IntegerMapping mapping,
-                                              std::uint8_t* out)
+VELMORA_VECTOR_CLONES void MapRunByArithmetic(const std::uint8_t* pixels, std::int64_t count, PixelType type,
+                                              IntegerMapping mapping, std::uint8_t* out)
 {
-    switch (pixelSize) {
-        case 1:
+    switch (type) {
+        case PixelType::Unsigned8:
             MapRunOf(pixels, count, mapping, out);
             break;
-        case 2:
+        case PixelType::Unsigned16:
             MapRunOf(reinterpret_cast<const AliasedUint16*>(pixels), count, mapping, out);
             break;
-        default:
+        case PixelType::Signed16:
+            MapRunOf(reinterpret_cast<const AliasedInt16*>(pixels), count, mapping, out);
+            break;
+        case PixelType::Signed32:
             MapRunOf(reinterpret_cast<const AliasedInt32*>(pixels), count, mapping, out);
             break;
     }
@@ -195,23 +208,23 @@ std::uint8_t IndexOf(const LevelMapping& mapping, std::int64_t value)
     return IndexOfDifference(MakeIntegerMapping(mapping), d);
 }
 
-LinearRunMapper::LinearRunMapper(const LevelMapping& mapping, std::int32_t pixelSize, MappingMethod method)
-    : mapping_(mapping), pixelSize_(pixelSize == 0 ? 2 : pixelSize)
+LinearRunMapper::LinearRunMapper(const LevelMapping& mapping, PixelType type, MappingMethod method)
+    : mapping_(mapping), type_(type)
 {
     if (method == MappingMethod::Fastest)
         method = ArithmeticOutrunsTable() ? MappingMethod::Arithmetic : MappingMethod::Table;
-    if (method == MappingMethod::Table && (pixelSize_ == 1 || pixelSize_ == 2))
-        table_ = IndexTable(MakeIntegerMapping(mapping_), pixelSize_);
+    if (method == MappingMethod::Table && type_ != PixelType::Signed32)
+        table_ = IndexTable(MakeIntegerMapping(mapping_), type_);
 }
 
 void LinearRunMapper::MapRun(const std::uint8_t* pixels, std::int64_t count, std::uint8_t* out) const
 {
-    if (count <= 0 || (pixelSize_ != 1 && pixelSize_ != 2 && pixelSize_ != 4))
+    if (count <= 0)
         return;
     if (!table_.empty())
-        LookUpIndices(table_, pixels, count, pixelSize_, out);
+        LookUpIndices(table_, pixels, count, pixelvalues::SizeOf(type_), out);
     else
-        MapRunByArithmetic(pixels, count, pixelSize_, MakeIntegerMapping(mapping_), out);
+        MapRunByArithmetic(pixels, count, type_, MakeIntegerMapping(mapping_), out);
 }
 
 void MapIndexRows(const Timgbuffer& image, const LevelMapping& mapping, std::uint8_t* rows,

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/imgbuffer.h"
+#include "display/pixelvalues.h"
 
 // The mapping fixed for one rendering.
 struct LevelMapping {
@@ -43,8 +44,7 @@ bool ArithmeticOutrunsTable();
 // every possible value here).
 class LinearRunMapper {
 public:
-    // Pixel sizes 1, 2 (or 0) and 4; MapRun writes nothing for any other.
-    LinearRunMapper(const LevelMapping& mapping, std::int32_t pixelSize,
+    LinearRunMapper(const LevelMapping& mapping, pixelvalues::PixelType type,
                     MappingMethod method = MappingMethod::Fastest);
 
     // Writes the indices of count pixels read from pixels (host order, aligned to the pixel
@@ -53,13 +53,13 @@ public:
 
 private:
     LevelMapping mapping_;
-    std::int32_t pixelSize_;
-    std::vector<std::uint8_t> table_;  // index of every value, for the table method
+    pixelvalues::PixelType type_;
+    std::vector<std::uint8_t> table_;  // index of every value by its bits, for the table method
 };
 
 // Writes the indices of image's pixels, mapped as MakeLevelMapping fixed it, into rows:
 // buffer row r at rows + r × stride, Width bytes each; padding bytes are not touched.
-// Pixels of 1, 2 (or 0) and 4 bytes are read as unsigned 8-bit, unsigned 16-bit and
-// signed 32-bit; any other pixel size, or an image without pixel memory, writes nothing.
+// Pixels are read as pixelvalues.h says (2-byte pixels signed unless IsUnsigned); any
+// other pixel size, or an image without pixel memory, writes nothing.
 void MapIndexRows(const Timgbuffer& image, const LevelMapping& mapping, std::uint8_t* rows,
                   std::int64_t stride, MappingMethod method = MappingMethod::Fastest);

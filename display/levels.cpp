@@ -1,9 +1,11 @@
 #include "display/levels.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 
 namespace {
 constexpr std::int32_t kLastPosition = 100;
@@ -44,6 +46,34 @@ DisplayLevels LevelsFromPositions(std::int32_t maxValue, std::int32_t lowerPosit
     const float lowerFraction = SquaredFraction(lowerPosition);
     const float upperFraction = SquaredFraction(upperPosition);
     return {LevelAt(maxValue, lowerFraction), LevelAt(maxValue, upperFraction)};
+}
+
+PhysicalLevels PhysicalLevelsFromPositions(double min, double max, std::int32_t lowerPosition,
+                                           std::int32_t upperPosition)
+{
+    if (std::isnan(min) || std::isnan(max))
+        return {};
+    const auto level = [min, max](std::int32_t position) {
+        const double part = std::clamp(position, 0, kLastPosition) / 100.0;
+        return min + (max - min) * (part * part);
+    };
+    return {level(lowerPosition), level(upperPosition)};
+}
+
+std::string LevelText(double level)
+{
+    char text[32];
+    const auto [end, error] = std::to_chars(text, text + sizeof text, level);
+    return error == std::errc() ? std::string(text, end) : std::string();
+}
+
+std::int32_t IntegerLevel(double level)
+{
+    if (!(level > std::numeric_limits<std::int32_t>::min()))  // NaN too
+        return std::numeric_limits<std::int32_t>::min();
+    if (level >= std::numeric_limits<std::int32_t>::max())
+        return std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(std::nearbyint(level));
 }
 
 LevelPositions NearestPositions(std::int32_t maxValue, DisplayLevels levels)

@@ -2,6 +2,7 @@
 // The main window's contrast rule: two scroll-bar positions (0 to 100) become a lower
 // and an upper display level, and levels set otherwise find the positions nearest them.
 #include <cstdint>
+#include <string>
 
 struct DisplayLevels {
     std::int32_t lower = 0;
@@ -14,6 +15,26 @@ struct DisplayLevels {
 // half to even. Positions outside 0 to 100 are taken as the nearer end of that range.
 DisplayLevels LevelsFromPositions(std::int32_t maxValue, std::int32_t lowerPosition,
                                   std::int32_t upperPosition);
+
+// A level in physical units as an integer image's level: rounded half to even, held to
+// the 32-bit range (NaN as its lowest value).
+std::int32_t IntegerLevel(double level);
+
+// A float image's levels in physical units.
+struct PhysicalLevels {
+    double lower = 0.0;
+    double upper = 0.0;
+};
+
+// The scroll-bar rule of float images, spanning their defined range: each level is
+// min + (max - min) × (position / 100)², positions outside 0 to 100 taken as the nearer
+// end. Without a defined pixel (min or max NaN) both levels are 0.
+PhysicalLevels PhysicalLevelsFromPositions(double min, double max, std::int32_t lowerPosition,
+                                           std::int32_t upperPosition);
+
+// A level as the labels and velmora-render show it: the shortest decimal text that reads
+// back as the same double ("1500", "0.1", "-3.0000000000000004", "nan").
+std::string LevelText(double level);
 
 struct LevelPositions {
     std::int32_t lower = 0;

@@ -14,25 +14,26 @@ int ClampedToInt(std::int64_t length)
 }
 }  // namespace
 
-void PictureTiles::Show(const Timgbuffer& image, std::int32_t lower, std::int32_t upper,
-                        const Palette& palette, Stretch stretch)
+void PictureTiles::Show(const Timgbuffer& image, double lower, double upper, const Palette& palette,
+                        Stretch stretch)
 {
     DropAllTiles();
     source_ = {&image, image.Data.get(), image.Width, image.Height, image.PixelSize()};
     ShowLevels(lower, upper, palette, stretch);
 }
 
-void PictureTiles::ShowLevels(std::int32_t lower, std::int32_t upper, const Palette& palette, Stretch stretch)
+void PictureTiles::ShowLevels(double lower, double upper, const Palette& palette, Stretch stretch)
 {
     if (source_.image == nullptr)
         return;
     if (!SourceUnchanged())
         DropAllTiles();  // the pixels they took are no longer the image's
     const Timgbuffer& image = *source_.image;
-    mapping_.emplace(image, lower, upper, palette.TopIndex(), stretch);
+    mapping_ = DisplayMapping::ForLevels(image, lower, upper, palette.TopIndex(), stretch);
+    const Palette shown = mapping_->MapsFloats() ? WithUndefinedColour(palette) : palette;
     // Screen pixels are opaque: the colours carry a full alpha byte, as Format_RGB32 wants.
     for (std::size_t i = 0; i < colours_.size(); ++i)
-        colours_[i] = palette.colours[i] | 0xFF000000u;
+        colours_[i] = shown.colours[i] | 0xFF000000u;
     ++colouring_;
 }
 

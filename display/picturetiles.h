@@ -32,14 +32,15 @@ public:
     // every tile is made anew. The image is read whenever a tile is made, until the next Show or Clear,
     // and must live that long. Should its pixel memory or size change meanwhile (a failed
     // load), tiles still to be made stay empty instead of showing what it holds then.
-    void Show(const Timgbuffer& image, std::int32_t lower, std::int32_t upper, const Palette& palette,
+    // The levels are in physical units for a float image (its undefined pixels shown in
+    // kUndefinedColour); an integer image's are whole numbers, rounded if need be.
+    void Show(const Timgbuffer& image, double lower, double upper, const Palette& palette,
               Stretch stretch = Stretch::Linear);
     // The pixels of the last Show between other levels, along another stretch or in another
     // palette: the tiles are
     // coloured anew from the pixels they took, not read again. For pixels that may have
     // changed since (a flip, a load), Show instead.
-    void ShowLevels(std::int32_t lower, std::int32_t upper, const Palette& palette,
-                    Stretch stretch = Stretch::Linear);
+    void ShowLevels(double lower, double upper, const Palette& palette, Stretch stretch = Stretch::Linear);
     // Shows nothing.
     void Clear();
 

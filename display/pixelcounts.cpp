@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <limits>
 #include <type_traits>
 
 #include "display/pixelvalues.h"
@@ -54,17 +55,22 @@ std::vector<std::uint32_t> Histogram(const Pixel* pixels, std::int64_t count, st
     return std::move(counted[0]);
 }
 
-// 8- and 16-bit pixels: a bin per value; the range is where the counts begin and end.
+// 8- and 16-bit pixels: a bin per value from the type's smallest on; the range is where
+// the counts begin and end.
 template <typename Pixel> void CountSmallValues(const Pixel* pixels, std::int64_t count, PixelCounts& counts)
 {
+    using Value = std::remove_cv_t<Pixel>;
     constexpr std::size_t kValues = std::size_t {1} << (8 * sizeof(Pixel));
-    counts.bins = Histogram(pixels, count, kValues, [](std::uint32_t value) { return value; });
+    constexpr std::int32_t kFirst = std::numeric_limits<Value>::min();
+    counts.firstValue = kFirst;
+    counts.bins = Histogram(pixels, count, kValues,
+                            [](std::int32_t value) { return static_cast<std::uint32_t>(value - kFirst); });
     const auto first
             = std::find_if(counts.bins.begin(), counts.bins.end(), [](std::uint32_t n) { return n > 0; });
     const auto last
             = std::find_if(counts.bins.rbegin(), counts.bins.rend(), [](std::uint32_t n) { return n > 0; });
-    counts.min = static_cast<std::int32_t>(first - counts.bins.begin());
-    counts.max = static_cast<std::int32_t>(counts.bins.rend() - last - 1);
+    counts.min = kFirst + static_cast<std::int32_t>(first - counts.bins.begin());
+    counts.max = kFirst + static_cast<std::int32_t>(counts.bins.rend() - last - 1);
 }
 
 // Branch-free, so that it vectorises; compiled also for AVX2 and AVX-512, the widest form
@@ -90,6 +96,11 @@ VELMORA_VECTOR_CLONES PixelRange RangeOfBand(const std::uint8_t* pixels, std::in
 VELMORA_VECTOR_CLONES PixelRange RangeOfBand(const pixelvalues::AliasedUint16* pixels, std::int64_t count)
 {
     return BranchFreeRange<pixelvalues::AliasedUint16>(pixels, count);
+}
+
+VELMORA_VECTOR_CLONES PixelRange RangeOfBand(const pixelvalues::AliasedInt16* pixels, std::int64_t count)
+{
+    return BranchFreeRange<pixelvalues::AliasedInt16>(pixels, count);
 }
 
 VELMORA_VECTOR_CLONES PixelRange RangeOfBand(const pixelvalues::AliasedInt32* pixels, std::int64_t count)

@@ -1,7 +1,8 @@
 #pragma once
 // Every pixel of an image counted once, in the units the display reads them in
 // (pixelvalues.h): the statistics a load is worth keeping for automatic levels and the
-// histogram window. 8- and 16-bit pixels get one bin per possible value; 32-bit pixels
+// histogram window. 8- and 16-bit pixels get one bin per possible value (from -32768 for
+// signed 16-bit pixels); 32-bit pixels
 // get at most 65536 bins of 2^shift consecutive values from the smallest value on.
 #include <cstdint>
 #include <vector>
@@ -12,7 +13,7 @@ struct PixelCounts {
     std::int64_t count = 0;  // pixels counted
     std::int32_t min = 0;    // the smallest and the largest value; both 0 without pixels
     std::int32_t max = 0;
-    std::int32_t firstValue = 0;  // the lowest value of bin 0: 0 for 8- and 16-bit pixels
+    std::int32_t firstValue = 0;  // the lowest value of bin 0: the type's smallest for 8- and 16-bit pixels
     int shift = 0;                // each bin holds 2^shift consecutive values
     std::vector<std::uint32_t> bins;
 

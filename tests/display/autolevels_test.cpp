@@ -154,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
         testing::Values(
                 Edge {"no pixels", 2, 0, 0, {}, {0, 0}}, Edge {"pixel size 3", 3, 4, 4, {}, {0, 0}},
                 Edge {"one 8-bit pixel", 1, 1, 1, {200}, {200, 200}},
-                Edge {"one 16-bit pixel", 2, 1, 1, {65535}, {65535, 65535}},
+                Edge {"one 16-bit pixel", 2, 1, 1, {32767}, {32767, 32767}},
                 Edge {"one 32-bit pixel", 4, 1, 1, {kMin32}, {kMin32, kMin32}},
                 Edge {"all the lowest 32-bit value",
                       4,
@@ -169,12 +169,13 @@ INSTANTIATE_TEST_SUITE_P(
                       std::vector<std::int64_t>(35, kMax32),
                       {kMax32, kMax32}},
                 Edge {"all equal 16-bit", 2, 40, 30, std::vector<std::int64_t>(1200, 4321), {4321, 4321}},
-                Edge {"signed 16-bit -1 is read as 65535",
+                Edge {"signed 16-bit -1 is read as -1", 2, 3, 2, std::vector<std::int64_t>(6, -1), {-1, -1}},
+                Edge {"the lowest signed 16-bit value",
                       2,
-                      3,
                       2,
-                      std::vector<std::int64_t>(6, -1),
-                      {65535, 65535}}),
+                      2,
+                      std::vector<std::int64_t>(4, -32768),
+                      {-32768, -32768}}),
         [](const testing::TestParamInfo<Edge>& info) { return "Case" + std::to_string(info.index); });
 
 // Two values at the ends of the 32-bit range: every choice stays between them.

@@ -65,36 +65,42 @@ const LevelPair kSmallValueLevels[] = {
         {"32-bit ends", kMin32, kMax32}, {"8-bit range", 20, 200},
 };
 
-// Every 8- and 16-bit value (and a pixel size of 0) through each curve, both top indices;
-// looked up in a table or computed, the same indices.
+// Every 8- and 16-bit value (and a pixel size of 0; 16-bit both unsigned and signed)
+// through each curve, both top indices; looked up in a table or computed, the same
+// indices.
 TEST(DisplayMappingCurves, EveryEightAndSixteenBitValue)
 {
-    for (const std::int32_t size : {1, 2, 0}) {
-        const std::int64_t values = size == 1 ? 256 : 65536;
-        std::vector<std::int64_t> ramp(static_cast<std::size_t>(values));
-        for (std::size_t v = 0; v < ramp.size(); ++v)
-            ramp[v] = static_cast<std::int64_t>(v);
-        Timgbuffer image;
-        FillImage(image, 256, static_cast<std::int32_t>(values / 256), size, ramp);
-        image.IsUnsigned = false;
-        for (const LevelPair& levels : kSmallValueLevels)
-            for (const Stretch stretch : kCurves)
-                for (const std::int32_t top : {255, 127}) {
-                    SCOPED_TRACE(std::string(levels.what) + ", " + StretchName(stretch) + ", top "
-                                 + std::to_string(top) + ", pixel size " + std::to_string(size));
-                    const DisplayMapping mapping(image, levels.lower, levels.upper, top, stretch);
-                    const std::vector<std::uint8_t> rows = MappedRows(mapping, image);
-                    for (std::int64_t v = 0; v < values; ++v) {
-                        const std::uint8_t index = rows[static_cast<std::size_t>(v)];  // stride 256
-                        ExpectNearFormula(mapping, v, index);
-                        ASSERT_EQ(mapping.IndexOf(v), index) << "value " << v;
+    for (const std::int32_t size : {1, 2, 0})
+        for (const bool isUnsigned : {false, true}) {
+            const std::int64_t values = size == 1 ? 256 : 65536;
+            std::vector<std::int64_t> ramp(static_cast<std::size_t>(values));
+            for (std::size_t v = 0; v < ramp.size(); ++v)
+                ramp[v] = static_cast<std::int64_t>(v);
+            Timgbuffer image;
+            FillImage(image, 256, static_cast<std::int32_t>(values / 256), size, ramp);
+            image.IsUnsigned = isUnsigned;
+            const auto read = [&](std::int64_t bits) {
+                return size == 1 || isUnsigned ? bits : std::int64_t {static_cast<std::int16_t>(bits)};
+            };
+            for (const LevelPair& levels : kSmallValueLevels)
+                for (const Stretch stretch : kCurves)
+                    for (const std::int32_t top : {255, 127}) {
+                        SCOPED_TRACE(std::string(levels.what) + ", " + StretchName(stretch) + ", top "
+                                     + std::to_string(top) + ", pixel size " + std::to_string(size)
+                                     + (isUnsigned ? " unsigned" : " signed"));
+                        const DisplayMapping mapping(image, levels.lower, levels.upper, top, stretch);
+                        const std::vector<std::uint8_t> rows = MappedRows(mapping, image);
+                        for (std::int64_t v = 0; v < values; ++v) {
+                            const std::uint8_t index = rows[static_cast<std::size_t>(v)];  // stride 256
+                            ExpectNearFormula(mapping, read(v), index);
+                            ASSERT_EQ(mapping.IndexOf(read(v)), index) << "value " << read(v);
+                        }
+                        for (const MappingMethod method : {MappingMethod::Arithmetic, MappingMethod::Table}) {
+                            const DisplayMapping by(image, levels.lower, levels.upper, top, stretch, method);
+                            ASSERT_EQ(MappedRows(by, image), rows) << "method " << static_cast<int>(method);
+                        }
                     }
-                    for (const MappingMethod method : {MappingMethod::Arithmetic, MappingMethod::Table}) {
-                        const DisplayMapping by(image, levels.lower, levels.upper, top, stretch, method);
-                        ASSERT_EQ(MappedRows(by, image), rows) << "method " << static_cast<int>(method);
-                    }
-                }
-    }
+        }
 }
 
 // 32-bit values: random ones, both ends of the type, and those at and next to the levels.

@@ -9,16 +9,21 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "core/imgbuffer.h"
+#include "core/pixelvalue.h"
+#include "display/bitmap256.h"
 #include "display/autolevels.h"
 #include "display/displaymapping.h"
 #include "display/histogram.h"
 #include "display/zscale.h"
+#include "display_scopes.h"
+#include "render_reference.h"
 
 namespace {
 
@@ -149,6 +154,31 @@ TEST_P(LevelsFixture, StretchedIndicesWithinOneOfAstropy)
             }
         }
     }
+}
+
+// The picture between the Min/Max levels numpy found: pixels grow brighter with the value
+// the readout shows (so a negative 16-bit pixel is never drawn brighter than a positive
+// one), the smallest value black and the largest the top index.
+TEST_P(LevelsFixture, PictureBrightensWithTheReadoutValue)
+{
+    const DisplayLevels minmax = LevelsOf(Want()["levels"].toObject()["minmax"]);
+    TBitmap256 bitmap;
+    ASSERT_TRUE(bitmap.Render(image, minmax.lower, minmax.upper, display_test::GreyPalette(0)));
+    const std::vector<std::uint8_t> indices = display_test::PictureIndices(bitmap);
+    const PixelScaling scaling = ScalingAfterLoad(image, ImageOrigin::Fits);
+    std::vector<std::pair<double, int>> shown;                               // value, index
+    const auto stride = static_cast<std::size_t>(bitmap.Picture().width());  // the index rows' padded width
+    for (std::int32_t row = 1; row <= image.Height; ++row)
+        for (std::int32_t column = 1; column <= image.Width; ++column)
+            shown.emplace_back(PhysicalValue(scaling, image.PixelAddress(column, row)).physical,
+                               indices[std::size_t(row - 1) * stride + std::size_t(column - 1)]);
+    std::sort(shown.begin(), shown.end());
+    const bool flat = minmax.upper <= minmax.lower;
+    EXPECT_EQ(shown.front().second, 0);
+    EXPECT_EQ(shown.back().second, flat ? 0 : 255);
+    for (std::size_t k = 1; k < shown.size(); ++k)
+        ASSERT_LE(shown[k - 1].second, shown[k].second)
+                << "values " << shown[k - 1].first << " and " << shown[k].first;
 }
 
 INSTANTIATE_TEST_SUITE_P(Images, LevelsFixture, testing::ValuesIn(Fixtures()),

@@ -2,6 +2,9 @@
 
 #include "display/levels.h"
 
+#include <limits>
+#include <string>
+
 namespace {
 struct LevelCase {
     std::int32_t maxValue;
@@ -80,3 +83,37 @@ TEST(NearestPositions, FindsThePositionWhoseLevelComesNearest)
 }
 
 }  // namespace
+
+// The float images' bar rule spans the defined range; the text of a level reads back as
+// the same double.
+TEST(PhysicalLevels, PositionsSpanTheDefinedRange)
+{
+    struct Case {
+        double min, max;
+        std::int32_t lowerPosition, upperPosition;
+        double lower, upper;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Case cases[] = {
+            {-100.0, 300.0, 0, 100, -100.0, 300.0}, {-100.0, 300.0, 50, 10, 0.0, -96.0},
+            {0.5, 0.5, 30, 70, 0.5, 0.5},           {2.0, 6.0, -5, 250, 2.0, 6.0},
+            {nan, nan, 20, 80, 0.0, 0.0},           {1e-6, 3e-6, 100, 0, 3e-6, 1e-6},
+    };
+    for (const Case& c : cases) {
+        const PhysicalLevels levels
+                = PhysicalLevelsFromPositions(c.min, c.max, c.lowerPosition, c.upperPosition);
+        EXPECT_DOUBLE_EQ(levels.lower, c.lower) << c.min << " " << c.max << " at " << c.lowerPosition;
+        EXPECT_DOUBLE_EQ(levels.upper, c.upper) << c.min << " " << c.max << " at " << c.upperPosition;
+    }
+}
+
+TEST(PhysicalLevels, TextReadsBackAsTheSameLevel)
+{
+    for (const double level : {1500.0, 0.1, -3.0000000000000004, 1e-300, 6.02214076e23, -0.0, 0.1 + 0.2}) {
+        const std::string text = LevelText(level);
+        EXPECT_EQ(std::stod(text), level) << text;
+        EXPECT_LE(text.size(), 24u) << text;
+    }
+    EXPECT_EQ(LevelText(1500.0), "1500");
+    EXPECT_EQ(LevelText(0.1), "0.1");
+}

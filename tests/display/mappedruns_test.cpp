@@ -14,15 +14,15 @@
 namespace {
 using display_test::FillImage;
 
-// A value as a pixel of the size holds it and the mapping reads it: 8- and 16-bit
-// unsigned, 32-bit signed.
-std::int64_t Stored(std::int64_t value, std::int32_t bytesPerPixel)
+// A value as a pixel of the size holds it and the mapping reads it: 8-bit unsigned,
+// 16-bit as isUnsigned says, 32-bit signed.
+std::int64_t Stored(std::int64_t value, std::int32_t bytesPerPixel, bool isUnsigned)
 {
     if (bytesPerPixel == 1)
         return value & 0xFF;
     if (bytesPerPixel == 4)
         return std::int32_t(value);
-    return value & 0xFFFF;
+    return isUnsigned ? value & 0xFFFF : std::int16_t(value);
 }
 
 TEST(MappedRuns, EveryPixelAsMapIndexRowsMapsIt)
@@ -36,7 +36,7 @@ TEST(MappedRuns, EveryPixelAsMapIndexRowsMapsIt)
     const Kind kinds[] = {{1, true, 0, 255},
                           {2, true, 0, 65535},
                           {0, true, 0, 65535},
-                          {2, false, 0, 65535},
+                          {2, false, -32768, 32767},
                           {4, false, INT32_MIN, INT32_MAX},
                           {4, false, -5000, 90000}};
     for (const Kind& kind : kinds)
@@ -70,9 +70,10 @@ TEST(MappedRuns, EveryPixelAsMapIndexRowsMapsIt)
                 EXPECT_TRUE(std::equal(run.begin(), run.end(), rows.begin() + r * stride))
                         << kind.bytesPerPixel << "-byte row " << r << " of sample " << sample;
                 for (int c = 0; c < width; ++c)
-                    ASSERT_EQ(
-                            IndexOf(mapping, Stored(values[std::size_t(r * width + c)], kind.bytesPerPixel)),
-                            rows[std::size_t(r * stride + c)]);
+                    ASSERT_EQ(IndexOf(mapping,
+                                      Stored(values[std::size_t(r * width + c)], kind.bytesPerPixel,
+                                             kind.isUnsigned)),
+                              rows[std::size_t(r * stride + c)]);
             }
         }
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "display/bitmap256.h"
+#include "display/floatmap.h"
 #include "display/picturetiles.h"
 #include "tests/display/display_scopes.h"
 #include "tests/display/render_reference.h"
@@ -31,14 +32,10 @@ QImage Painted(PictureTiles& tiles, const QRect& area, const QRect& keep)
     return target;
 }
 
-// Render's picture of image at the levels, zoomed by the stated rule: screen pixel s shows
-// picture pixel floor((s + 0.5) / zoom).
-QImage Reference(const Timgbuffer& image, std::int32_t lower, std::int32_t upper, const Palette& palette,
-                 double zoom, QSize size)
+// A whole picture zoomed by the stated rule: screen pixel s shows picture pixel
+// floor((s + 0.5) / zoom).
+QImage Sampled(const QImage& picture, double zoom, QSize size)
 {
-    TBitmap256 whole;
-    EXPECT_TRUE(whole.Render(image, lower, upper, palette));
-    const QImage& picture = whole.Picture();
     QImage zoomed(size, QImage::Format_RGB32);
     const auto sampled
             = [zoom](int s, int length) { return std::min(int(std::floor((s + 0.5) / zoom)), length - 1); };
@@ -48,6 +45,15 @@ QImage Reference(const Timgbuffer& image, std::int32_t lower, std::int32_t upper
                             picture.pixel(sampled(x, picture.width()), sampled(y, picture.height()))
                                     | 0xFF000000u);
     return zoomed;
+}
+
+// Render's picture of image at the levels, zoomed.
+QImage Reference(const Timgbuffer& image, std::int32_t lower, std::int32_t upper, const Palette& palette,
+                 double zoom, QSize size)
+{
+    TBitmap256 whole;
+    EXPECT_TRUE(whole.Render(image, lower, upper, palette));
+    return Sampled(whole.Picture(), zoom, size);
 }
 
 class Tiles : public ::testing::Test {
@@ -176,4 +182,39 @@ TEST_F(Tiles, PixelsRenderCannotReadShowIndexZero)
     EXPECT_EQ(tiles.PictureHeight(), 0);
 }
 
+}  // namespace
+
+namespace {
+// A float image with undefined pixels: the tiles show what RenderFloatImage makes, at every
+// zoom and after other levels and a stretch, undefined pixels in their own colour.
+TEST(FloatTiles, ShowRenderFloatImagesPictureSampled)
+{
+    Timgbuffer image;
+    ASSERT_EQ(image.Allocate(150, 131, 8), 0);
+    image.Format = PixelFormat::Float64;
+    std::mt19937 random(5);
+    std::normal_distribution<double> sky(10.0, 3.0);
+    for (std::int64_t k = 0; k < 150 * 131; ++k) {
+        const double value = k % 97 == 0 ? std::nan("") : sky(random);
+        std::memcpy(image.Data.get() + 8 * k, &value, 8);
+    }
+    const Palette palette = GreyPalette(0);
+    PictureTiles tiles;
+    for (const double zoom : {1.0, 2.0, 0.4}) {
+        tiles.SetZoom(zoom);
+        tiles.Show(image, 4.5, 15.25, palette);
+        const QRect all(0, 0, int(tiles.PictureWidth()), int(tiles.PictureHeight()));
+        TBitmap256 whole;
+        ASSERT_TRUE(whole.RenderFloatImage(image, 4.5, 15.25, palette));
+        const QImage painted = Painted(tiles, all, all);
+        EXPECT_EQ(painted, Sampled(whole.Picture(), zoom, all.size())) << zoom;
+        if (zoom == 1.0)
+            EXPECT_EQ(painted.pixel(0, 0), kUndefinedColour | 0xFF000000u) << "pixel 0 is NaN";
+    }
+    tiles.ShowLevels(8.0, 9.0, palette);
+    TBitmap256 narrow;
+    ASSERT_TRUE(narrow.RenderFloatImage(image, 8.0, 9.0, palette));
+    const QRect all(0, 0, int(tiles.PictureWidth()), int(tiles.PictureHeight()));
+    EXPECT_EQ(Painted(tiles, all, all), Sampled(narrow.Picture(), 0.4, all.size()));
+}
 }  // namespace

@@ -1,7 +1,7 @@
 #pragma once
 // The display mapping written the way the rules word it, pixel by pixel in extended
-// precision with std::nearbyint, and small helpers to build images and read and draw
-// pictures.
+// precision with std::nearbyint (2-byte pixels signed unless IsUnsigned), and small
+// helpers to build images and read and draw pictures.
 // The fast rendering must give exactly these indices.
 #include <algorithm>
 #include <cmath>
@@ -78,10 +78,14 @@ inline std::vector<std::uint8_t> ReferenceRows(const Timgbuffer& image, std::int
         std::int64_t v = 0;
         if (size == 1)
             v = image.Data[k];
-        else if (size == 2 || size == 0) {
+        else if ((size == 2 || size == 0) && image.IsUnsigned) {
             std::uint16_t u;
             std::memcpy(&u, image.Data.get() + 2 * k, 2);
             v = u;
+        } else if (size == 2 || size == 0) {
+            std::int16_t s;
+            std::memcpy(&s, image.Data.get() + 2 * k, 2);
+            v = s;
         } else {
             std::int32_t s;
             std::memcpy(&s, image.Data.get() + 4 * k, 4);

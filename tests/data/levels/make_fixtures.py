@@ -4,8 +4,8 @@ expected.json with what astropy and numpy compute from them, so the C++ tests ne
 Python:
 
 - "images": per FITS file (these and the real images of ../fits/real), its pixel values in
-  the units the display reads them in (8-bit unsigned, 16-bit as unsigned 16-bit, 32-bit
-  signed; BZERO applied as the reader applies it), then astropy's ZScaleInterval on them
+  the units the display reads them in (8-bit unsigned, 16-bit unsigned with BZERO 32768
+  and signed otherwise, 32-bit signed; BZERO applied as the reader applies it), then astropy's ZScaleInterval on them
   in file row order, numpy.percentile (linear) for Min/Max and the central 99.9, 99.5, 99
   and 98 percent, a power-of-two histogram of at most 512 bins, and the indices astropy's
   SqrtStretch, LogStretch(a=1000) and AsinhStretch(a=0.1) give sample values between the
@@ -67,7 +67,7 @@ def make_images():
     vignetting = 1 - 0.08 * (((rows - 24) / 24) ** 2 + ((cols - 32) / 32) ** 2)
     flat = 20000 * vignetting + rng.normal(0, 3, (48, 64))
     write("flat_int16.fits", np.round(flat).astype(np.int16))
-    # Signed 16-bit values below zero: read as unsigned 16-bit (-5 is 65531).
+    # Signed 16-bit values below, at and above zero: read as signed, -5 stays -5.
     write("negative_int16.fits", np.round(sky(rng, 20, 30, -40, 30, 0.5)).astype(np.int16))
     # Negative 32-bit values with bright and deep outliers.
     deep = sky(rng, 64, 80, -50000, 800, 3.0)
@@ -94,8 +94,9 @@ def render_units(path):
     if bitpix == 8:
         return stored.astype(np.uint8)
     if bitpix == 16:
-        applied = stored + 32768 if bzero == 32768 else stored
-        return applied.astype(np.int64).astype(np.uint16)
+        if bzero == 32768:
+            return (stored + 32768).astype(np.uint16)
+        return stored.astype(np.int16)
     # 32-bit: BZERO added in 32-bit wrap-around arithmetic.
     return ((stored + int(round(bzero))) % 2**32).astype(np.uint32).view(np.int32)
 
@@ -116,7 +117,8 @@ def exact_percentile(sorted_values, percent):
 
 
 def central_levels(values):
-    flat = values.ravel()
+    # In 64 bits: numpy interpolates 16-bit values in their own type, which wraps around.
+    flat = values.ravel().astype(np.int64)
     ordered = np.sort(flat.astype(np.int64))
     levels = {"minmax": [int(ordered[0]), int(ordered[-1])]}
     for name, tail in CENTRAL.items():
