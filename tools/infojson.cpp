@@ -100,7 +100,7 @@ std::string PixelJson(const PixelReadout& readout)
         fields.push_back(Field("error", JsonString(ErrorText(readout.status))));
         return Object(fields);
     }
-    fields.push_back(Field("value", JsonReal(readout.value.physical)));
+    fields.push_back(Field("value", readout.value.defined ? JsonReal(readout.value.physical) : "null"));
     if (readout.sky && readout.axes.system == CelestialSystem::Equatorial) {
         fields.push_back(Field("ra", JsonReal(readout.sky->longitude)));
         fields.push_back(Field("dec", JsonReal(readout.sky->latitude)));
