@@ -3,7 +3,6 @@
 #include "core/cfitsioreader.h"
 
 #include <fitsio.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -49,7 +48,7 @@ bool CompressedStart(int descriptor)
 
 struct OpenedFits {
     FitsHandle file;
-    std::int64_t plainBytes = -1;  // the file's size when it is not packed, else -1
+    std::int64_t plainBytes = -1;  // the file's size, unpacked
 };
 
 // The file opened as it is (no extended file-name syntax; gzip is unpacked into memory),
@@ -65,9 +64,6 @@ OpenedFits OpenFits(const std::string& name, std::string& reason)
             reason = "Die Datei ist keine gewöhnliche Datei";
         return opened;
     }
-    struct stat status { };
-    if (!CompressedStart(descriptor) && ::fstat(descriptor, &status) == 0)
-        opened.plainBytes = status.st_size;
     const std::string procName = "/proc/self/fd/" + std::to_string(descriptor);
     fitsfile* file = nullptr;
     int error = 0;
@@ -82,6 +78,7 @@ OpenedFits OpenFits(const std::string& name, std::string& reason)
         return opened;
     }
     opened.file.reset(file);
+    opened.plainBytes = file->Fptr->logfilesize;  // a packed file is unpacked into memory by now
     return opened;
 }
 
@@ -321,8 +318,8 @@ bool ReadPlane(fitsfile* file, const ImageHdu& image, std::int32_t plane, Buffer
     return status == 0;
 }
 
-// An uncompressed image in a file that is not packed holds all its data bytes; cfitsio
-// would only say it read past the end.
+// An uncompressed image's data unit lies whole in the (unpacked) file, checked before any
+// pixel memory is taken; cfitsio would only say it read past the end.
 bool DataUnitComplete(fitsfile* file, const ImageHdu& image, std::int64_t plainBytes, std::string& reason)
 {
     LONGLONG headStart = 0, dataStart = 0, dataEnd = 0;

@@ -90,6 +90,20 @@ std::string PixelsJson(const std::vector<PixelReadout>& pixels)
     return Joined("[", items, "]");
 }
 
+std::string ImagesJson(const std::vector<ImageHdu>& images)
+{
+    std::vector<std::string> items;
+    for (const ImageHdu& hdu : images) {
+        std::vector<std::string> axes;
+        for (const std::int64_t axis : hdu.axes)
+            axes.push_back(std::to_string(axis));
+        items.push_back(
+                Object({Field("index", std::to_string(hdu.index)), Field("name", JsonString(hdu.name)),
+                        Field("axes", Joined("[", axes, "]")), Field("bitpix", std::to_string(hdu.bitpix))}));
+    }
+    return Joined("[", items, "]");
+}
+
 }  // namespace
 
 std::string PixelJson(const PixelReadout& readout)
@@ -114,7 +128,7 @@ std::string PixelJson(const PixelReadout& readout)
 }
 
 std::string InfoJson(const Timgbuffer& buffer, bool ok, bool isBmp, const std::string& error,
-                     const std::vector<PixelReadout>* pixels)
+                     const std::vector<PixelReadout>* pixels, const LoadedImage* image)
 {
     std::vector<std::string> fields = {
             Field("ok", ok ? "true" : "false"),
@@ -131,8 +145,14 @@ std::string InfoJson(const Timgbuffer& buffer, bool ok, bool isBmp, const std::s
             Field("CardIndex", std::to_string(buffer.CardIndex)),
             Field("ObsJD", JsonReal(buffer.ObsJD)),
             Field("ObsText", JsonString(buffer.ObsText)),
-            Field("header", HeaderJson(buffer, isBmp)),
     };
+    if (image != nullptr) {
+        fields.push_back(Field("hdu", std::to_string(image->hdu)));
+        fields.push_back(Field("plane", std::to_string(image->plane)));
+        fields.push_back(Field("planeCount", std::to_string(image->planeCount)));
+        fields.push_back(Field("images", ImagesJson(image->images)));
+    }
+    fields.push_back(Field("header", HeaderJson(buffer, isBmp)));
     if (!ok && !error.empty())
         fields.push_back(Field("error", JsonUtf8String(error)));
     if (pixels != nullptr)

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/imagechoice.h"
 #include "core/imgbuffer.h"
 #include "core/pixelreadout.h"
 
@@ -26,7 +27,9 @@ std::string PixelJson(const PixelReadout& readout);
 
 // {"ok": ..., "FileName": ..., ..., "header": [[keyword, value, comment], ...]}. The header
 // is the card area as the load left it for a FITS name (an absent comment is ""), and []
-// for a BMP name, which has no header to list. A failed load adds "error": why. With
-// pixels, a last key "pixels" lists their readouts.
+// for a BMP name, which has no header to list. With image (a FITS name), "hdu", "plane",
+// "planeCount" and "images" ([{"index", "name", "axes", "bitpix"}, ...]) come before the
+// header. A failed load adds "error": why. With pixels, a last key "pixels" lists their
+// readouts.
 std::string InfoJson(const Timgbuffer& buffer, bool ok, bool isBmp, const std::string& error = std::string(),
-                     const std::vector<PixelReadout>* pixels = nullptr);
+                     const std::vector<PixelReadout>* pixels = nullptr, const LoadedImage* image = nullptr);

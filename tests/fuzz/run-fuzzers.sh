@@ -15,14 +15,14 @@ seconds="$2"
 logs="$3"
 shift 3
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(fuzz_loadfits fuzz_loadbmp fuzz_colortable fuzz_datetime fuzz_inifile fuzz_headerrows fuzz_wcs)
+[ ${#targets[@]} -eq 0 ] && targets=(fuzz_loadfits fuzz_cfitsio fuzz_loadbmp fuzz_colortable fuzz_datetime fuzz_inifile fuzz_headerrows fuzz_wcs)
 mkdir -p "$logs"
 logs="$(cd "$logs" && pwd)"
 
 # Longer inputs add nothing: a four-block header and a small data unit, or one card area.
 max_len() {
   case "$1" in
-    fuzz_loadfits) echo 20480 ;;
+    fuzz_loadfits | fuzz_cfitsio) echo 20480 ;;
     fuzz_headerrows | fuzz_wcs) echo 11520 ;;
     *) echo 4096 ;;
   esac
