@@ -48,6 +48,13 @@ bool LoadFitsFile(Timgbuffer& buffer, const std::string& name, BufferRowOrder or
             loaded = PrimaryLoaded(name);
             return true;
         }
+        // A primary that gives one axis a length of 0 is an empty image of its own, shown as
+        // such when no extension holds one; a header without sizes is no image at all.
+        if (read && (buffer.Width > 0 || buffer.Height > 0)) {
+            loaded = PrimaryLoaded(name);
+            if (loaded.images.empty())
+                return true;
+        }
         if (!read && !OtherReaderTakesUp(buffer, name))
             return false;
     }

@@ -335,13 +335,13 @@ TEST_F(MainWindow, FilesWithoutAPrimaryImageNeverTakeTheEarlierSizes)
     EXPECT_EQ(form->ImageBuffer->Width, 7);
     EXPECT_EQ(form->ImageBuffer->Height, 5);
     EXPECT_EQ(form->ImageWindow->PaintBox1->height(), 5);
-    EXPECT_EQ(infoform->Cell(0, 0), "XTENSION");
+    EXPECT_EQ(infoform->Cell(0, 1), "XTENSION");
 
     Load(kinds + "table_only.fits");
     EXPECT_EQ(boxes.messages, std::vector<std::string> {"Kann FITS Datei nicht laden"});
     EXPECT_EQ(boxes.details.back(), kinds + "table_only.fits\nDie Datei enthält kein Bild");
-    EXPECT_EQ(infoform->Cell(0, 0), "SIMPLE  ");
-    EXPECT_EQ(infoform->Cell(0, 3), "EXTEND  ");
+    EXPECT_EQ(infoform->Cell(0, 1), "SIMPLE  ");
+    EXPECT_EQ(infoform->Cell(0, 4), "EXTEND  ");
 
     Load(WriteFits("good.fit", Ramp()));
     const std::string noBitpix = files.Write(
