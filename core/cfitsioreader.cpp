@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <cstring>
 
 #include "core/headercard.h"
 #include "core/observationtime.h"
@@ -46,9 +47,19 @@ bool CompressedStart(int descriptor)
                 || (got == 3 && start[0] == 'B' && start[1] == 'Z' && start[2] == 'h'));
 }
 
+struct DescriptorCloser {
+    void operator()(int* descriptor) const
+    {
+        ::close(*descriptor);
+        delete descriptor;
+    }
+};
+
 struct OpenedFits {
     FitsHandle file;
     std::int64_t plainBytes = -1;  // the file's size, unpacked
+    // The file itself when it is not packed, for reading plain float data directly.
+    std::unique_ptr<int, DescriptorCloser> plain;
 };
 
 // The file opened as it is (no extended file-name syntax; gzip is unpacked into memory),
@@ -68,7 +79,10 @@ OpenedFits OpenFits(const std::string& name, std::string& reason)
     fitsfile* file = nullptr;
     int error = 0;
     fits_open_diskfile(&file, procName.c_str(), READONLY, &error);
-    ::close(descriptor);
+    if (error == 0 && !CompressedStart(descriptor))
+        opened.plain.reset(new int(descriptor));
+    else
+        ::close(descriptor);
     if (error != 0) {
         if (file != nullptr) {
             int ignored = 0;
@@ -87,7 +101,8 @@ bool IsImageHdu(fitsfile* file, bool& tileCompressed)
     int status = 0;
     int type = 0;
     fits_get_hdu_type(file, &type, &status);
-    tileCompressed = status == 0 && type != IMAGE_HDU && fits_is_compressed_image(file, &status) == 1;
+    // cfitsio calls a compressed-image table an image HDU too.
+    tileCompressed = status == 0 && fits_is_compressed_image(file, &status) == 1;
     return status == 0 && (type == IMAGE_HDU || tileCompressed);
 }
 
@@ -285,9 +300,79 @@ void SetRange(Timgbuffer& buffer)
         FloatRange<float>(buffer.Data.get(), count, buffer.FloatMinValue, buffer.FloatMaxValue);
     else
         FloatRange<double>(buffer.Data.get(), count, buffer.FloatMinValue, buffer.FloatMaxValue);
+}
+
+// MinValue and MaxValue from the float range, for code that knows integers only.
+void SetIntegerRange(Timgbuffer& buffer)
+{
     const bool any = !std::isnan(buffer.FloatMinValue);
     buffer.MinValue = any ? HeldInInt32(std::floor(buffer.FloatMinValue)) : 0;
     buffer.MaxValue = any ? HeldInInt32(std::ceil(buffer.FloatMaxValue)) : 0;
+}
+
+// BSCALE and BZERO of the current HDU leave values as stored.
+bool Unscaled(fitsfile* file)
+{
+    double scale = 1.0, zero = 0.0;
+    int status = 0;
+    fits_read_key(file, TDOUBLE, "BSCALE", &scale, nullptr, &status);
+    status = 0;
+    fits_read_key(file, TDOUBLE, "BZERO", &zero, nullptr, &status);
+    return scale == 1.0 && zero == 0.0;
+}
+
+// Big-endian floats in host order, and their range, in one pass.
+template <typename T, typename Bits>
+void SwapAndRange(std::uint8_t* data, std::int64_t count, double& low, double& high)
+{
+    T lowest = std::numeric_limits<T>::infinity();
+    T highest = -std::numeric_limits<T>::infinity();
+    for (std::int64_t i = 0; i < count; ++i) {
+        Bits bits;
+        std::memcpy(&bits, data + i * sizeof(Bits), sizeof bits);
+        if constexpr (sizeof(Bits) == 4)
+            bits = __builtin_bswap32(bits);
+        else
+            bits = __builtin_bswap64(bits);
+        T value;
+        std::memcpy(&value, &bits, sizeof value);
+        std::memcpy(data + i * sizeof(Bits), &value, sizeof value);
+        lowest = value < lowest ? value : lowest;
+        highest = value > highest ? value : highest;
+    }
+    const bool any = lowest <= highest;
+    low = any ? static_cast<double>(lowest) : std::numeric_limits<double>::quiet_NaN();
+    high = any ? static_cast<double>(highest) : std::numeric_limits<double>::quiet_NaN();
+}
+
+// Unscaled float data of a plain file read straight from it: cfitsio's reading costs
+// about twice as much here. Rows go to the buffer rows the order gives them; then byte
+// order and range in one pass.
+bool ReadPlainFloatPlane(fitsfile* file, int descriptor, std::int32_t plane, BufferRowOrder order,
+                         Timgbuffer& buffer, std::string& reason)
+{
+    LONGLONG headStart = 0, dataStart = 0, dataEnd = 0;
+    int status = 0;
+    fits_get_hduaddrll(file, &headStart, &dataStart, &dataEnd, &status);
+    const std::int64_t rowBytes = std::int64_t {buffer.Width} * buffer.BytesPerPixel;
+    const std::int64_t planeStart = dataStart + (plane - 1) * rowBytes * buffer.Height;
+    for (std::int32_t row = 1; row <= buffer.Height; ++row) {
+        std::uint8_t* target = buffer.Data.get() + (FileRowOf(order, row, buffer.Height) - 1) * rowBytes;
+        if (ReadFullyAt(descriptor, target, static_cast<std::size_t>(rowBytes),
+                        planeStart + (row - 1) * rowBytes)
+            != static_cast<std::size_t>(rowBytes)) {
+            reason = "Lesefehler in den Bilddaten";
+            return false;
+        }
+    }
+    const std::int64_t count = std::int64_t {buffer.Width} * buffer.Height;
+    if (buffer.Format == PixelFormat::Float32)
+        SwapAndRange<float, std::uint32_t>(buffer.Data.get(), count, buffer.FloatMinValue,
+                                           buffer.FloatMaxValue);
+    else
+        SwapAndRange<double, std::uint64_t>(buffer.Data.get(), count, buffer.FloatMinValue,
+                                            buffer.FloatMaxValue);
+    return true;
 }
 
 // The plane's rows, each read into the buffer row the order gives it; NaN for undefined.
@@ -421,9 +506,16 @@ bool LoadWithCfitsio(Timgbuffer& buffer, const std::string& name, const ImageCho
     buffer.Height = layout->height;
     buffer.BytesPerPixel = bytesPerPixel;
     SetLoadedFields(buffer, format);
-    if (!ReadPlane(file.get(), *image, choice.plane, order, buffer, buffer.LastLoadError))
-        return false;
-    SetRange(buffer);
+    if (opened.plain && !image->tileCompressed && image->bitpix < 0 && Unscaled(file.get())) {
+        if (!ReadPlainFloatPlane(file.get(), *opened.plain, choice.plane, order, buffer,
+                                 buffer.LastLoadError))
+            return false;
+    } else {
+        if (!ReadPlane(file.get(), *image, choice.plane, order, buffer, buffer.LastLoadError))
+            return false;
+        SetRange(buffer);
+    }
+    SetIntegerRange(buffer);
     return true;
 }
 

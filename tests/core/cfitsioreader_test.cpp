@@ -82,6 +82,8 @@ TEST(SecondReader, EveryKindMatchesAstropy)
         EXPECT_EQ(result.image.plane, load["plane"].toInt());
         EXPECT_EQ(result.image.planeCount, load["planeCount"].toInt());
         ExpectImageList(result.image.images, load["images"].toArray());
+        for (const ImageHdu& image : result.image.images)
+            EXPECT_EQ(image.tileCompressed, file.starts_with("tile_"));
         const int width = load["width"].toInt();
         ASSERT_EQ(buffer.Width, width);
         ASSERT_EQ(buffer.Height, load["height"].toInt());
