@@ -3,6 +3,7 @@
 #include "core/cfitsioreader.h"
 
 #include <fitsio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -47,6 +48,26 @@ bool CompressedStart(int descriptor)
                 || (got == 3 && start[0] == 'B' && start[1] == 'Z' && start[2] == 'h'));
 }
 
+// A gzip file's last four bytes give its unpacked size (modulo 2^32), which cfitsio
+// takes as the memory to set aside: a size no deflate stream of this length can unpack
+// to (at most 1032 bytes out per byte in), or one below the file's length, is refused
+// before cfitsio sees it.
+bool GzipSizePlausible(int descriptor)
+{
+    unsigned char start[2] = {};
+    struct stat file { };
+    if (ReadFullyAt(descriptor, start, 2, 0) != 2 || start[0] != 0x1F || start[1] != 0x8B
+        || ::fstat(descriptor, &file) != 0 || file.st_size < 4)
+        return true;
+    unsigned char tail[4] = {};
+    if (ReadFullyAt(descriptor, tail, 4, file.st_size - 4) != 4)
+        return true;
+    const std::uint64_t unpacked = tail[0] | tail[1] << 8 | tail[2] << 16 | std::uint64_t {tail[3]} << 24;
+    // cfitsio reads a size below the file's own as one beyond 4 GiB and sets that aside.
+    const auto packed = static_cast<std::uint64_t>(file.st_size);
+    return unpacked >= packed && unpacked <= 1032 * packed + 1024;
+}
+
 struct DescriptorCloser {
     void operator()(int* descriptor) const
     {
@@ -73,6 +94,11 @@ OpenedFits OpenFits(const std::string& name, std::string& reason)
         reason = WhyFileCannotBeRead(name);
         if (reason.empty())
             reason = "Die Datei ist keine gewöhnliche Datei";
+        return opened;
+    }
+    if (!GzipSizePlausible(descriptor)) {
+        ::close(descriptor);
+        reason = "Die gzip-Datei ist beschädigt: ihre Größenangabe passt nicht zu ihrer Länge";
         return opened;
     }
     const std::string procName = "/proc/self/fd/" + std::to_string(descriptor);

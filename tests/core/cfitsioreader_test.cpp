@@ -229,8 +229,12 @@ TEST(SecondReader, FailuresSayWhy)
             {"several_ext.fits", {9, 1}, "HDU 9 gibt es nicht (die Datei hat 4)"},
             {"cube_float32.fits", {1, 4}, "Ebene 4 gibt es nicht (das Bild hat 3)"},
             {"cube_float32.fits", {-1, 0}, "Ebene 0 gibt es nicht (das Bild hat 3)"},
-            {"broken_truncated.fits.gz", {}, "Keine lesbare FITS-Datei (cfitsio: "},
+            {"broken_truncated.fits.gz", {}, "Die gzip-Datei ist beschädigt: ihre Größenangabe"},
             {"broken_tiles.fits", {}, "HDU 1 ist beschädigt (cfitsio: "},
+            // found by fuzzing: a gzip trailer claiming 4 GiB made cfitsio ask for them
+            {"broken_gzip_size.fits.gz",
+             {},
+             "Die gzip-Datei ist beschädigt: ihre Größenangabe passt nicht zu ihrer Länge"},
             {"broken_short_ext.fits",
              {3, 1},
              "Die Bilddaten sind unvollständig: 140 Bytes erwartet, 40 gefunden"},
