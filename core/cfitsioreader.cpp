@@ -68,6 +68,72 @@ bool GzipSizePlausible(int descriptor)
     return unpacked >= packed && unpacked <= 1032 * packed + 1024;
 }
 
+// What the header of one HDU says about its size and its compressed-image tiles.
+struct RawHdu {
+    std::int64_t dataBytes = 0;
+    bool compressedImage = false;
+    bool zeroTile = false;  // a ZTILEn of 0 or less
+};
+
+std::int64_t CardInteger(const char* card)
+{
+    const IntegerField field = ParseIntegerField(CardNumericField(card));
+    return field.clean ? field.value : 0;
+}
+
+// The header at offset, up to END; false when it cannot be read whole.
+bool ReadRawHdu(int descriptor, std::int64_t& offset, RawHdu& hdu)
+{
+    std::int64_t bitpix = 8, axes = 0, pcount = 0, gcount = 1, product = 1;
+    char block[kFitsBlockSize];
+    for (int blocks = 0; blocks < 10000; ++blocks) {
+        if (ReadFullyAt(descriptor, block, kFitsBlockSize, offset) != kFitsBlockSize)
+            return false;
+        offset += kFitsBlockSize;
+        for (int at = 0; at < kFitsBlockSize; at += kCardLength) {
+            const char* card = block + at;
+            const std::string keyword(card, 8);
+            if (keyword == "END     ") {
+                const std::int64_t elements = axes == 0 ? 0 : product;
+                hdu.dataBytes = std::abs(bitpix) / 8 * gcount * (pcount + elements);
+                return hdu.dataBytes >= 0;
+            }
+            if (keyword == "BITPIX  ")
+                bitpix = CardInteger(card);
+            else if (keyword == "NAXIS   ")
+                axes = CardInteger(card);
+            else if (keyword.starts_with("NAXIS"))
+                product = std::min<std::int64_t>(product * std::max<std::int64_t>(CardInteger(card), 0),
+                                                 1LL << 50);
+            else if (keyword == "PCOUNT  ")
+                pcount = std::clamp<std::int64_t>(CardInteger(card), 0, 1LL << 50);
+            else if (keyword == "GCOUNT  ")
+                gcount = std::clamp<std::int64_t>(CardInteger(card), 0, 1LL << 10);
+            else if (keyword == "ZIMAGE  ")
+                hdu.compressedImage = CardTextValue(card).find('T') != std::string::npos || card[29] == 'T';
+            else if (keyword.starts_with("ZTILE") && CardInteger(card) <= 0)
+                hdu.zeroTile = true;
+        }
+    }
+    return false;
+}
+
+// cfitsio divides by the tile sizes of a compressed image as it steps onto its HDU: a
+// tile size of 0 in a plain file is refused before cfitsio reads it.
+std::string ZeroTileReason(int descriptor)
+{
+    std::int64_t offset = 0;
+    for (int index = 0; index < 10000; ++index) {
+        RawHdu hdu;
+        if (!ReadRawHdu(descriptor, offset, hdu))
+            return {};
+        if (hdu.compressedImage && hdu.zeroTile)
+            return "HDU " + std::to_string(index) + " ist beschädigt: eine Kachelgröße (ZTILEn) ist 0";
+        offset += (hdu.dataBytes + kFitsBlockSize - 1) / kFitsBlockSize * kFitsBlockSize;
+    }
+    return {};
+}
+
 struct DescriptorCloser {
     void operator()(int* descriptor) const
     {
@@ -99,6 +165,12 @@ OpenedFits OpenFits(const std::string& name, std::string& reason)
     if (!GzipSizePlausible(descriptor)) {
         ::close(descriptor);
         reason = "Die gzip-Datei ist beschädigt: ihre Größenangabe passt nicht zu ihrer Länge";
+        return opened;
+    }
+    if (!CompressedStart(descriptor))
+        reason = ZeroTileReason(descriptor);
+    if (!reason.empty()) {
+        ::close(descriptor);
         return opened;
     }
     const std::string procName = "/proc/self/fd/" + std::to_string(descriptor);

@@ -231,6 +231,8 @@ TEST(SecondReader, FailuresSayWhy)
             {"cube_float32.fits", {-1, 0}, "Ebene 0 gibt es nicht (das Bild hat 3)"},
             {"broken_truncated.fits.gz", {}, "Die gzip-Datei ist beschädigt: ihre Größenangabe"},
             {"broken_tiles.fits", {}, "HDU 1 ist beschädigt (cfitsio: "},
+            // found by fuzzing: ZTILE2 = 0 made cfitsio divide by zero
+            {"broken_zero_tile.fits", {}, "HDU 1 ist beschädigt: eine Kachelgröße (ZTILEn) ist 0"},
             // found by fuzzing: a gzip trailer claiming 4 GiB made cfitsio ask for them
             {"broken_gzip_size.fits.gz",
              {},

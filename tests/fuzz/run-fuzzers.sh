@@ -41,7 +41,11 @@ for target in "${targets[@]}"; do
   scratch="$(mktemp -d "${TMPDIR:-/tmp}/velmora-scratch.XXXXXX")"
   dictionary=()
   [ -f "$here/$target.dict" ] && dictionary=(-dict="$here/$target.dict")
-  TMPDIR="$scratch" "$binary" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2560 \
+  # cfitsio asks calloc for whatever a broken header describes and handles a null answer,
+  # as the C library gives it for sizes beyond the address space.
+  options="$ASAN_OPTIONS"
+  [ "$target" = fuzz_cfitsio ] && options="$options:allocator_may_return_null=1"
+  ASAN_OPTIONS="$options" TMPDIR="$scratch" "$binary" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2560 \
     -max_len="$(max_len "$target")" -print_final_stats=1 -artifact_prefix="$logs/$target-" \
     "${dictionary[@]}" "$work" "$here/corpus/$target" >"$log" 2>&1
   status=$?
