@@ -249,8 +249,9 @@ std::string HeaderOf(fitsfile* file)
     int keys = 0;
     int status = 0;
     if (fits_convert_hdr2str(file, 0, nullptr, 0, &text, &keys, &status) != 0) {
+        int freeStatus = 0;  // cfitsio does nothing for a status already set
         if (text != nullptr)
-            fits_free_memory(text, &status);
+            fits_free_memory(text, &freeStatus);
         return {};
     }
     std::string cards(text);
