@@ -16,7 +16,7 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLAT
 fi
 
 ./scripts/ensure-packages.sh g++ cmake make pkg-config qt6-base-dev qt6-translations-l10n zlib1g-dev libisal-dev \
-  wcslib-dev fonts-dejavu-core
+  wcslib-dev libcfitsio-dev fonts-dejavu-core
 
 cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF >/dev/null
 cmake --build build-release -j "$(nproc)" --target velmora

@@ -13,7 +13,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 ./scripts/ensure-packages.sh g++ cmake make pkg-config libgtest-dev qt6-base-dev qt6-translations-l10n zlib1g-dev \
-  libisal-dev wcslib-dev ccache fonts-dejavu-core dpkg-dev file parallel clang libclang-rt-14-dev time \
+  libisal-dev wcslib-dev libcfitsio-dev ccache fonts-dejavu-core dpkg-dev file parallel clang libclang-rt-14-dev time \
   clang-format
 
 echo "== house style (clang-format)"

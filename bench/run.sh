@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-./scripts/ensure-packages.sh g++ cmake make pkg-config qt6-base-dev zlib1g-dev libbenchmark-dev libcfitsio-dev \
+./scripts/ensure-packages.sh g++ cmake make pkg-config qt6-base-dev zlib1g-dev libbenchmark-dev libcfitsio-dev wcslib-dev \
   libisal-dev libdeflate-dev libpng-dev libspng-dev
 
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF -DVELMORA_BENCH=ON >/dev/null

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "core/headercard.h"
-#include "support/astro1.h"
 
 namespace {
 
@@ -17,15 +16,15 @@ enum class CardOutcome { Next, End, Refused };
 std::string UnsupportedBitpix(std::int32_t bitpix)
 {
     if (bitpix == -32 || bitpix == -64)
-        return "Gleitkomma-Bilder (BITPIX -32/-64) werden nicht unterstützt";
+        return kFloatBitpixReason;
     if (bitpix == 64)
-        return "Bilder mit 64-Bit-Ganzzahlen (BITPIX 64) werden nicht unterstützt";
+        return kBitpix64Reason;
     return "BITPIX " + std::to_string(bitpix) + " wird nicht unterstützt (nur 8, 16 und 32)";
 }
 
-// A clean integer becomes the axis length; other texts leave the earlier one. An integer
+// A clean integer becomes the axis length and counts as given; other texts are passed over. An integer
 // beyond the 32-bit range is refused: taking a part of it would describe another image.
-bool TakeAxisLength(const char* card, const char* keyword, std::int32_t& length, Timgbuffer& buffer)
+bool TakeAxisLength(const char* card, const char* keyword, std::int32_t& length, bool& seen, Timgbuffer& buffer)
 {
     const std::string field = CardNumericField(card);
     const IntegerField axis = ParseIntegerField(field);
@@ -35,8 +34,10 @@ bool TakeAxisLength(const char* card, const char* keyword, std::int32_t& length,
                 : std::string(keyword) + " ist zu groß (höchstens 2147483647)";
         return false;
     }
-    if (axis.clean)
+    if (axis.clean) {
         length = axis.value;
+        seen = true;
+    }
     return true;
 }
 
@@ -60,20 +61,24 @@ CardOutcome ApplyCard(const char* card, Timgbuffer& buffer, HeaderFacts& facts)
                 buffer.LastLoadError = UnsupportedBitpix(bitpix);
                 return CardOutcome::Refused;
         }
+    } else if (KeywordIs(card, "NAXIS   ")) {
+        if (const IntegerField axes = ParseIntegerField(CardNumericField(card)); axes.clean)
+            facts.naxis = axes.value;
     } else if (KeywordIs(card, "NAXIS1  ")) {
-        if (!TakeAxisLength(card, "NAXIS1", facts.width, buffer))
+        if (!TakeAxisLength(card, "NAXIS1", facts.width, facts.hasWidth, buffer))
             return CardOutcome::Refused;
     } else if (KeywordIs(card, "NAXIS2  ")) {
-        if (!TakeAxisLength(card, "NAXIS2", facts.height, buffer))
+        if (!TakeAxisLength(card, "NAXIS2", facts.height, facts.hasHeight, buffer))
             return CardOutcome::Refused;
+    } else if (KeywordIs(card, "BLANK   ")) {
+        if (const IntegerField blank = ParseIntegerField(CardNumericField(card)); blank.clean)
+            facts.blank = blank.value;
     } else if (KeywordIs(card, "BZERO   ")) {
         buffer.BZero = ParseRealField(CardNumericField(card));
     } else if (KeywordIs(card, "BSCALE  ")) {
         buffer.BScale = ParseRealField(CardNumericField(card));
-    } else if (KeywordIs(card, "DATE-OBS")) {
-        ParseDateText(CardTextValue(card), facts.year, facts.month, facts.day);
-    } else if (KeywordIs(card, "UT-START") || KeywordIs(card, "TIME-OBS")) {
-        ParseTimeText(CardTextValue(card), facts.hour, facts.minute, facts.second);
+    } else {
+        ApplyObservationCard(card, facts.observation);
     }
     return CardOutcome::Next;
 }
@@ -102,7 +107,7 @@ struct HeaderScan {
             buffer.CardIndex = static_cast<std::int32_t>(block * kCardsPerBlock + j + 1);
             const char* card = cards + j * kCardLength;
             if (buffer.CardIndex == 1 && !KeywordIs(card, "SIMPLE  ")) {
-                buffer.LastLoadError = "Keine FITS-Datei: die erste Karte ist nicht SIMPLE";
+                buffer.LastLoadError = kNotSimpleReason;
                 return false;
             }
             const CardOutcome outcome = ApplyCard(card, buffer, facts);
@@ -130,6 +135,19 @@ bool KeepLaterBlocks(BlockFile& file, Timgbuffer& buffer, std::int64_t blocks)
     return true;
 }
 
+// What the header as a whole says once END is found: BITPIX is required, and NAXIS = 0 or
+// a missing NAXIS1 or NAXIS2 leaves no pixels.
+bool CompleteFacts(Timgbuffer& buffer, HeaderFacts& facts)
+{
+    if (facts.bytesPerPixel == 0) {
+        buffer.LastLoadError = "BITPIX fehlt";
+        return false;
+    }
+    if (facts.naxis == 0 || !facts.hasWidth || !facts.hasHeight)
+        facts.width = facts.height = 0;
+    return true;
+}
+
 }  // namespace
 
 bool ReadFitsHeader(BlockFile& file, Timgbuffer& buffer, HeaderFacts& facts)
@@ -143,7 +161,7 @@ bool ReadFitsHeader(BlockFile& file, Timgbuffer& buffer, HeaderFacts& facts)
         if (!scan.ReadAndExamine(block, buffer.Header.data() + block * kFitsBlockSize))
             return false;
     if (scan.endSeen)
-        return true;
+        return CompleteFacts(buffer, facts);
     // A longer header: its later blocks are examined in a scratch block first and kept only
     // once END has been found, so a file of endless header blocks costs reading time but
     // never more memory than one block.
@@ -152,5 +170,5 @@ bool ReadFitsHeader(BlockFile& file, Timgbuffer& buffer, HeaderFacts& facts)
     for (; !scan.endSeen; ++block)
         if (!scan.ReadAndExamine(block, scratch.data()))
             return false;
-    return KeepLaterBlocks(file, buffer, block - kAreaBlocks);
+    return KeepLaterBlocks(file, buffer, block - kAreaBlocks) && CompleteFacts(buffer, facts);
 }

@@ -1,11 +1,20 @@
 #pragma once
 // The primary header of a FITS file: its blocks read into the card area, and the cards
-// the reader acts on (BITPIX, NAXIS1, NAXIS2, BZERO, BSCALE, DATE-OBS, TIME-OBS/UT-START,
+// the reader acts on (BITPIX, NAXIS, NAXIS1, NAXIS2, BZERO, BSCALE, BLANK, DATE-OBS, TIME-OBS/UT-START,
 // END); every other card is kept but not examined.
 #include <cstdint>
+#include <optional>
 
 #include "core/imgbuffer.h"
+#include "core/observationtime.h"
 #include "support/blockfile.h"
+
+// LoadFits's refusals of files another reader may take up (core/imagefile).
+inline constexpr const char* kFloatBitpixReason
+        = "Gleitkomma-Bilder (BITPIX -32/-64) werden nicht unterstützt";
+inline constexpr const char* kBitpix64Reason
+        = "Bilder mit 64-Bit-Ganzzahlen (BITPIX 64) werden nicht unterstützt";
+inline constexpr const char* kNotSimpleReason = "Keine FITS-Datei: die erste Karte ist nicht SIMPLE";
 
 // What the cards say about the data unit and the observation time. The sizes are applied
 // to the buffer only once the data are about to be read, so a failed header never makes
@@ -15,15 +24,16 @@
 // 1721025.5 at 0 h), and without TIME-OBS/UT-START the time 0:0:0. A text the parsers
 // understand only in part gives the parts they wrote, the rest 0.
 struct HeaderFacts {
+    // The sizes start at 0 for every load: a header without NAXIS1 or NAXIS2 (or with
+    // NAXIS = 0) describes a primary without pixels, never the sizes of an earlier image.
+    std::int32_t naxis = -1;  // -1: no clean NAXIS card
     std::int32_t width = 0;
     std::int32_t height = 0;
+    bool hasWidth = false;  // a clean NAXIS1 card was seen
+    bool hasHeight = false;
     std::int32_t bytesPerPixel = 0;
-    std::int32_t year = 0;
-    std::int32_t month = 0;
-    std::int32_t day = 0;
-    std::int32_t hour = 0;
-    std::int32_t minute = 0;
-    float second = 0.0f;
+    std::optional<std::int32_t> blank;  // a clean BLANK card's value, as stored in the file
+    ObservationParts observation;
 };
 
 // Reads the header blocks until the END card, however many there are: blocks 1 to 4
@@ -31,5 +41,6 @@ struct HeaderFacts {
 // to END is examined wherever it stands. Sets CardIndex (the END card's number), DataOffset
 // (2880 × the blocks up to the END block), BZero and BScale of buffer as it goes and the
 // rest into facts. False, with LastLoadError saying why, on a header that ends (or a file
-// that ends) before END, a first card other than SIMPLE, or an unsupported BITPIX.
+// that ends) before END, a first card other than SIMPLE, an unsupported BITPIX, or no
+// BITPIX at all.
 bool ReadFitsHeader(BlockFile& file, Timgbuffer& buffer, HeaderFacts& facts);

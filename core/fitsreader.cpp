@@ -6,24 +6,14 @@
 
 #include "core/fitsheader.h"
 #include "core/pixelpreparation.h"
-#include "support/astro1.h"
+#include "core/pixelvalue.h"
+#include "core/observationtime.h"
 #include "support/blockfile.h"
 #include "support/filereason.h"
 
 namespace {
 
 constexpr int kByteRecords = 100;  // OpenForRead mode: records of one byte
-
-// hours = hour + minute × (1/60) + second × (1/3600) in extended precision.
-void SetObservationTime(Timgbuffer& buffer, const HeaderFacts& facts)
-{
-    const long double hours = static_cast<long double>(facts.hour) + facts.minute * (1.0L / 60.0L)
-            + static_cast<long double>(facts.second) * (1.0L / 3600.0L);
-    buffer.ObsJD = CalcJD(facts.day, facts.month, facts.year, static_cast<double>(hours));
-    buffer.ObsText = std::to_string(facts.year) + "-" + std::to_string(facts.month) + "-"
-            + std::to_string(facts.day) + " " + std::to_string(facts.hour) + ":"
-            + std::to_string(facts.minute);
-}
 
 // Sizes the pixel memory from the header and reads the data unit into it in one call.
 // Negative sizes and byte counts beyond the 32-bit range are refused before anything
@@ -47,7 +37,7 @@ bool ReadData(BlockFile& file, Timgbuffer& buffer, const HeaderFacts& facts)
     buffer.BytesPerPixel = facts.bytesPerPixel;
     if (pixels > 0)
         buffer.Allocate(facts.width, facts.height, facts.bytesPerPixel);
-    SetObservationTime(buffer, facts);
+    SetObservationTime(buffer, facts.observation);
 
     const auto byteCount = static_cast<std::int32_t>(pixels * facts.bytesPerPixel);
     if (byteCount == 0)
@@ -67,16 +57,19 @@ bool Timgbuffer::LoadFits(const std::string& fileName, BufferRowOrder order)
     FileName = fileName;
     LastLoadError.clear();
     Format = PixelFormat::Integer;
+    BlankPixel.reset();
     BlockFile file;
     if (ProbeFile(file, FileName) != 0 || OpenForRead(file, kByteRecords) != 0) {
         LastLoadError = WhyFileCannotBeRead(FileName);
         return false;
     }
-    HeaderFacts facts {Width, Height, BytesPerPixel};
+    HeaderFacts facts;
     const bool read = ReadFitsHeader(file, *this, facts) && ReadData(file, *this, facts);
     CloseBlockFile(file);
     if (!read)
         return false;
     PrepareFitsPixels(*this, order);
+    BlankPixel = facts.blank ? HeldValueOf(ScalingAfterLoad(*this, ImageOrigin::Fits), *facts.blank)
+                             : std::nullopt;
     return true;
 }

@@ -2,6 +2,7 @@
 // Choosing the reader by the file name, as the viewer's load command does.
 #include <string>
 
+#include "core/imagechoice.h"
 #include "core/imgbuffer.h"
 
 inline constexpr const char* kFitsLoadFailedMessage = "Kann FITS Datei nicht laden";
@@ -16,8 +17,12 @@ struct ImageLoadResult {
     bool isBmp = false;                    // the name went to LoadBmp (no FITS header to list)
     const char* failureMessage = nullptr;  // the viewer's message when !ok, else null
     std::string reason;                    // why it failed, one short German sentence
+    LoadedImage image;                     // which image of a FITS file was loaded, and its list
 };
 
-// LoadBmp for a BMP name, LoadFits for any other, into buffer, its rows in order.
+// LoadBmp for a BMP name. Any other name goes to LoadFits first (for the default choice),
+// and to the cfitsio reader when LoadFits refuses the file or its primary holds no pixels,
+// or when another HDU or plane is asked for; the reason of a failure is the last reader's.
 ImageLoadResult LoadImageFile(Timgbuffer& buffer, const std::string& name,
-                              BufferRowOrder order = BufferRowOrder::LastFileRowFirst);
+                              BufferRowOrder order = BufferRowOrder::LastFileRowFirst,
+                              const ImageChoice& choice = ImageChoice());

@@ -8,8 +8,11 @@ namespace {
 bool Readable(const PixelScaling& scaling, const Timgbuffer& buffer)
 {
     const std::int32_t size = scaling.bytesPerPixel;
-    const bool known = scaling.origin == ImageOrigin::Bmp ? size == 2 : size == 1 || size == 2 || size == 4;
-    return known && buffer.PixelSize() == size;
+    const bool known = scaling.origin == ImageOrigin::Bmp ? size == 2
+            : scaling.format == PixelFormat::Integer      ? size == 1 || size == 2 || size == 4
+            : scaling.format == PixelFormat::Float32      ? size == 4
+                                                          : size == 8;
+    return known && buffer.PixelSize() == size && buffer.Format == scaling.format;
 }
 
 }  // namespace

@@ -36,6 +36,8 @@ std::string FourDecimals(std::int64_t units)
 
 std::string FormatPixelValue(const PixelValue& value)
 {
+    if (!value.defined || std::isnan(value.physical))
+        return "NaN";
     char text[400];  // the longest double written in full has 309 digits
     const bool whole
             = !value.scaled && std::isfinite(value.physical) && value.physical == std::trunc(value.physical);

@@ -10,7 +10,8 @@
 #include "core/pixelvalue.h"
 
 // An integral value of an unscaled pixel in full ("4294967295"); otherwise at most 6
-// significant digits without trailing zeros ("1507.5", "-80420", "1.23457e+06").
+// significant digits without trailing zeros ("1507.5", "-80420", "1.23457e+06"); "NaN" for
+// an undefined pixel.
 std::string FormatPixelValue(const PixelValue& value);
 
 // Right ascension in degrees as hh:mm:ss.ss, 0 <= hh < 24 (359.99999 gives 00:00:00.00).

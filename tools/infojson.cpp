@@ -63,6 +63,20 @@ std::string PixelsJson(const std::vector<PixelReadout>& pixels)
     return Joined("[", items, "]");
 }
 
+std::string ImagesJson(const std::vector<ImageHdu>& images)
+{
+    std::vector<std::string> items;
+    for (const ImageHdu& hdu : images) {
+        std::vector<std::string> axes;
+        for (const std::int64_t axis : hdu.axes)
+            axes.push_back(std::to_string(axis));
+        items.push_back(
+                Object({Field("index", std::to_string(hdu.index)), Field("name", JsonString(hdu.name)),
+                        Field("axes", Joined("[", axes, "]")), Field("bitpix", std::to_string(hdu.bitpix))}));
+    }
+    return Joined("[", items, "]");
+}
+
 }  // namespace
 
 std::string PixelJson(const PixelReadout& readout)
@@ -73,7 +87,7 @@ std::string PixelJson(const PixelReadout& readout)
         fields.push_back(Field("error", JsonString(ErrorText(readout.status))));
         return Object(fields);
     }
-    fields.push_back(Field("value", JsonReal(readout.value.physical)));
+    fields.push_back(Field("value", readout.value.defined ? JsonReal(readout.value.physical) : "null"));
     if (readout.sky && readout.axes.system == CelestialSystem::Equatorial) {
         fields.push_back(Field("ra", JsonReal(readout.sky->longitude)));
         fields.push_back(Field("dec", JsonReal(readout.sky->latitude)));
@@ -87,9 +101,9 @@ std::string PixelJson(const PixelReadout& readout)
 }
 
 void WriteInfoJson(const JsonWriter& write, const Timgbuffer& buffer, bool ok, bool isBmp,
-                   const std::string& error, const std::vector<PixelReadout>* pixels)
+                   const std::string& error, const std::vector<PixelReadout>* pixels, const LoadedImage* image)
 {
-    const std::vector<std::string> fields = {
+    std::vector<std::string> fields = {
             Field("ok", ok ? "true" : "false"),
             Field("FileName", JsonString(buffer.FileName)),
             Field("Width", std::to_string(buffer.Width)),
@@ -105,6 +119,12 @@ void WriteInfoJson(const JsonWriter& write, const Timgbuffer& buffer, bool ok, b
             Field("ObsJD", JsonReal(buffer.ObsJD)),
             Field("ObsText", JsonString(buffer.ObsText)),
     };
+    if (image != nullptr) {
+        fields.push_back(Field("hdu", std::to_string(image->hdu)));
+        fields.push_back(Field("plane", std::to_string(image->plane)));
+        fields.push_back(Field("planeCount", std::to_string(image->planeCount)));
+        fields.push_back(Field("images", ImagesJson(image->images)));
+    }
     write(Joined("{", fields, ", "));
     write(Field("header", ""));
     WriteHeaderJson(write, buffer, isBmp);
@@ -119,9 +139,9 @@ void WriteInfoJson(const JsonWriter& write, const Timgbuffer& buffer, bool ok, b
 }
 
 std::string InfoJson(const Timgbuffer& buffer, bool ok, bool isBmp, const std::string& error,
-                     const std::vector<PixelReadout>* pixels)
+                     const std::vector<PixelReadout>* pixels, const LoadedImage* image)
 {
     std::string json;
-    WriteInfoJson([&json](std::string_view piece) { json += piece; }, buffer, ok, isBmp, error, pixels);
+    WriteInfoJson([&json](std::string_view piece) { json += piece; }, buffer, ok, isBmp, error, pixels, image);
     return json;
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/imagechoice.h"
 #include "core/imgbuffer.h"
 #include "core/pixelreadout.h"
 #include "tools/json_string.h"
@@ -22,10 +23,12 @@ std::string PixelJson(const PixelReadout& readout);
 // {"ok": ..., "FileName": ..., ..., "header": [[keyword, value, comment], ...]}, every text
 // as JsonString writes it. The header
 // is the card area as the load left it for a FITS name (an absent comment is ""), and []
-// for a BMP name, which has no header to list. A failed load adds "error": why. With
-// pixels, a last key "pixels" lists their readouts.
+// for a BMP name, which has no header to list. With image (a FITS name), "hdu", "plane",
+// "planeCount" and "images" ([{"index", "name", "axes", "bitpix"}, ...]) come before the
+// header. A failed load adds "error": why. With pixels, a last key "pixels" lists their
+// readouts.
 std::string InfoJson(const Timgbuffer& buffer, bool ok, bool isBmp, const std::string& error = std::string(),
-                     const std::vector<PixelReadout>* pixels = nullptr);
+                     const std::vector<PixelReadout>* pixels = nullptr, const LoadedImage* image = nullptr);
 
 // Takes the JSON text piece by piece.
 using JsonWriter = std::function<void(std::string_view)>;
@@ -34,4 +37,4 @@ using JsonWriter = std::function<void(std::string_view)>;
 // goes out row by row and is never held as JSON text.
 void WriteInfoJson(const JsonWriter& write, const Timgbuffer& buffer, bool ok, bool isBmp,
                    const std::string& error = std::string(),
-                   const std::vector<PixelReadout>* pixels = nullptr);
+                   const std::vector<PixelReadout>* pixels = nullptr, const LoadedImage* image = nullptr);

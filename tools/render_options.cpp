@@ -168,6 +168,10 @@ RenderOptions ParseRenderOptions(int argc, const char* const* argv)
             s.reversed = true;
         else if (arg == "--print-levels")
             s.printLevels = true;
+        else if (arg == "--hdu")
+            s.image.hdu = ParseInt(arg, value(), 0, kMax32);
+        else if (arg == "--plane")
+            s.image.plane = ParseInt(arg, value(), 1, kMax32);
         else if (arg == "-j")
             options.jobs = ParseInt(arg, value(), 1, kMostJobs);
         else if (arg == "-o")
@@ -218,6 +222,9 @@ const char* RenderUsage()
                       "  --print-levels               print \"LOWER UPPER\" of each picture on standard "
                       "output\n"
                       "                               (not with --jsonl -: the records hold the levels)\n"
+                      "  --hdu N                      the image of HDU N (0: the primary; default: the first\n"
+                      "                               image, the primary's or else an extension's)\n"
+                      "  --plane K                    plane K (from 1) of a cube (default 1)\n"
                       "  --no-flip                    rows as the viewer shows them with \"Flip\" unchecked\n"
                       "  --palette-size N             the screen's palette size (256: 128 grey levels)\n"
                       "  --max-size N                 scale down to fit N x N (mean of the covered pixels)\n"

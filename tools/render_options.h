@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/imagechoice.h"
 #include "display/autolevels.h"
 #include "display/stretch.h"
 
@@ -27,6 +28,7 @@ struct RenderSettings {
     std::optional<std::string> colorTable;
     bool reversed = false;     // the table's colours in reverse order
     bool printLevels = false;  // "LOWER UPPER" of each picture on standard output
+    ImageChoice image;         // --hdu and --plane: which image of each file
 };
 
 // Which 1 of every count inputs this run takes (index from 0).

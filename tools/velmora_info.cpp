@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: velmora-info FILE [--pixel X Y]...\n";
+constexpr const char* kUsage = "usage: velmora-info FILE [--hdu N] [--plane K] [--pixel X Y]...\n";
 
 struct PixelRequest {
     std::int32_t x = 0;
@@ -29,6 +29,7 @@ struct PixelRequest {
 struct Arguments {
     std::string file;
     std::vector<PixelRequest> pixels;
+    ImageChoice image;
 };
 
 std::optional<std::int32_t> WholeNumber(const char* text)
@@ -41,7 +42,8 @@ std::optional<std::int32_t> WholeNumber(const char* text)
     return value;
 }
 
-// Exactly one FILE, and "--pixel X Y" (whole numbers) any number of times, before or after it.
+// Exactly one FILE, "--pixel X Y" (whole numbers) any number of times, "--hdu N" (from 0)
+// and "--plane K" (from 1), before or after it.
 std::optional<Arguments> ParseArguments(int argc, char** argv)
 {
     Arguments arguments;
@@ -56,6 +58,12 @@ std::optional<Arguments> ParseArguments(int argc, char** argv)
                 return std::nullopt;
             arguments.pixels.push_back({*x, *y});
             i += 2;
+        } else if (std::strcmp(argv[i], "--hdu") == 0 || std::strcmp(argv[i], "--plane") == 0) {
+            const bool hdu = argv[i][2] == 'h';
+            const std::optional<std::int32_t> number = i + 1 < argc ? WholeNumber(argv[++i]) : std::nullopt;
+            if (!number || *number < (hdu ? 0 : 1))
+                return std::nullopt;
+            (hdu ? arguments.image.hdu : arguments.image.plane) = *number;
         } else if (!haveFile) {
             arguments.file = argv[i];
             haveFile = true;
@@ -75,7 +83,8 @@ int main(int argc, char** argv)
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
         std::printf("%sPrints what the viewer makes of FILE as one JSON object; each --pixel X Y adds the\n"
                     "FITS pixel (1-based, y counted from the file's first row) with its physical value\n"
-                    "and sky position.\n%s"
+                    "and sky position (\"value\" null for an undefined pixel). --hdu N takes the image of\n"
+                    "HDU N (0: the primary; default: the first image), --plane K plane K of a cube.\n%s"
                     "Exit status: 0 loaded, 1 the load failed, 2 a usage error.\n",
                     kUsage, kJsonStringRule);
         return 0;
@@ -91,7 +100,8 @@ int main(int argc, char** argv)
     }
     try {
         Timgbuffer buffer;
-        const ImageLoadResult result = LoadImageFile(buffer, arguments->file);
+        const ImageLoadResult result
+                = LoadImageFile(buffer, arguments->file, BufferRowOrder::LastFileRowFirst, arguments->image);
         std::vector<PixelReadout> pixels;
         if (!arguments->pixels.empty()) {
             const ImageReadout readout = result.ok
@@ -102,7 +112,7 @@ int main(int argc, char** argv)
         }
         WriteInfoJson([](std::string_view piece) { std::fwrite(piece.data(), 1, piece.size(), stdout); },
                       buffer, result.ok, result.isBmp, result.reason,
-                      arguments->pixels.empty() ? nullptr : &pixels);
+                      arguments->pixels.empty() ? nullptr : &pixels, result.isBmp ? nullptr : &result.image);
         std::fputc('\n', stdout);
         if (!result.ok) {
             std::fprintf(stderr, "velmora-info: %s: %s\n", arguments->file.c_str(), result.reason.c_str());

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "core/cfitsioreader.h"
 #include "core/imagefile.h"
 #include "core/readouttext.h"
 #include "display/histogram.h"
@@ -319,6 +320,11 @@ void TMainform::LoadImage(const std::string& name)
         Readout = ImageReadout();
         ShowReadout(std::nullopt);
         UpdateHistogram();
+        if (result.reason == kNoImageReason) {
+            // A file of tables or a header alone: its header is still worth reading.
+            Fitsinfoform.ClearRows();
+            Fitsinfoform.ShowHeader(ImageBuffer->HeaderCards());
+        }
         ShowDetailedMessage(result.failureMessage, name + "\n" + result.reason);
         return;
     }

@@ -349,8 +349,9 @@ TEST_F(LoadFitsTest, BlocksAfterTheEndBlockKeepTheEarlierHeader)
     EXPECT_EQ(std::string(buffer.Header.data() + 3 * 2880, 2880), std::string(2880, '\0'));
 }
 
-// NAXIS1 needs a clean integer in columns 11 to 30; otherwise the earlier width stands
-// (an integer beyond 32 bits is refused: see loadreason_test).
+// NAXIS1 needs a clean integer in columns 11 to 30; otherwise the header has no width and
+// describes no pixels (Width and Height 0), whatever the earlier image was (an integer
+// beyond 32 bits is refused: see loadreason_test).
 TEST_F(LoadFitsTest, AxisLengthIsTakenOnlyFromACleanField)
 {
     const std::string toColumn30 = "NAXIS1  =" + std::string(20, ' ');
@@ -363,13 +364,13 @@ TEST_F(LoadFitsTest, AxisLengthIsTakenOnlyFromACleanField)
             {"NAXIS1  = 2", 2},
             {"NAXIS1  = +2", 2},
             {"NAXIS1  = 1 2", 12},   // blanks are removed before parsing
-            {toColumn30 + " 2", 3},  // the digit stands in column 31
+            {toColumn30 + " 2", 0},  // the digit stands in column 31
             {toColumn30 + "1 2", 1},
-            {"NAXIS1  = 2X", 3},
-            {"NAXIS1  = 2.0", 3},
-            {"NAXIS1  =", 3},
-            {"NAXIS1  = '2'", 3},
-            {"NAXIS1  = 99999999999X", 3},
+            {"NAXIS1  = 2X", 0},
+            {"NAXIS1  = 2.0", 0},
+            {"NAXIS1  =", 0},
+            {"NAXIS1  = '2'", 0},
+            {"NAXIS1  = 99999999999X", 0},
             {"NAXIS1  = 2/3", 2},
     };
     for (const Case& c : cases) {
@@ -381,30 +382,48 @@ TEST_F(LoadFitsTest, AxisLengthIsTakenOnlyFromACleanField)
                 + std::string(12, 'x');
         ASSERT_TRUE(earlier.LoadFits(folder.Write("axis.fits", file)));
         EXPECT_EQ(earlier.Width, c.width);
+        EXPECT_EQ(earlier.Height, c.width == 0 ? 0 : 1);
     }
 }
 
-TEST_F(LoadFitsTest, HeaderWithoutSizesReadsWithTheEarlierOnes)
+// A header without sizes, or with NAXIS = 0, describes a primary without pixels after any
+// earlier image: never the earlier sizes read over the bytes that follow the header.
+TEST_F(LoadFitsTest, HeaderWithoutSizesHasNoPixels)
 {
-    LoadEarlierImage();
-    const std::string file = HeaderBlocks({"SIMPLE  = T", "END"}) + BigEndian16({1, 2, 3, 4, 5, 6});
-    ASSERT_TRUE(buffer.LoadFits(folder.Write("nosize.fits", file)));
-    EXPECT_EQ(buffer.Width, 3);
-    EXPECT_EQ(buffer.Height, 2);
-    EXPECT_EQ(buffer.BytesPerPixel, 2);
-    EXPECT_FALSE(buffer.IsUnsigned);
-    EXPECT_EQ(PixelValues(buffer), (std::vector<std::int64_t> {4, 5, 6, 1, 2, 3}));
+    const std::vector<std::string> headers[] = {
+            {"SIMPLE  = T", "BITPIX  = 16", "END"},
+            {"SIMPLE  = T", "BITPIX  = 16", "NAXIS   = 0", "END"},
+            {"SIMPLE  = T", "BITPIX  = 16", "NAXIS   = 0", "NAXIS1  = 3", "NAXIS2  = 2", "END"},
+            {"SIMPLE  = T", "BITPIX  = 16", "NAXIS   = 1", "NAXIS1  = 3", "END"},
+            {"SIMPLE  = T", "BITPIX  = 16", "NAXIS   = 2", "NAXIS2  = 2", "END"},
+    };
+    for (const std::vector<std::string>& cards : headers) {
+        SCOPED_TRACE(cards[2]);
+        LoadEarlierImage();
+        const std::string file = HeaderBlocks(cards) + BigEndian16({1, 2, 3, 4, 5, 6});
+        ASSERT_TRUE(buffer.LoadFits(folder.Write("nosize.fits", file)));
+        EXPECT_EQ(buffer.Width, 0);
+        EXPECT_EQ(buffer.Height, 0);
+        EXPECT_EQ(buffer.BytesPerPixel, 2);
+    }
 }
 
-TEST_F(LoadFitsTest, FirstLoadWithoutBitpixReadsNothing)
+// Without BITPIX the pixel size is unknown: the load fails with its reason, first load or
+// after an earlier image, and leaves the earlier image described as it was.
+TEST_F(LoadFitsTest, HeaderWithoutBitpixFails)
 {
     const std::string file
             = HeaderBlocks({"SIMPLE  = T", "NAXIS1  = 2", "NAXIS2  = 2", "END"}) + "\x7F\x7F\x7F\x7F";
-    ASSERT_TRUE(buffer.LoadFits(folder.Write("nobitpix.fits", file)));
-    EXPECT_EQ(buffer.BytesPerPixel, 2);  // set by the final mirroring
-    EXPECT_EQ(Pixels<std::uint16_t>(buffer), (std::vector<std::uint16_t> {0, 0, 0, 0}));
-    EXPECT_EQ(buffer.MaxValue, 0);
-    EXPECT_EQ(buffer.MinValue, 0);
+    Timgbuffer fresh;
+    EXPECT_FALSE(fresh.LoadFits(folder.Write("nobitpix.fits", file)));
+    EXPECT_EQ(fresh.LastLoadError, "BITPIX fehlt");
+    EXPECT_EQ(fresh.Width, 0);
+
+    LoadEarlierImage();
+    const Snapshot before(buffer);
+    EXPECT_FALSE(buffer.LoadFits(folder.Write("nobitpix.fits", file)));
+    EXPECT_EQ(buffer.LastLoadError, "BITPIX fehlt");
+    ExpectImageKept(buffer, before);
 }
 
 TEST_F(LoadFitsTest, ZeroAxisGivesAnImageWithoutPixels)

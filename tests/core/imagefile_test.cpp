@@ -50,8 +50,8 @@ TEST(LoadImageFile, DispatchAndFailureMessage)
             {data + "/fits/uint8.fits", true, false, nullptr},
             {data + "/bmp/text_named.bmp", false, true, kBmpLoadFailedMessage},
             {data + "/fits/missing.BMP", false, true, kBmpLoadFailedMessage},
-            {data + "/fits/float32.fits", false, false, kFitsLoadFailedMessage},
-            {mixedCase, false, false, kFitsLoadFailedMessage},  // a BMP named .Bmp goes to the FITS reader
+            {data + "/fits/float32.fits", true, false, nullptr},  // through the cfitsio reader
+            {mixedCase, false, false, kFitsLoadFailedMessage},    // a BMP named .Bmp goes to the FITS reader
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,5 +1,5 @@
-// LoadFits on arbitrary bytes, then, into the same buffer (every load reuses it, so the
-// sizes of the first file can stand for missing cards of the second), a second file
+// LoadFits on arbitrary bytes, then, into the same buffer (every load reuses it, and the
+// sizes of the first file must never stand for missing cards of the second), a second file
 // made from the same bytes with one change. Each result is checked and rendered, and goes
 // through every automatic contrast choice and stretch.
 #include <algorithm>
@@ -63,9 +63,9 @@ std::string Twisted(std::string_view bytes, std::uint32_t selector)
         case 0:
             return std::string(bytes.substr(0, bytes.size() * 3 / 4));  // cut inside the header or the data
         case 1:
-            return WithoutCards(std::string(bytes), {"BITPIX  "});  // the first file's pixel size stands
+            return WithoutCards(std::string(bytes), {"BITPIX  "});  // refused, the first image kept
         case 2:
-            return WithoutCards(std::string(bytes), {"NAXIS1  ", "NAXIS2  "});  // its sizes stand
+            return WithoutCards(std::string(bytes), {"NAXIS1  ", "NAXIS2  "});  // no pixels, never its sizes
         default:
             return std::string(bytes);  // the same file again
     }

@@ -15,14 +15,14 @@ seconds="$2"
 logs="$3"
 shift 3
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(fuzz_loadfits fuzz_loadbmp fuzz_colortable fuzz_datetime fuzz_inifile fuzz_headerrows fuzz_wcs)
+[ ${#targets[@]} -eq 0 ] && targets=(fuzz_loadfits fuzz_cfitsio fuzz_loadbmp fuzz_colortable fuzz_datetime fuzz_inifile fuzz_headerrows fuzz_wcs)
 mkdir -p "$logs"
 logs="$(cd "$logs" && pwd)"
 
 # Longer inputs add nothing: a four-block header and a small data unit, or one card area.
 max_len() {
   case "$1" in
-    fuzz_loadfits) echo 20480 ;;
+    fuzz_loadfits | fuzz_cfitsio) echo 20480 ;;
     fuzz_headerrows | fuzz_wcs) echo 11520 ;;
     *) echo 4096 ;;
   esac
@@ -41,7 +41,11 @@ for target in "${targets[@]}"; do
   scratch="$(mktemp -d "${TMPDIR:-/tmp}/velmora-scratch.XXXXXX")"
   dictionary=()
   [ -f "$here/$target.dict" ] && dictionary=(-dict="$here/$target.dict")
-  TMPDIR="$scratch" "$binary" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2560 \
+  # cfitsio asks calloc for whatever a broken header describes and handles a null answer,
+  # as the C library gives it for sizes beyond the address space.
+  options="$ASAN_OPTIONS"
+  [ "$target" = fuzz_cfitsio ] && options="$options:allocator_may_return_null=1"
+  ASAN_OPTIONS="$options" TMPDIR="$scratch" "$binary" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2560 \
     -max_len="$(max_len "$target")" -print_final_stats=1 -artifact_prefix="$logs/$target-" \
     "${dictionary[@]}" "$work" "$here/corpus/$target" >"$log" 2>&1
   status=$?

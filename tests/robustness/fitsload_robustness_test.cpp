@@ -114,15 +114,15 @@ const std::vector<BrokenFits>& Cases()
             {"BitpixMinus64", [] { return Image("-64", "3", "2", SixBytes()); }, false, false},
             {"Bitpix64", [] { return Image("64", "3", "2", SixBytes()); }, false, false},
             {"BitpixEmpty", [] { return Image("", "3", "2", SixBytes()); }, false, false},
-            // A new buffer has pixel size 0: nothing is read, the pixels stay zero; after a
-            // good 16-bit image its pixel size stands and the data are read.
+            // Without BITPIX the pixel size is unknown: refused ("BITPIX fehlt"), never taken
+            // from an earlier image.
             {"NoBitpixCard",
              [] {
                  std::vector<std::string> cards = ImageCards("16", "5", "3");
                  cards.erase(cards.begin() + 1);
                  return WithEnd(cards) + GoodFits(5, 3).substr(kFitsBlockSize);
              },
-             true, true, 5, 3},
+             false, false},
             {"Bytes0And255InCards", ZeroAnd255InCards, true, true, 5, 3},
             // Cards out of step after the first: only SIMPLE is seen, and no END.
             {"CrLfLineEnds", CrLfHeader, false, false},

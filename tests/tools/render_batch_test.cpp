@@ -28,11 +28,11 @@ const std::string kData = VELMORA_TEST_DATA_DIR;
 // The good inputs (relative to in/) and the broken ones with what the record says.
 const std::vector<std::string> kGood = {"int16.png.src/int16.fits", "uint8.fits", "padded_5x3.bmp",
                                         "sub/sip-wcs.fits", "sub/deeper/uint16_bzero32768.fits"};
-const std::vector<std::string> kBroken = {"truncated.fits", "float32.fits", "x.fits", "y.fits"};
+const std::vector<std::string> kBroken = {"truncated.fits", "tables.fits", "x.fits", "y.fits"};
 // Why each broken input fails, as the reader says it.
 const std::map<std::string, std::string> kWhy = {
         {"truncated.fits", "Die Bilddaten sind unvollständig: 70 Bytes erwartet, 20 gefunden"},
-        {"float32.fits", "Gleitkomma-Bilder (BITPIX -32/-64) werden nicht unterstützt"},
+        {"tables.fits", "Die Datei enthält kein Bild"},
         {"x.fits", "Der Name bezeichnet einen Ordner, keine Datei"},
         {"y.fits", "Der Name bezeichnet keine gewöhnliche Datei"},
 };
@@ -49,7 +49,7 @@ protected:
                    {"padded_5x3.bmp", "bmp/padded_5x3.bmp"},
                    {"sub/sip-wcs.fits", "fits/real/sip-wcs.fits"},
                    {"sub/deeper/uint16_bzero32768.fits", "fits/uint16_bzero32768.fits"},
-                   {"float32.fits", "fits/float32.fits"}};
+                   {"tables.fits", "fitskinds/table_only.fits"}};
         for (const auto& [to, from] : copies) {
             fs::create_directories(fs::path(in_ + "/" + to).parent_path());
             fs::copy_file(kData + "/" + from, in_ + "/" + to);

@@ -29,6 +29,18 @@ TEST(ParseRenderOptions, TheOneFileFormTakesItsFormatFromTheOutputName)
     EXPECT_FALSE(o.settings.flip);
     EXPECT_EQ(o.jobs, 3);
     EXPECT_TRUE(o.settings.metadata);
+    EXPECT_EQ(o.settings.image.hdu, -1);  // the first image
+    EXPECT_EQ(o.settings.image.plane, 1);
+}
+
+TEST(ParseRenderOptions, HduAndPlaneForBothForms)
+{
+    const RenderOptions one = Parse({"in.fits", "out.png", "--hdu", "0", "--plane", "7"});
+    EXPECT_EQ(one.settings.image.hdu, 0);
+    EXPECT_EQ(one.settings.image.plane, 7);
+    const RenderOptions batch = Parse({"--hdu", "2", "-o", "out", "a", "b"});
+    EXPECT_EQ(batch.settings.image.hdu, 2);
+    EXPECT_EQ(batch.settings.image.plane, 1);
 }
 
 TEST(ParseRenderOptions, TheBatchFormTakesEveryNameAsAnInput)
@@ -102,6 +114,9 @@ TEST(ParseRenderOptions, UsageErrors)
             {"in.fits", "out.png", "--stretch", "gamma"},
             {"in.fits", "out.png", "--color-table"},
             {"-o", "out", "a", "--print-levels", "--jsonl", "-"},  // plain lines in the records
+            {"in.fits", "out.png", "--hdu", "-1"},
+            {"in.fits", "out.png", "--plane", "0"},
+            {"in.fits", "out.png", "--plane"},
     };
     for (const std::vector<std::string>& arguments : cases) {
         std::string shown;

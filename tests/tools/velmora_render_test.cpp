@@ -177,12 +177,15 @@ TEST_F(VelmoraRender, LoadFailuresSayWhichFileAndWhy)
     };
     for (const Failure& f : {Failure {kData + "/fits/missing.fits", "Die Datei existiert nicht"},
                              Failure {kData + "/bmp/text_named.bmp", "Keine BMP-Datei"},
-                             Failure {kData + "/fits/float32.fits",
-                                      "Gleitkomma-Bilder (BITPIX -32/-64) werden nicht unterstützt"}}) {
+                             Failure {kData + "/fitskinds/table_only.fits", "Die Datei enthält kein Bild"},
+                             Failure {kData + "/fitskinds/cube_float32.fits --plane 4",
+                                      "Ebene 4 gibt es nicht (das Bild hat 3)"}}) {
         SCOPED_TRACE(f.file);
-        const ProgramRun run = Run(Quoted(f.file) + " " + Quoted(Out("never.png")));
+        const std::string file = f.file.substr(0, f.file.find(' '));
+        const std::string options = f.file.substr(file.size());
+        const ProgramRun run = Run(Quoted(file) + " " + Quoted(Out("never.png")) + options);
         EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.err, "velmora-render: " + f.file + ": " + f.reason + "\n");
+        EXPECT_EQ(run.err, "velmora-render: " + file + ": " + f.reason + "\n");
         EXPECT_FALSE(fs::exists(Out("never.png")));
     }
 }

@@ -109,9 +109,9 @@ TEST(VelmoraInfo, RealFitsFile)
     EXPECT_EQ(header[128].toArray()[0].toString(), "END     ");
     // Keys in their fixed order.
     std::size_t last = 0;
-    for (const char* key :
-         {"ok", "FileName", "Width", "Height", "BytesPerPixel", "MaxValue", "MinValue", "BZero", "BScale",
-          "IsUnsigned", "DataOffset", "CardIndex", "ObsJD", "ObsText", "header"}) {
+    for (const char* key : {"ok", "FileName", "Width", "Height", "BytesPerPixel", "MaxValue", "MinValue",
+                            "BZero", "BScale", "IsUnsigned", "DataOffset", "CardIndex", "ObsJD", "ObsText",
+                            "hdu", "plane", "planeCount", "images", "header"}) {
         const std::size_t at = run.out.find(std::string("\"") + key + "\":");
         ASSERT_NE(at, std::string::npos) << key;
         EXPECT_GT(at, last) << key;
@@ -136,7 +136,7 @@ TEST(VelmoraInfo, FailedLoadsPrintTheObjectAndWhy)
         std::string file, reason;
     };
     const Case cases[] = {
-            {kData + "/fits/float32.fits", "Gleitkomma-Bilder (BITPIX -32/-64) werden nicht unterstützt"},
+            {kData + "/fitskinds/table_only.fits", "Die Datei enthält kein Bild"},
             {kData + "/fits/missing.fits", "Die Datei existiert nicht"},
             {kData + "/bmp/text_named.bmp", "Keine BMP-Datei"},
     };
@@ -155,12 +155,44 @@ TEST(VelmoraInfo, UsageError)
     for (const std::string& arguments :
          {std::string(), std::string("a b"), std::string("--pixel 1 2"), std::string("a --pixel 1"),
           std::string("a --pixel 1 y"), std::string("a --pixel 1.5 2"),
-          std::string("a --pixel 1 99999999999"), std::string("--pixel a 1 2")}) {
+          std::string("a --pixel 1 99999999999"), std::string("--pixel a 1 2"), std::string("a --hdu"),
+          std::string("a --hdu -1"), std::string("a --plane 0"), std::string("a --plane x")}) {
         const ProgramRun run = RunInfo(arguments);
         EXPECT_EQ(run.status, 2) << arguments;
         EXPECT_EQ(run.out, "") << arguments;
-        EXPECT_EQ(run.err, "usage: velmora-info FILE [--pixel X Y]...\n") << arguments;
+        EXPECT_EQ(run.err, "usage: velmora-info FILE [--hdu N] [--plane K] [--pixel X Y]...\n") << arguments;
     }
+}
+
+// The image asked for by HDU and plane, the file's image list, and undefined pixels as null.
+TEST(VelmoraInfo, ChosenImageAndItsPlace)
+{
+    const std::string dir = kData + "/fitskinds/";
+    const ProgramRun run = RunInfo(Quoted(dir + "cube_float32.fits") + " --plane 3 --hdu 1 --pixel 1 1");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const QJsonObject info = Parsed(run.out);
+    EXPECT_EQ(info["hdu"].toInt(), 1);
+    EXPECT_EQ(info["plane"].toInt(), 3);
+    EXPECT_EQ(info["planeCount"].toInt(), 3);
+    const QJsonArray images = info["images"].toArray();
+    ASSERT_EQ(images.size(), 1);
+    EXPECT_EQ(images[0].toObject()["index"].toInt(), 1);
+    EXPECT_EQ(images[0].toObject()["bitpix"].toInt(), -32);
+    EXPECT_EQ(images[0].toObject()["axes"].toArray(), (QJsonArray {7, 5, 3}));
+    EXPECT_EQ(info["pixels"].toArray()[0].toObject()["value"].toDouble(), 70.0);  // astropy's cube[2, 0, 0]
+
+    const ProgramRun nan = RunInfo(Quoted(dir + "float32_nan.fits") + " --pixel 1 1 --pixel 2 1");
+    ASSERT_EQ(nan.status, 0) << nan.err;
+    EXPECT_NE(nan.out.find(
+                      R"("pixels": [{"x": 1, "y": 1, "value": null}, {"x": 2, "y": 1, "value": -794.1176)"),
+              std::string::npos)
+            << nan.out;
+
+    const ProgramRun several = RunInfo(Quoted(dir + "several_ext.fits"));
+    const QJsonObject first = Parsed(several.out);
+    EXPECT_EQ(first["hdu"].toInt(), 2);  // the first image: the primary and HDU 1 hold none
+    EXPECT_EQ(first["images"].toArray().size(), 2);
+    EXPECT_EQ(first["images"].toArray()[1].toObject()["name"].toString(), "ERR");
 }
 
 // "pixels" comes last, in the order asked, with the values and positions astropy gives;
@@ -220,7 +252,7 @@ TEST(VelmoraInfo, PixelReadouts)
 TEST(VelmoraInfo, PixelsOnlyWhenAskedAndErrorsForAFailedLoad)
 {
     EXPECT_EQ(RunInfo(ReadoutFixturePath("tan.fits")).out.find("pixels"), std::string::npos);
-    const ProgramRun failed = RunInfo(kData + "/fits/float32.fits --pixel 1 1");
+    const ProgramRun failed = RunInfo(kData + "/fitskinds/table_only.fits --pixel 1 1");
     EXPECT_EQ(failed.status, 1);
     const QJsonArray pixels = Parsed(failed.out)["pixels"].toArray();
     ASSERT_EQ(pixels.size(), 1);

@@ -295,7 +295,7 @@ TEST_F(MainWindow, ScrollAfterAFailedHeaderShowsTheEarlierPixelsUnderTheNewName)
 {
     Load(WriteFits("good.fit", Ramp(kObservationCards)));
     FitsImage refused = Ramp();
-    refused.bitpix = -32;  // refused before the image size is taken
+    refused.bitpix = 12;  // refused by both readers before the image size is taken
     Load(WriteFits("float.fit", refused));
     EXPECT_EQ(boxes.messages, std::vector<std::string> {"Kann FITS Datei nicht laden"});
 
@@ -321,6 +321,34 @@ TEST_F(MainWindow, ScrollAfterCutDataShowsTheNewSizeAndNoMore)
     EXPECT_EQ(form->Display.Picture.PictureHeight(), 30);
     EXPECT_EQ(form->ImageWindow->PaintBox1->height(), 30);
     EXPECT_GE(form->ImageWindow->PaintBox1->width(), 40);
+}
+
+// After an integer image: a file whose primary holds no pixels shows its extension's image,
+// never the earlier sizes; a file of tables says it holds no image and lists its header; a
+// header without BITPIX fails with its reason.
+TEST_F(MainWindow, FilesWithoutAPrimaryImageNeverTakeTheEarlierSizes)
+{
+    const std::string kinds = std::string(VELMORA_TEST_DATA_DIR) + "/fitskinds/";
+    Load(WriteFits("good.fit", Ramp(kObservationCards)));
+    Load(kinds + "one_ext.fits");
+    ASSERT_TRUE(boxes.messages.empty()) << boxes.details.front();
+    EXPECT_EQ(form->ImageBuffer->Width, 7);
+    EXPECT_EQ(form->ImageBuffer->Height, 5);
+    EXPECT_EQ(form->ImageWindow->PaintBox1->height(), 5);
+    EXPECT_EQ(infoform->Cell(0, 1), "XTENSION");
+
+    Load(kinds + "table_only.fits");
+    EXPECT_EQ(boxes.messages, std::vector<std::string> {"Kann FITS Datei nicht laden"});
+    EXPECT_EQ(boxes.details.back(), kinds + "table_only.fits\nDie Datei enthält kein Bild");
+    EXPECT_EQ(infoform->Cell(0, 1), "SIMPLE  ");
+    EXPECT_EQ(infoform->Cell(0, 4), "EXTEND  ");
+
+    Load(WriteFits("good.fit", Ramp()));
+    const std::string noBitpix = files.Write(
+            "nobitpix.fit",
+            HeaderBlocks({"SIMPLE  = T", "NAXIS   = 2", "NAXIS1  = 2", "NAXIS2  = 2", "END"}) + "abcd");
+    Load(noBitpix);
+    EXPECT_EQ(boxes.details.back(), noBitpix + "\nBITPIX fehlt");
 }
 
 TEST_F(MainWindow, BmpLoadEmptiesTheHeaderRowsAndKeepsTheirCount)
