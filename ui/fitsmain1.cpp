@@ -206,6 +206,7 @@ void TMainform::CreateMenu()
     Graustufen1 = contrast.grey;
     Invertiert1 = contrast.inverted;
     Histogramm1 = contrast.histogram;
+    ColorTables = AddColorTableMenu(*View1, FarbtabelleLaden1, *this, ProgramDirectory());
 }
 
 void TMainform::CreateStatusBar()
@@ -242,6 +243,10 @@ void TMainform::ConnectEvents()
         connect(StretchChoices[k], &QAction::triggered, this, [this, k] { StretchClick(kStretches[k]); });
     connect(FarbtabelleLaden1, &QAction::triggered, this, &TMainform::FarbtabelleLaden1Click);
     connect(Graustufen1, &QAction::triggered, this, &TMainform::Graustufen1Click);
+    connect(ColorTables.grey, &QAction::triggered, this, [this] { ColorTableEntryClick({}); });
+    for (std::size_t k = 0; k < ColorTables.tables.size(); ++k)
+        connect(ColorTables.tables[k], &QAction::triggered, this,
+                [this, k] { ColorTableEntryClick(ColorTables.files[k]); });
     connect(Invertiert1, &QAction::triggered, this, &TMainform::Invertiert1Click);
     connect(Histogramm1, &QAction::triggered, this, &TMainform::Histogramm1Click);
     HistogramWindow->OnLevelsDragged = [this](DisplayLevels levels) { SetLevels(levels); };
@@ -446,22 +451,24 @@ void TMainform::StretchClick(Stretch stretch)
 
 void TMainform::FarbtabelleLaden1Click()
 {
-    if (!ColorTableDialog.Execute())
-        return;
+    if (ColorTableDialog.Execute())
+        ColorTableEntryClick(ColorTableDialog.FileName);
+}
+
+void TMainform::Graustufen1Click() { ColorTableEntryClick({}); }
+
+void TMainform::ColorTableEntryClick(const std::string& file)
+{
     PaletteColours table {};
-    if (!ReadChosenColorTable(ColorTableDialog.FileName, table, Invertiert1->isChecked(),
-                              ProgramDirectory())) {
+    const bool reversed = Invertiert1->isChecked();
+    const bool read = file.empty() ? GreyColorTable(table, reversed)
+                                   : ReadChosenColorTable(file, table, reversed, ProgramDirectory());
+    if (!read) {
+        ColorTables.MarkInUse(ColorTableFile);  // the entry clicked took the check
         ShowMessage(kColorTableFailedMessage);
         return;
     }
-    UseColorTable(table);
-}
-
-void TMainform::Graustufen1Click()
-{
-    PaletteColours table {};
-    GreyColorTable(table, Invertiert1->isChecked());
-    UseColorTable(table);
+    UseColorTable(table, file);
 }
 
 void TMainform::Invertiert1Click()
@@ -470,12 +477,14 @@ void TMainform::Invertiert1Click()
     // round, without reading its file again.
     PaletteColours table = ColorTable;
     std::reverse(table.begin(), table.end());
-    UseColorTable(table);
+    UseColorTable(table, ColorTableFile);
 }
 
-void TMainform::UseColorTable(const PaletteColours& table)
+void TMainform::UseColorTable(const PaletteColours& table, const std::string& file)
 {
     ColorTable = table;
+    ColorTableFile = file;
+    ColorTables.MarkInUse(file);
     Display.DisplayPalette = MakeDisplayPalette(ColorTable, PaletteSize);
     if (ImageLoaded)
         ShowCurrentImage();

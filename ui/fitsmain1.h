@@ -23,6 +23,7 @@
 #include "display/levels.h"
 #include "display/stretch.h"
 #include "platform/opendialog.h"
+#include "ui/colortablemenu.h"
 #include "ui/configoptions.h"
 #include "ui/imgwin.h"
 
@@ -38,7 +39,8 @@ class TFitsinfoform;
 class THistogramWindow;
 
 inline constexpr const char* kOpenDialogFilter
-        = "Fits Dateien (*.fit,*.fits,*.fts)|*.fit;*.fits;*.fts|BMP Dateien (*.bmp)|*.bmp|Alle Dateien|*.*";
+        = "Fits Dateien (*.fit,*.fits,*.fts)|*.fit;*.fits;*.fts|BMP Dateien (*.bmp)|*.bmp|Alle Dateien|*.*"
+          "|Komprimierte Dateien (*.fz,*.gz)|*.fz;*.gz";
 inline constexpr const char* kColorTableDialogFilter = "Farbtabellen (*.pal)|*.pal|Alle Dateien|*.*";
 
 class TMainform : public QMainWindow {
@@ -78,6 +80,9 @@ public:
     // is checked); an unreadable one is reported and changes nothing.
     void FarbtabelleLaden1Click();
     void Graustufen1Click();
+    // A table of the "Farbtabelle" submenu (file; empty for the grey ramp) is used from now on,
+    // reversed while "Invertiert" is checked; an unreadable one is reported and changes nothing.
+    void ColorTableEntryClick(const std::string& file);
     // Reverses the colour table in use.
     void Invertiert1Click();
     // Shows or hides the histogram window as the entry's check says.
@@ -118,6 +123,7 @@ public:
     std::array<QAction*, std::size(kStretches)> StretchChoices;  // in kStretches order
     QAction* FarbtabelleLaden1;
     QAction* Graustufen1;
+    ColorTableMenu ColorTables;  // "Farbtabelle"
     QAction* Invertiert1;
     QAction* Histogramm1;
     THistogramWindow* HistogramWindow;  // a tool window of this one, hidden at start
@@ -134,6 +140,7 @@ public:
     // The screen's hardware palette size, the colour table and what is on display.
     std::int32_t PaletteSize = 0;
     PaletteColours ColorTable {};
+    std::string ColorTableFile;  // the file ColorTable was read from; empty for the grey ramp
     DisplayState Display;
     bool ImageLoaded = false;
     std::string LastDir;  // directory of the file last loaded, with its trailing "/"
@@ -170,7 +177,7 @@ private:
     // Forgets what was made of the last load (the buffer changes).
     void ForgetLoad();
     void MoveScrollBarsTo(DisplayLevels levels);
-    void UseColorTable(const PaletteColours& table);
+    void UseColorTable(const PaletteColours& table, const std::string& file);
     // The histogram window, when shown, draws the current load's histogram (made once per
     // load) or the empty state.
     void UpdateHistogram();
