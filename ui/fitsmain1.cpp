@@ -39,6 +39,7 @@
 #include "ui/histogramwindow.h"
 #include "ui/levelscrollbar.h"
 #include "ui/menucommands.h"
+#include "ui/overviewwindow.h"
 #include "ui/viewmenu.h"
 
 namespace {
@@ -129,6 +130,7 @@ TMainform::TMainform(TFitsinfoform& headerWindow) : Fitsinfoform(headerWindow)
     CreateMenu();
     CreateStatusBar();
     HistogramWindow = new THistogramWindow(this);
+    OverviewWindow = new TOverviewWindow(this);
 
     OpenDialog1.Filter = kOpenDialogFilter;
     OpenDialog1.FilterIndex = 1;
@@ -207,6 +209,9 @@ void TMainform::CreateMenu()
     Invertiert1 = contrast.inverted;
     Histogramm1 = contrast.histogram;
     ColorTables = AddColorTableMenu(*View1, FarbtabelleLaden1, *this, ProgramDirectory());
+    Uebersicht1 = MakeMenuCommand(*this, QStringLiteral("Uebersicht1"), QStringLiteral("Übersicht"), true);
+    GiveApplicationKeys(*Uebersicht1, {QKeySequence(Qt::Key_U)});
+    View1->addAction(Uebersicht1);
 }
 
 void TMainform::CreateStatusBar()
@@ -222,6 +227,9 @@ void TMainform::CreateStatusBar()
     ReadoutPanel = new QLabel;
     ReadoutPanel->setObjectName(QStringLiteral("ReadoutPanel"));
     StatusBar1->addPermanentWidget(ReadoutPanel, 1);
+    ZoomPanel = new QLabel;
+    ZoomPanel->setObjectName(QStringLiteral("ZoomPanel"));
+    StatusBar1->addPermanentWidget(ZoomPanel);
 }
 
 void TMainform::ConnectEvents()
@@ -251,6 +259,12 @@ void TMainform::ConnectEvents()
     connect(Histogramm1, &QAction::triggered, this, &TMainform::Histogramm1Click);
     HistogramWindow->OnLevelsDragged = [this](DisplayLevels levels) { SetLevels(levels); };
     HistogramWindow->OnClosed = [this] { Histogramm1->setChecked(false); };
+    connect(Uebersicht1, &QAction::triggered, this, &TMainform::Uebersicht1Click);
+    OverviewWindow->OnClosed = [this] { Uebersicht1->setChecked(false); };
+    OverviewWindow->OnCentreOn = [this](QPointF point) {
+        if (ImageWindow != nullptr)
+            ImageWindow->CentreOn(point);
+    };
 }
 
 void TMainform::FormCreate()
@@ -321,6 +335,8 @@ void TMainform::LoadImage(const std::string& name)
         Readout = ImageReadout();
         ShowReadout(std::nullopt);
         UpdateHistogram();
+        OverviewWindow->Clear();
+        overviewCurrent_ = false;
         ShowDetailedMessage(result.failureMessage, name + "\n" + result.reason);
         return;
     }
@@ -338,6 +354,7 @@ void TMainform::LoadImage(const std::string& name)
     ShowReadout(std::nullopt);
     ImageWindow = new Timgform1(ClientArea, Display);
     ImageWindow->OnPointerPixel = [this](std::optional<QPoint> pixel) { ShowReadout(pixel); };
+    ImageWindow->OnViewChanged = [this] { ShowView(); };
     if (BeiJedemLaden1->isChecked() && LastAutoChoice) {
         ChosenLevels = LevelsOfLoad().Levels(*LastAutoChoice, *ImageBuffer, RowOrder);
         MoveScrollBarsTo(*ChosenLevels);
@@ -547,8 +564,46 @@ void TMainform::ShowCurrentImage()
         ImageWindow->ShowLevels(levels.lower, levels.upper);
     else
         ImageWindow->ShowImage(*ImageBuffer, levels.lower, levels.upper);
+    if (!PixelsShown)
+        overviewCurrent_ = false;
     PixelsShown = true;
     HistogramWindow->ShowLevels(levels);
+    UpdateOverview(levels);
+}
+
+void TMainform::Uebersicht1Click()
+{
+    if (!Uebersicht1->isChecked()) {
+        OverviewWindow->hide();
+        return;
+    }
+    OverviewWindow->show();
+    OverviewWindow->raise();
+    if (ImageWindow != nullptr && ImageLoaded)
+        UpdateOverview(CurrentLevels());
+}
+
+void TMainform::UpdateOverview(DisplayLevels levels)
+{
+    if (!OverviewWindow->isVisible())
+        return;  // made when shown
+    if (overviewCurrent_)
+        OverviewWindow->ShowLevels(levels.lower, levels.upper, Display.DisplayPalette,
+                                   Display.DisplayStretch);
+    else
+        OverviewWindow->ShowImage(*ImageBuffer, levels.lower, levels.upper, Display.DisplayPalette,
+                                  Display.DisplayStretch);
+    overviewCurrent_ = true;
+    ShowView();
+}
+
+void TMainform::ShowView()
+{
+    if (ImageWindow == nullptr)
+        return;
+    ZoomPanel->setText(QString::fromStdString(ZoomText(Display.Picture.Zoom())));
+    if (OverviewWindow->isVisible())
+        OverviewWindow->ShowVisiblePart(ImageWindow->VisiblePicturePart());
 }
 
 void TMainform::ShowReadout(std::optional<QPoint> pixel)

@@ -37,6 +37,7 @@ class QStatusBar;
 class QToolButton;
 class TFitsinfoform;
 class THistogramWindow;
+class TOverviewWindow;
 
 inline constexpr const char* kOpenDialogFilter
         = "Fits Dateien (*.fit,*.fits,*.fts)|*.fit;*.fits;*.fts|BMP Dateien (*.bmp)|*.bmp|Alle Dateien|*.*"
@@ -87,6 +88,8 @@ public:
     void Invertiert1Click();
     // Shows or hides the histogram window as the entry's check says.
     void Histogramm1Click();
+    // Shows or hides the overview window as the entry's check says.
+    void Uebersicht1Click();
     // Sets both levels directly, as an automatic choice does: the labels show them, the
     // scroll bars move (without taking over) to the positions nearest them and the picture
     // is shown with them. Nothing without an image.
@@ -127,6 +130,9 @@ public:
     QAction* Invertiert1;
     QAction* Histogramm1;
     THistogramWindow* HistogramWindow;  // a tool window of this one, hidden at start
+    QAction* Uebersicht1;               // "Übersicht", checkable, off, key U
+    TOverviewWindow* OverviewWindow;    // a tool window of this one, hidden at start
+    QLabel* ZoomPanel;                  // the zoom of the picture shown, in the status line
     QMdiArea* ClientArea;               // the frame's client area, home of the image window
     TOpenDialog OpenDialog1;
     TOpenDialog ColorTableDialog;  // starts in the folder of the shipped tables
@@ -181,10 +187,15 @@ private:
     // The histogram window, when shown, draws the current load's histogram (made once per
     // load) or the empty state.
     void UpdateHistogram();
+    // The overview window, when shown, shows the picture at levels and the visible part.
+    void UpdateOverview(DisplayLevels levels);
+    // The zoom panel and the overview's frame follow the image window's view.
+    void ShowView();
     // The readout panel for the picture pixel (column, buffer row, from 0) under the mouse.
     void ShowReadout(std::optional<QPoint> pixel);
 
     TFitsinfoform& Fitsinfoform;
     std::optional<AutoLevels> loadLevels_;
-    bool histogramMade_ = false;  // the histogram window has the current load's
+    bool histogramMade_ = false;    // the histogram window has the current load's
+    bool overviewCurrent_ = false;  // the overview window shows the pixels on show
 };

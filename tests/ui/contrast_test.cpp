@@ -179,7 +179,8 @@ TEST_F(Contrast, AnsichtHoldsTheContrastEntriesAfterTheZoomEntries)
                    {"Graustufen", {}, false, false},
                    {"Invertiert", {}, true, false},
                    {"", {}, false, false},
-                   {"Histogramm", QKeySequence("H"), true, false}});
+                   {"Histogramm", QKeySequence("H"), true, false},
+                   {"Übersicht", QKeySequence("U"), true, false}});
     EXPECT_EQ(view.actions()[5]->menu(), Control<QMenu>(*form, "Automatisch1"));
     EXPECT_EQ(view.actions()[6]->menu(), Control<QMenu>(*form, "Skalierung1"));
     EXPECT_EQ(view.actions()[8]->menu(), Control<QMenu>(*form, "Farbtabelle1"));
