@@ -212,6 +212,10 @@ void TMainform::CreateMenu()
     Uebersicht1 = MakeMenuCommand(*this, QStringLiteral("Uebersicht1"), QStringLiteral("Übersicht"), true);
     GiveApplicationKeys(*Uebersicht1, {QKeySequence(Qt::Key_U)});
     View1->addAction(Uebersicht1);
+    View1->addSeparator();
+    const ZoomOnLoadMenu zoomOnLoad = AddZoomOnLoadMenu(*View1, *this);
+    ZoomBeimLaden1 = zoomOnLoad.menu;
+    ZoomOnLoadChoices = zoomOnLoad.choices;
 }
 
 void TMainform::CreateStatusBar()
@@ -259,6 +263,10 @@ void TMainform::ConnectEvents()
     connect(Histogramm1, &QAction::triggered, this, &TMainform::Histogramm1Click);
     HistogramWindow->OnLevelsDragged = [this](DisplayLevels levels) { SetLevels(levels); };
     HistogramWindow->OnClosed = [this] { Histogramm1->setChecked(false); };
+    connect(BeiJedemLaden1, &QAction::triggered, this, &TMainform::SavePreferences);
+    connect(Flipcheck, &QCheckBox::clicked, this, &TMainform::SavePreferences);
+    for (QAction* choice : ZoomOnLoadChoices)
+        connect(choice, &QAction::triggered, this, &TMainform::SavePreferences);
     connect(Uebersicht1, &QAction::triggered, this, &TMainform::Uebersicht1Click);
     OverviewWindow->OnClosed = [this] { Uebersicht1->setChecked(false); };
     OverviewWindow->OnCentreOn = [this](QPointF point) {
@@ -276,6 +284,7 @@ void TMainform::FormCreate()
     ConfigOptions = std::make_unique<TConfigOptions>();
     ConfigOptions->ReadSettings();
     OpenDialog1.InitialDir = ConfigOptions->StartupDir;
+    ApplyPreferences(ReadPreferences(PreferencesFilePath()));
     ImageLoaded = false;
     LastDir.clear();
     ImageBuffer = std::make_unique<Timgbuffer>();
@@ -360,7 +369,11 @@ void TMainform::LoadImage(const std::string& name)
         MoveScrollBarsTo(*ChosenLevels);
     }
     UpdateHistogram();
+    if (ChosenZoomOnLoad() == ZoomOnLoad::OriginalSize)
+        Display.Picture.SetZoom(1.0);
     ShowCurrentImage();
+    if (ChosenZoomOnLoad() == ZoomOnLoad::WholeImage)
+        ImageWindow->ZoomToFit();
     ImageLoaded = true;
 }
 
@@ -439,6 +452,8 @@ void TMainform::AutoContrastClick(AutoContrast choice)
         return;
     LastAutoChoice = choice;
     SetLevels(LevelsOfLoad().Levels(choice, *ImageBuffer, RowOrder));
+    if (BeiJedemLaden1->isChecked())  // the choice is kept only to be repeated
+        SavePreferences();
 }
 
 void TMainform::SetLevels(DisplayLevels levels)
@@ -462,6 +477,7 @@ void TMainform::MoveScrollBarsTo(DisplayLevels levels)
 void TMainform::StretchClick(Stretch stretch)
 {
     Display.DisplayStretch = stretch;
+    SavePreferences();
     if (ImageLoaded)
         ShowCurrentImage();
 }
@@ -486,6 +502,7 @@ void TMainform::ColorTableEntryClick(const std::string& file)
         return;
     }
     UseColorTable(table, file);
+    SavePreferences();
 }
 
 void TMainform::Invertiert1Click()
@@ -495,6 +512,7 @@ void TMainform::Invertiert1Click()
     PaletteColours table = ColorTable;
     std::reverse(table.begin(), table.end());
     UseColorTable(table, ColorTableFile);
+    SavePreferences();
 }
 
 void TMainform::UseColorTable(const PaletteColours& table, const std::string& file)
@@ -614,4 +632,48 @@ void TMainform::ShowReadout(std::optional<QPoint> pixel)
         text = StatusText(Readout.Read(*ImageBuffer, RowOrder, pixel->x() + 1, y));
     }
     ReadoutPanel->setText(QString::fromStdString(text));
+}
+
+Preferences TMainform::CurrentPreferences() const
+{
+    Preferences preferences;
+    preferences.applyOnLoad = BeiJedemLaden1->isChecked();
+    preferences.autoChoice = LastAutoChoice;
+    preferences.stretch = Display.DisplayStretch;
+    preferences.colorTable = ColorTableFile;
+    preferences.reversed = Invertiert1->isChecked();
+    preferences.zoomOnLoad = ChosenZoomOnLoad();
+    preferences.flip = Flipcheck->isChecked();
+    return preferences;
+}
+
+void TMainform::ApplyPreferences(const Preferences& preferences)
+{
+    BeiJedemLaden1->setChecked(preferences.applyOnLoad);
+    LastAutoChoice = preferences.applyOnLoad ? preferences.autoChoice : std::nullopt;
+    Display.DisplayStretch = preferences.stretch;
+    for (std::size_t k = 0; k < StretchChoices.size(); ++k)
+        StretchChoices[k]->setChecked(kStretches[k] == preferences.stretch);
+    Invertiert1->setChecked(preferences.reversed);
+    PaletteColours table {};
+    std::string file = preferences.colorTable;
+    if (file.empty() || !ReadChosenColorTable(file, table, preferences.reversed, ProgramDirectory())) {
+        GreyColorTable(table, preferences.reversed);
+        file.clear();
+    }
+    UseColorTable(table, file);
+    for (std::size_t k = 0; k < ZoomOnLoadChoices.size(); ++k)
+        ZoomOnLoadChoices[k]->setChecked(kZoomsOnLoad[k] == preferences.zoomOnLoad);
+    const QSignalBlocker quiet(Flipcheck);  // no image yet to flip
+    Flipcheck->setChecked(preferences.flip);
+}
+
+void TMainform::SavePreferences() { WritePreferences(CurrentPreferences(), PreferencesFilePath()); }
+
+ZoomOnLoad TMainform::ChosenZoomOnLoad() const
+{
+    for (std::size_t k = 0; k < ZoomOnLoadChoices.size(); ++k)
+        if (ZoomOnLoadChoices[k]->isChecked())
+            return kZoomsOnLoad[k];
+    return ZoomOnLoad::Kept;
 }

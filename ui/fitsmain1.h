@@ -26,6 +26,7 @@
 #include "ui/colortablemenu.h"
 #include "ui/configoptions.h"
 #include "ui/imgwin.h"
+#include "ui/preferences.h"
 
 class QAction;
 class QCheckBox;
@@ -88,6 +89,12 @@ public:
     void Invertiert1Click();
     // Shows or hides the histogram window as the entry's check says.
     void Histogramm1Click();
+    // The preferences as the menus and "Flip" show them now.
+    Preferences CurrentPreferences() const;
+    // Shows the preferences in the menus and "Flip" and uses them (colour table, stretch,
+    // the choice repeated on load); writes nothing. A colour table that cannot be read
+    // leaves the grey ramp.
+    void ApplyPreferences(const Preferences& preferences);
     // Shows or hides the overview window as the entry's check says.
     void Uebersicht1Click();
     // Sets both levels directly, as an automatic choice does: the labels show them, the
@@ -119,8 +126,10 @@ public:
     QAction* Verkleinern1;
     QAction* Originalgroesse1;
     QAction* GanzesBild1;
-    QMenu* Automatisch1;                                          // "Automatischer Kontrast"
-    std::array<QAction*, std::size(kAutoContrasts)> AutoChoices;  // in kAutoContrasts order
+    QMenu* ZoomBeimLaden1;                                            // "Zoom beim Laden"
+    std::array<QAction*, std::size(kZoomsOnLoad)> ZoomOnLoadChoices;  // in kZoomsOnLoad order
+    QMenu* Automatisch1;                                              // "Automatischer Kontrast"
+    std::array<QAction*, std::size(kAutoContrasts)> AutoChoices;      // in kAutoContrasts order
     QAction* BeiJedemLaden1;
     QMenu* Skalierung1;
     std::array<QAction*, std::size(kStretches)> StretchChoices;  // in kStretches order
@@ -191,6 +200,9 @@ private:
     void UpdateOverview(DisplayLevels levels);
     // The zoom panel and the overview's frame follow the image window's view.
     void ShowView();
+    // The user changed a preference: the preferences file gets them all.
+    void SavePreferences();
+    ZoomOnLoad ChosenZoomOnLoad() const;
     // The readout panel for the picture pixel (column, buffer row, from 0) under the mouse.
     void ShowReadout(std::optional<QPoint> pixel);
 

@@ -180,10 +180,17 @@ TEST_F(Contrast, AnsichtHoldsTheContrastEntriesAfterTheZoomEntries)
                    {"Invertiert", {}, true, false},
                    {"", {}, false, false},
                    {"Histogramm", QKeySequence("H"), true, false},
-                   {"Übersicht", QKeySequence("U"), true, false}});
+                   {"Übersicht", QKeySequence("U"), true, false},
+                   {"", {}, false, false},
+                   {"Zoom beim Laden", {}, false, false}});
     EXPECT_EQ(view.actions()[5]->menu(), Control<QMenu>(*form, "Automatisch1"));
     EXPECT_EQ(view.actions()[6]->menu(), Control<QMenu>(*form, "Skalierung1"));
     EXPECT_EQ(view.actions()[8]->menu(), Control<QMenu>(*form, "Farbtabelle1"));
+    EXPECT_EQ(view.actions()[16]->menu(), Control<QMenu>(*form, "ZoomBeimLaden1"));
+    ExpectEntries(*Control<QMenu>(*form, "ZoomBeimLaden1"),
+                  {{"Wie zuvor", {}, true, true},
+                   {"Ganzes Bild", {}, true, false},
+                   {"Originalgröße 1:1", {}, true, false}});
     ExpectEntries(*Control<QMenu>(*form, "Automatisch1"),
                   {{"zscale", QKeySequence("Z"), false, false},
                    {"Min/Max", {}, false, false},
