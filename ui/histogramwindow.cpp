@@ -21,7 +21,30 @@ constexpr int kOwnerGap = 16;
 constexpr int kOwnerTopGap = 96;
 constexpr QRgb kPlotBackground = 0xFFFFFFFF;
 constexpr QRgb kBarColour = 0xFF404040;
+constexpr int kTickLength = 4;
+// The least room a number of the axis takes, so that numbers never touch.
+constexpr int kTickSpacing = 56;
 }  // namespace
+
+std::vector<std::int64_t> AxisTicks(std::int64_t first, std::int64_t last, int maxTicks)
+{
+    std::vector<std::int64_t> ticks;
+    if (last < first || maxTicks < 1)
+        return ticks;
+    // Steps 1, 2, 5, 10, 20, ... until few enough multiples lie in the range; the last
+    // step (above every 32-bit span) always does.
+    std::int64_t step = 1;
+    const auto count = [&](std::int64_t size) {
+        const auto floorDiv = [](std::int64_t a, std::int64_t b) { return a / b - (a % b != 0 && a < 0); };
+        return floorDiv(last, size) - floorDiv(first - 1, size);
+    };
+    for (int k = 0; count(step) > maxTicks; ++k)
+        step = (k % 3 == 1) ? step / 2 * 5 : step * 2;
+    const std::int64_t start = first % step == 0 ? first : first + ((first > 0 ? step : 0) - first % step);
+    for (std::int64_t value = start; value <= last; value += step)
+        ticks.push_back(value);
+    return ticks;
+}
 
 int HistogramAxis::StartOf(std::int64_t value) const
 {
@@ -73,7 +96,12 @@ void THistogramWindow::ShowLevels(DisplayLevels levels)
     update();
 }
 
-QRect THistogramWindow::PlotArea() const { return rect().adjusted(kMargin, kMargin, -kMargin, -kMargin); }
+QRect THistogramWindow::PlotArea() const
+{
+    // Room below for the axis' ticks and numbers.
+    const int axisHeight = fontMetrics().height() + kTickLength;
+    return rect().adjusted(kMargin, kMargin, -kMargin, -kMargin - axisHeight);
+}
 
 HistogramAxis THistogramWindow::Axis() const
 {
@@ -92,6 +120,7 @@ void THistogramWindow::paintEvent(QPaintEvent*)
     }
     const HistogramAxis axis = Axis();
     PaintBars(painter, axis, plot);
+    PaintValueAxis(painter, axis, plot);
     PaintLine(painter, axis, plot, levels_.lower, QColor(kLowerLineColour));
     PaintLine(painter, axis, plot, levels_.upper, QColor(kUpperLineColour));
 }
@@ -105,6 +134,19 @@ void THistogramWindow::PaintBars(QPainter& painter, const HistogramAxis& axis, c
         const int start = axis.StartOf(histogram_.LowestValue(bin));
         const int end = std::max(axis.StartOf(histogram_.HighestValue(bin) + 1), start + 1);
         painter.fillRect(QRect(start, plot.bottom() + 1 - height, end - start, height), QColor(kBarColour));
+    }
+}
+
+void THistogramWindow::PaintValueAxis(QPainter& painter, const HistogramAxis& axis, const QRect& plot) const
+{
+    const int numberTop = plot.bottom() + 1 + kTickLength;
+    const int height = fontMetrics().height();
+    for (const std::int64_t value :
+         AxisTicks(axis.first, axis.last, std::max(plot.width() / kTickSpacing, 1))) {
+        const int x = axis.LineAt(value);
+        painter.fillRect(QRect(x, plot.bottom() + 1, 1, kTickLength), QColor(kBarColour));
+        const QRect room(x - kTickSpacing / 2, numberTop, kTickSpacing, height);
+        painter.drawText(room, Qt::AlignHCenter | Qt::AlignTop, QString::number(value));
     }
 }
 

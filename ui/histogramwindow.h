@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "display/histogram.h"
 #include "display/levels.h"
@@ -28,6 +29,11 @@ struct HistogramAxis {
     // column, the lowest. ValueAt(LineAt(v)) is v while every value has a column.
     std::int64_t ValueAt(int x) const;
 };
+
+// The values to number on an axis from first to last: the multiples of one step of
+// 1, 2 or 5 × 10^k inside the range, the smallest such step giving at most maxTicks of them
+// (at least one tick for a range of one value).
+std::vector<std::int64_t> AxisTicks(std::int64_t first, std::int64_t last, int maxTicks);
 
 class THistogramWindow : public QWidget {
 public:
@@ -67,6 +73,8 @@ private:
     enum class Line { Lower, Upper };
 
     void PaintBars(QPainter& painter, const HistogramAxis& axis, const QRect& plot) const;
+    // The value axis below the plot: a tick and the number at each of AxisTicks.
+    void PaintValueAxis(QPainter& painter, const HistogramAxis& axis, const QRect& plot) const;
     void PaintLine(QPainter& painter, const HistogramAxis& axis, const QRect& plot, std::int32_t level,
                    const QColor& colour) const;
     std::optional<Line> LineNear(int x) const;
