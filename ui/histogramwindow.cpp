@@ -1,5 +1,6 @@
 #include "ui/histogramwindow.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -79,11 +80,40 @@ THistogramWindow::THistogramWindow(QWidget* owner) : QWidget(owner, Qt::Tool)
     UseFormFont(*this);
     resize(static_cast<int>(kHistogramBins) + 2 * kMargin, 180);
     setMinimumSize(120, 80);
+    auto* zoom = new QAction(QStringLiteral("Um die Grenzen vergrößern"), this);
+    zoom->setObjectName(QStringLiteral("HistogrammZoom"));
+    auto* full = new QAction(QStringLiteral("Ganzer Wertebereich"), this);
+    full->setObjectName(QStringLiteral("HistogrammGanz"));
+    connect(zoom, &QAction::triggered, this, [this] { ZoomToLevels(); });
+    connect(full, &QAction::triggered, this, [this] { ShowFullRange(); });
+    addActions({zoom, full});
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+void THistogramWindow::ZoomToLevels()
+{
+    if (!HasHistogram())
+        return;
+    const std::int64_t lower = levels_.lower;
+    const std::int64_t upper = std::max<std::int64_t>(levels_.upper, lower);
+    const std::int64_t margin = (upper - lower) / 4 + 1;
+    const std::int64_t first = std::max<std::int64_t>(histogram_.first, lower - margin);
+    const std::int64_t last = std::min<std::int64_t>(histogram_.last, upper + margin);
+    if (first < last)
+        shownRange_.emplace(first, last);
+    update();
+}
+
+void THistogramWindow::ShowFullRange()
+{
+    shownRange_.reset();
+    update();
 }
 
 void THistogramWindow::ShowHistogram(ValueHistogram histogram)
 {
     histogram_ = std::move(histogram);
+    shownRange_.reset();
     dragged_.reset();
     update();
 }
@@ -106,7 +136,9 @@ QRect THistogramWindow::PlotArea() const
 HistogramAxis THistogramWindow::Axis() const
 {
     const QRect plot = PlotArea();
-    return {histogram_.first, histogram_.last, plot.left(), std::max(plot.width(), 1)};
+    const auto [first, last]
+            = shownRange_.value_or(std::pair<std::int64_t, std::int64_t>(histogram_.first, histogram_.last));
+    return {first, last, plot.left(), std::max(plot.width(), 1)};
 }
 
 void THistogramWindow::paintEvent(QPaintEvent*)
@@ -129,7 +161,8 @@ void THistogramWindow::PaintBars(QPainter& painter, const HistogramAxis& axis, c
 {
     for (std::size_t bin = 0; bin < histogram_.counts.size(); ++bin) {
         const int height = static_cast<int>(histogram_.LogHeight(bin) * plot.height() + 0.5);
-        if (height == 0)
+        if (height == 0 || histogram_.HighestValue(bin) < axis.first
+            || histogram_.LowestValue(bin) > axis.last)
             continue;
         const int start = axis.StartOf(histogram_.LowestValue(bin));
         const int end = std::max(axis.StartOf(histogram_.HighestValue(bin) + 1), start + 1);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "display/histogram.h"
@@ -48,6 +49,13 @@ public:
     // The lines move to levels.
     void ShowLevels(DisplayLevels levels);
 
+    // The axis spans the values around the two levels (a quarter of their distance, at
+    // least 1, beyond each, within the histogram's range), or again the whole range. The
+    // window's context menu offers both ("Um die Grenzen vergrößern", "Ganzer Wertebereich");
+    // a new histogram shows its whole range.
+    void ZoomToLevels();
+    void ShowFullRange();
+
     // The plot's place in the window, and its axis; the axis is meaningless without a
     // histogram.
     QRect PlotArea() const;
@@ -81,6 +89,7 @@ private:
     void DragTo(int x);
 
     ValueHistogram histogram_;
+    std::optional<std::pair<std::int64_t, std::int64_t>> shownRange_;  // none: the whole range
     DisplayLevels levels_;
     std::optional<Line> dragged_;
     bool placed_ = false;

@@ -1,10 +1,12 @@
 // The histogram window's value axis: ticks at round values, drawn below the plot.
 #include "ui/histogramwindow.h"
 
+#include <QAction>
 #include <QApplication>
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -59,6 +61,47 @@ TEST(HistogramWindow, DrawsTheTicksBelowThePlot)
         EXPECT_NE(shot.pixel(x, plot.bottom() + 2), shot.pixel(x + 2, plot.bottom() + 2))
                 << "tick at " << value;
     }
+}
+
+TEST(HistogramWindow, ZoomsAroundTheLevelsAndBackToTheWholeRange)
+{
+    THistogramWindow window(nullptr);
+    window.resize(300, 200);
+    ValueHistogram histogram;
+    histogram.last = 999;
+    histogram.shift = 1;
+    histogram.counts.assign(500, 1);
+    window.ShowHistogram(histogram);
+    QAction* zoom = window.findChild<QAction*>(QStringLiteral("HistogrammZoom"));
+    QAction* full = window.findChild<QAction*>(QStringLiteral("HistogrammGanz"));
+    ASSERT_NE(zoom, nullptr);
+    ASSERT_NE(full, nullptr);
+    EXPECT_EQ(zoom->text(), "Um die Grenzen vergrößern");
+    EXPECT_EQ(full->text(), "Ganzer Wertebereich");
+    const auto range = [&] { return std::make_pair(window.Axis().first, window.Axis().last); };
+
+    const struct {
+        DisplayLevels levels;
+        std::pair<std::int64_t, std::int64_t> zoomed;
+    } cases[] = {
+            {{400, 600}, {349, 651}},
+            {{500, 500}, {499, 501}},
+            {{0, 999}, {0, 999}},  // held within the histogram's range
+            {{950, 990}, {939, 999}},
+    };
+    for (const auto& c : cases) {
+        window.ShowLevels(c.levels);
+        zoom->trigger();
+        EXPECT_EQ(range(), c.zoomed) << c.levels.lower << " " << c.levels.upper;
+        EXPECT_EQ(window.Axis().ValueAt(window.Axis().LineAt(c.levels.lower)), c.levels.lower);
+        full->trigger();
+        EXPECT_EQ(range(), std::make_pair(std::int64_t(0), std::int64_t(999)));
+    }
+    window.ShowLevels({400, 600});
+    zoom->trigger();
+    window.ShowHistogram(histogram);
+    EXPECT_EQ(range(), std::make_pair(std::int64_t(0), std::int64_t(999)))
+            << "a new histogram shows it whole";
 }
 
 }  // namespace
