@@ -500,7 +500,7 @@ TEST_F(MainWindow, ErrorEscapingACommandIsShownAndTheProgramGoesOn)
     // shows the error.
     QTimer::singleShot(0, form->Load1, &QAction::trigger);
     QTest::qWait(20);
-    EXPECT_EQ(boxes.errors, std::vector<std::string> {"Out of memory"});
+    EXPECT_EQ(boxes.errors, std::vector<std::string> {"Nicht genügend Arbeitsspeicher"});
     EXPECT_EQ(WindowCount(), 0);
 
     DialogAnswers working;
