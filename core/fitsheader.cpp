@@ -1,6 +1,7 @@
 #include "core/fitsheader.h"
 
 #include <array>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -100,7 +101,11 @@ struct HeaderScan {
                 ? 0
                 : ReadBlockAt(kFitsBlockSize, cards, static_cast<std::int32_t>(offset), file);
         if (got < kFitsBlockSize) {
-            buffer.LastLoadError = got < 0 ? "Lesefehler im Header" : "Der Header endet vor der END-Karte";
+            // A short file that does not even begin with SIMPLE is no FITS file cut short.
+            const bool fitsStart = block > 0 || (got >= 6 && std::memcmp(cards, "SIMPLE", 6) == 0);
+            buffer.LastLoadError = got < 0 ? "Lesefehler im Header"
+                    : fitsStart            ? "Der Header endet vor der END-Karte"
+                                           : "Keine FITS-Datei: die erste Karte ist nicht SIMPLE";
             return false;
         }
         for (int j = 0; j < kCardsPerBlock && !endSeen; ++j) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 std::int64_t SampledPixel(std::int64_t screen, double zoom, std::int64_t length)
 {
@@ -49,4 +50,28 @@ double FitZoom(std::int64_t width, std::int64_t height, std::int64_t availableWi
     const double down
             = static_cast<double>(std::max<std::int64_t>(availableHeight, 1)) / static_cast<double>(height);
     return std::min({across, down, kLargestZoom});
+}
+
+namespace {
+// The whole number near value, when there is one.
+std::optional<long long> WholeNumber(double value)
+{
+    const double nearest = std::round(value);
+    if (nearest < 1.0 || std::abs(value - nearest) > 1e-9 * nearest)
+        return std::nullopt;
+    return static_cast<long long>(nearest);
+}
+}  // namespace
+
+std::string ZoomText(double zoom)
+{
+    if (const auto times = WholeNumber(zoom))
+        return "Zoom " + std::to_string(*times) + ":1";
+    if (const auto parts = zoom < 1.0 ? WholeNumber(1.0 / zoom) : std::nullopt)
+        return "Zoom 1:" + std::to_string(*parts);
+    const double percent = zoom * 100.0;
+    if (percent >= 10.0)
+        return "Zoom " + std::to_string(std::lround(percent)) + " %";
+    const long tenths = std::max(1L, std::lround(percent * 10.0));
+    return "Zoom " + std::to_string(tenths / 10) + "," + std::to_string(tenths % 10) + " %";
 }

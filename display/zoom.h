@@ -3,6 +3,7 @@
 // shows, how long a zoomed picture is, and the zoom steps. Screen pixels are device
 // pixels; positions count from 0 at the picture's top-left.
 #include <cstdint>
+#include <string>
 
 // The zoom steps are the powers of two from 1/64 to 32.
 inline constexpr double kSmallestZoomStep = 1.0 / 64.0;
@@ -28,3 +29,8 @@ double ZoomStepOut(double zoom);
 // below 1 counts as 1); 1 for a picture without pixels.
 double FitZoom(std::int64_t width, std::int64_t height, std::int64_t availableWidth,
                std::int64_t availableHeight);
+
+// The zoom as the status line shows it: "Zoom N:1" for a whole number of screen pixels per
+// picture pixel, "Zoom 1:N" for a whole number of picture pixels per screen pixel, else the
+// zoom in percent ("Zoom 37 %", below 10 % with one decimal: "Zoom 3,0 %").
+std::string ZoomText(double zoom);

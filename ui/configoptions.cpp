@@ -30,13 +30,15 @@ std::string HomeDirectory()
 
 }  // namespace
 
-std::string SettingsFilePath()
+std::string UserConfigFolder()
 {
     std::string folder = EnvironmentValue("XDG_CONFIG_HOME");
     if (folder.empty())
         folder = HomeDirectory() + "/.config";
-    return folder + "/" + kSettingsFileName;
+    return folder;
 }
+
+std::string SettingsFilePath() { return UserConfigFolder() + "/" + kSettingsFileName; }
 
 TConfigOptions::TConfigOptions() { SetDefaults(); }
 

@@ -10,6 +10,9 @@
 
 #include "platform/inifile.h"
 
+// The user's configuration folder ($XDG_CONFIG_HOME, or ~/.config when that is unset or
+// empty), from the environment at the time of the call.
+std::string UserConfigFolder();
 // Where the settings file is, from the environment at the time of the call.
 std::string SettingsFilePath();
 

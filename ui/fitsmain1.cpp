@@ -40,6 +40,7 @@
 #include "ui/histogramwindow.h"
 #include "ui/levelscrollbar.h"
 #include "ui/menucommands.h"
+#include "ui/overviewwindow.h"
 #include "ui/viewmenu.h"
 
 namespace {
@@ -130,6 +131,7 @@ TMainform::TMainform(TFitsinfoform& headerWindow) : Fitsinfoform(headerWindow)
     CreateMenu();
     CreateStatusBar();
     HistogramWindow = new THistogramWindow(this);
+    OverviewWindow = new TOverviewWindow(this);
 
     OpenDialog1.Filter = kOpenDialogFilter;
     OpenDialog1.FilterIndex = 1;
@@ -207,6 +209,14 @@ void TMainform::CreateMenu()
     Graustufen1 = contrast.grey;
     Invertiert1 = contrast.inverted;
     Histogramm1 = contrast.histogram;
+    ColorTables = AddColorTableMenu(*View1, FarbtabelleLaden1, *this, ProgramDirectory());
+    Uebersicht1 = MakeMenuCommand(*this, QStringLiteral("Uebersicht1"), QStringLiteral("Übersicht"), true);
+    GiveApplicationKeys(*Uebersicht1, {QKeySequence(Qt::Key_U)});
+    View1->addAction(Uebersicht1);
+    View1->addSeparator();
+    const ZoomOnLoadMenu zoomOnLoad = AddZoomOnLoadMenu(*View1, *this);
+    ZoomBeimLaden1 = zoomOnLoad.menu;
+    ZoomOnLoadChoices = zoomOnLoad.choices;
 }
 
 void TMainform::CreateStatusBar()
@@ -222,6 +232,9 @@ void TMainform::CreateStatusBar()
     ReadoutPanel = new QLabel;
     ReadoutPanel->setObjectName(QStringLiteral("ReadoutPanel"));
     StatusBar1->addPermanentWidget(ReadoutPanel, 1);
+    ZoomPanel = new QLabel;
+    ZoomPanel->setObjectName(QStringLiteral("ZoomPanel"));
+    StatusBar1->addPermanentWidget(ZoomPanel);
 }
 
 void TMainform::ConnectEvents()
@@ -243,10 +256,24 @@ void TMainform::ConnectEvents()
         connect(StretchChoices[k], &QAction::triggered, this, [this, k] { StretchClick(kStretches[k]); });
     connect(FarbtabelleLaden1, &QAction::triggered, this, &TMainform::FarbtabelleLaden1Click);
     connect(Graustufen1, &QAction::triggered, this, &TMainform::Graustufen1Click);
+    connect(ColorTables.grey, &QAction::triggered, this, [this] { ColorTableEntryClick({}); });
+    for (std::size_t k = 0; k < ColorTables.tables.size(); ++k)
+        connect(ColorTables.tables[k], &QAction::triggered, this,
+                [this, k] { ColorTableEntryClick(ColorTables.files[k]); });
     connect(Invertiert1, &QAction::triggered, this, &TMainform::Invertiert1Click);
     connect(Histogramm1, &QAction::triggered, this, &TMainform::Histogramm1Click);
     HistogramWindow->OnLevelsDragged = [this](DisplayLevels levels) { SetLevels(levels); };
     HistogramWindow->OnClosed = [this] { Histogramm1->setChecked(false); };
+    connect(BeiJedemLaden1, &QAction::triggered, this, &TMainform::SavePreferences);
+    connect(Flipcheck, &QCheckBox::clicked, this, &TMainform::SavePreferences);
+    for (QAction* choice : ZoomOnLoadChoices)
+        connect(choice, &QAction::triggered, this, &TMainform::SavePreferences);
+    connect(Uebersicht1, &QAction::triggered, this, &TMainform::Uebersicht1Click);
+    OverviewWindow->OnClosed = [this] { Uebersicht1->setChecked(false); };
+    OverviewWindow->OnCentreOn = [this](QPointF point) {
+        if (ImageWindow != nullptr)
+            ImageWindow->CentreOn(point);
+    };
 }
 
 void TMainform::FormCreate()
@@ -258,6 +285,7 @@ void TMainform::FormCreate()
     ConfigOptions = std::make_unique<TConfigOptions>();
     ConfigOptions->ReadSettings();
     OpenDialog1.InitialDir = ConfigOptions->StartupDir;
+    ApplyPreferences(ReadPreferences(PreferencesFilePath()));
     ImageLoaded = false;
     LastDir.clear();
     ImageBuffer = std::make_unique<Timgbuffer>();
@@ -320,6 +348,8 @@ void TMainform::LoadImage(const std::string& name)
         Readout = ImageReadout();
         ShowReadout(std::nullopt);
         UpdateHistogram();
+        OverviewWindow->Clear();
+        overviewCurrent_ = false;
         if (result.reason == kNoImageReason) {
             // A file of tables or a header alone: its header is still worth reading.
             Fitsinfoform.ClearRows();
@@ -342,12 +372,17 @@ void TMainform::LoadImage(const std::string& name)
     ShowReadout(std::nullopt);
     ImageWindow = new Timgform1(ClientArea, Display);
     ImageWindow->OnPointerPixel = [this](std::optional<QPoint> pixel) { ShowReadout(pixel); };
+    ImageWindow->OnViewChanged = [this] { ShowView(); };
     if (BeiJedemLaden1->isChecked() && LastAutoChoice) {
         ChosenLevels = LevelsOfLoad().Levels(*LastAutoChoice, *ImageBuffer, RowOrder);
         MoveScrollBarsTo(*ChosenLevels);
     }
     UpdateHistogram();
+    if (ChosenZoomOnLoad() == ZoomOnLoad::OriginalSize)
+        Display.Picture.SetZoom(1.0);
     ShowCurrentImage();
+    if (ChosenZoomOnLoad() == ZoomOnLoad::WholeImage)
+        ImageWindow->ZoomToFit();
     ImageLoaded = true;
 }
 
@@ -426,6 +461,8 @@ void TMainform::AutoContrastClick(AutoContrast choice)
         return;
     LastAutoChoice = choice;
     SetLevels(LevelsOfLoad().Levels(choice, *ImageBuffer, RowOrder));
+    if (BeiJedemLaden1->isChecked())  // the choice is kept only to be repeated
+        SavePreferences();
 }
 
 void TMainform::SetLevels(DisplayLevels levels)
@@ -449,28 +486,32 @@ void TMainform::MoveScrollBarsTo(DisplayLevels levels)
 void TMainform::StretchClick(Stretch stretch)
 {
     Display.DisplayStretch = stretch;
+    SavePreferences();
     if (ImageLoaded)
         ShowCurrentImage();
 }
 
 void TMainform::FarbtabelleLaden1Click()
 {
-    if (!ColorTableDialog.Execute())
-        return;
+    if (ColorTableDialog.Execute())
+        ColorTableEntryClick(ColorTableDialog.FileName);
+}
+
+void TMainform::Graustufen1Click() { ColorTableEntryClick({}); }
+
+void TMainform::ColorTableEntryClick(const std::string& file)
+{
     PaletteColours table {};
-    if (!ReadChosenColorTable(ColorTableDialog.FileName, table, Invertiert1->isChecked(),
-                              ProgramDirectory())) {
+    const bool reversed = Invertiert1->isChecked();
+    const bool read = file.empty() ? GreyColorTable(table, reversed)
+                                   : ReadChosenColorTable(file, table, reversed, ProgramDirectory());
+    if (!read) {
+        ColorTables.MarkInUse(ColorTableFile);  // the entry clicked took the check
         ShowMessage(kColorTableFailedMessage);
         return;
     }
-    UseColorTable(table);
-}
-
-void TMainform::Graustufen1Click()
-{
-    PaletteColours table {};
-    GreyColorTable(table, Invertiert1->isChecked());
-    UseColorTable(table);
+    UseColorTable(table, file);
+    SavePreferences();
 }
 
 void TMainform::Invertiert1Click()
@@ -479,12 +520,15 @@ void TMainform::Invertiert1Click()
     // round, without reading its file again.
     PaletteColours table = ColorTable;
     std::reverse(table.begin(), table.end());
-    UseColorTable(table);
+    UseColorTable(table, ColorTableFile);
+    SavePreferences();
 }
 
-void TMainform::UseColorTable(const PaletteColours& table)
+void TMainform::UseColorTable(const PaletteColours& table, const std::string& file)
 {
     ColorTable = table;
+    ColorTableFile = file;
+    ColorTables.MarkInUse(file);
     Display.DisplayPalette = MakeDisplayPalette(ColorTable, PaletteSize);
     if (ImageLoaded)
         ShowCurrentImage();
@@ -547,8 +591,46 @@ void TMainform::ShowCurrentImage()
         ImageWindow->ShowLevels(levels.lower, levels.upper);
     else
         ImageWindow->ShowImage(*ImageBuffer, levels.lower, levels.upper);
+    if (!PixelsShown)
+        overviewCurrent_ = false;
     PixelsShown = true;
     HistogramWindow->ShowLevels(levels);
+    UpdateOverview(levels);
+}
+
+void TMainform::Uebersicht1Click()
+{
+    if (!Uebersicht1->isChecked()) {
+        OverviewWindow->hide();
+        return;
+    }
+    OverviewWindow->show();
+    OverviewWindow->raise();
+    if (ImageWindow != nullptr && ImageLoaded)
+        UpdateOverview(CurrentLevels());
+}
+
+void TMainform::UpdateOverview(DisplayLevels levels)
+{
+    if (!OverviewWindow->isVisible())
+        return;  // made when shown
+    if (overviewCurrent_)
+        OverviewWindow->ShowLevels(levels.lower, levels.upper, Display.DisplayPalette,
+                                   Display.DisplayStretch);
+    else
+        OverviewWindow->ShowImage(*ImageBuffer, levels.lower, levels.upper, Display.DisplayPalette,
+                                  Display.DisplayStretch);
+    overviewCurrent_ = true;
+    ShowView();
+}
+
+void TMainform::ShowView()
+{
+    if (ImageWindow == nullptr)
+        return;
+    ZoomPanel->setText(QString::fromStdString(ZoomText(Display.Picture.Zoom())));
+    if (OverviewWindow->isVisible())
+        OverviewWindow->ShowVisiblePart(ImageWindow->VisiblePicturePart());
 }
 
 void TMainform::ShowReadout(std::optional<QPoint> pixel)
@@ -559,4 +641,48 @@ void TMainform::ShowReadout(std::optional<QPoint> pixel)
         text = StatusText(Readout.Read(*ImageBuffer, RowOrder, pixel->x() + 1, y));
     }
     ReadoutPanel->setText(QString::fromStdString(text));
+}
+
+Preferences TMainform::CurrentPreferences() const
+{
+    Preferences preferences;
+    preferences.applyOnLoad = BeiJedemLaden1->isChecked();
+    preferences.autoChoice = LastAutoChoice;
+    preferences.stretch = Display.DisplayStretch;
+    preferences.colorTable = ColorTableFile;
+    preferences.reversed = Invertiert1->isChecked();
+    preferences.zoomOnLoad = ChosenZoomOnLoad();
+    preferences.flip = Flipcheck->isChecked();
+    return preferences;
+}
+
+void TMainform::ApplyPreferences(const Preferences& preferences)
+{
+    BeiJedemLaden1->setChecked(preferences.applyOnLoad);
+    LastAutoChoice = preferences.applyOnLoad ? preferences.autoChoice : std::nullopt;
+    Display.DisplayStretch = preferences.stretch;
+    for (std::size_t k = 0; k < StretchChoices.size(); ++k)
+        StretchChoices[k]->setChecked(kStretches[k] == preferences.stretch);
+    Invertiert1->setChecked(preferences.reversed);
+    PaletteColours table {};
+    std::string file = preferences.colorTable;
+    if (file.empty() || !ReadChosenColorTable(file, table, preferences.reversed, ProgramDirectory())) {
+        GreyColorTable(table, preferences.reversed);
+        file.clear();
+    }
+    UseColorTable(table, file);
+    for (std::size_t k = 0; k < ZoomOnLoadChoices.size(); ++k)
+        ZoomOnLoadChoices[k]->setChecked(kZoomsOnLoad[k] == preferences.zoomOnLoad);
+    const QSignalBlocker quiet(Flipcheck);  // no image yet to flip
+    Flipcheck->setChecked(preferences.flip);
+}
+
+void TMainform::SavePreferences() { WritePreferences(CurrentPreferences(), PreferencesFilePath()); }
+
+ZoomOnLoad TMainform::ChosenZoomOnLoad() const
+{
+    for (std::size_t k = 0; k < ZoomOnLoadChoices.size(); ++k)
+        if (ZoomOnLoadChoices[k]->isChecked())
+            return kZoomsOnLoad[k];
+    return ZoomOnLoad::Kept;
 }

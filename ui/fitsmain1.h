@@ -23,8 +23,10 @@
 #include "display/levels.h"
 #include "display/stretch.h"
 #include "platform/opendialog.h"
+#include "ui/colortablemenu.h"
 #include "ui/configoptions.h"
 #include "ui/imgwin.h"
+#include "ui/preferences.h"
 
 class QAction;
 class QCheckBox;
@@ -36,9 +38,11 @@ class QStatusBar;
 class QToolButton;
 class TFitsinfoform;
 class THistogramWindow;
+class TOverviewWindow;
 
 inline constexpr const char* kOpenDialogFilter
-        = "Fits Dateien (*.fit,*.fits,*.fts)|*.fit;*.fits;*.fts|BMP Dateien (*.bmp)|*.bmp|Alle Dateien|*.*";
+        = "Fits Dateien (*.fit,*.fits,*.fts)|*.fit;*.fits;*.fts|BMP Dateien (*.bmp)|*.bmp|Alle Dateien|*.*"
+          "|Komprimierte Dateien (*.fz,*.gz)|*.fz;*.gz";
 inline constexpr const char* kColorTableDialogFilter = "Farbtabellen (*.pal)|*.pal|Alle Dateien|*.*";
 
 class TMainform : public QMainWindow {
@@ -78,10 +82,21 @@ public:
     // is checked); an unreadable one is reported and changes nothing.
     void FarbtabelleLaden1Click();
     void Graustufen1Click();
+    // A table of the "Farbtabelle" submenu (file; empty for the grey ramp) is used from now on,
+    // reversed while "Invertiert" is checked; an unreadable one is reported and changes nothing.
+    void ColorTableEntryClick(const std::string& file);
     // Reverses the colour table in use.
     void Invertiert1Click();
     // Shows or hides the histogram window as the entry's check says.
     void Histogramm1Click();
+    // The preferences as the menus and "Flip" show them now.
+    Preferences CurrentPreferences() const;
+    // Shows the preferences in the menus and "Flip" and uses them (colour table, stretch,
+    // the choice repeated on load); writes nothing. A colour table that cannot be read
+    // leaves the grey ramp.
+    void ApplyPreferences(const Preferences& preferences);
+    // Shows or hides the overview window as the entry's check says.
+    void Uebersicht1Click();
     // Sets both levels directly, as an automatic choice does: the labels show them, the
     // scroll bars move (without taking over) to the positions nearest them and the picture
     // is shown with them. Nothing without an image.
@@ -111,16 +126,22 @@ public:
     QAction* Verkleinern1;
     QAction* Originalgroesse1;
     QAction* GanzesBild1;
-    QMenu* Automatisch1;                                          // "Automatischer Kontrast"
-    std::array<QAction*, std::size(kAutoContrasts)> AutoChoices;  // in kAutoContrasts order
+    QMenu* ZoomBeimLaden1;                                            // "Zoom beim Laden"
+    std::array<QAction*, std::size(kZoomsOnLoad)> ZoomOnLoadChoices;  // in kZoomsOnLoad order
+    QMenu* Automatisch1;                                              // "Automatischer Kontrast"
+    std::array<QAction*, std::size(kAutoContrasts)> AutoChoices;      // in kAutoContrasts order
     QAction* BeiJedemLaden1;
     QMenu* Skalierung1;
     std::array<QAction*, std::size(kStretches)> StretchChoices;  // in kStretches order
     QAction* FarbtabelleLaden1;
     QAction* Graustufen1;
+    ColorTableMenu ColorTables;  // "Farbtabelle"
     QAction* Invertiert1;
     QAction* Histogramm1;
     THistogramWindow* HistogramWindow;  // a tool window of this one, hidden at start
+    QAction* Uebersicht1;               // "Übersicht", checkable, off, key U
+    TOverviewWindow* OverviewWindow;    // a tool window of this one, hidden at start
+    QLabel* ZoomPanel;                  // the zoom of the picture shown, in the status line
     QMdiArea* ClientArea;               // the frame's client area, home of the image window
     TOpenDialog OpenDialog1;
     TOpenDialog ColorTableDialog;  // starts in the folder of the shipped tables
@@ -134,6 +155,7 @@ public:
     // The screen's hardware palette size, the colour table and what is on display.
     std::int32_t PaletteSize = 0;
     PaletteColours ColorTable {};
+    std::string ColorTableFile;  // the file ColorTable was read from; empty for the grey ramp
     DisplayState Display;
     bool ImageLoaded = false;
     std::string LastDir;  // directory of the file last loaded, with its trailing "/"
@@ -170,14 +192,22 @@ private:
     // Forgets what was made of the last load (the buffer changes).
     void ForgetLoad();
     void MoveScrollBarsTo(DisplayLevels levels);
-    void UseColorTable(const PaletteColours& table);
+    void UseColorTable(const PaletteColours& table, const std::string& file);
     // The histogram window, when shown, draws the current load's histogram (made once per
     // load) or the empty state.
     void UpdateHistogram();
+    // The overview window, when shown, shows the picture at levels and the visible part.
+    void UpdateOverview(DisplayLevels levels);
+    // The zoom panel and the overview's frame follow the image window's view.
+    void ShowView();
+    // The user changed a preference: the preferences file gets them all.
+    void SavePreferences();
+    ZoomOnLoad ChosenZoomOnLoad() const;
     // The readout panel for the picture pixel (column, buffer row, from 0) under the mouse.
     void ShowReadout(std::optional<QPoint> pixel);
 
     TFitsinfoform& Fitsinfoform;
     std::optional<AutoLevels> loadLevels_;
-    bool histogramMade_ = false;  // the histogram window has the current load's
+    bool histogramMade_ = false;    // the histogram window has the current load's
+    bool overviewCurrent_ = false;  // the overview window shows the pixels on show
 };

@@ -1,5 +1,6 @@
 #include "ui/histogramwindow.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -21,7 +22,30 @@ constexpr int kOwnerGap = 16;
 constexpr int kOwnerTopGap = 96;
 constexpr QRgb kPlotBackground = 0xFFFFFFFF;
 constexpr QRgb kBarColour = 0xFF404040;
+constexpr int kTickLength = 4;
+// The least room a number of the axis takes, so that numbers never touch.
+constexpr int kTickSpacing = 56;
 }  // namespace
+
+std::vector<std::int64_t> AxisTicks(std::int64_t first, std::int64_t last, int maxTicks)
+{
+    std::vector<std::int64_t> ticks;
+    if (last < first || maxTicks < 1)
+        return ticks;
+    // Steps 1, 2, 5, 10, 20, ... until few enough multiples lie in the range; the last
+    // step (above every 32-bit span) always does.
+    std::int64_t step = 1;
+    const auto count = [&](std::int64_t size) {
+        const auto floorDiv = [](std::int64_t a, std::int64_t b) { return a / b - (a % b != 0 && a < 0); };
+        return floorDiv(last, size) - floorDiv(first - 1, size);
+    };
+    for (int k = 0; count(step) > maxTicks; ++k)
+        step = (k % 3 == 1) ? step / 2 * 5 : step * 2;
+    const std::int64_t start = first % step == 0 ? first : first + ((first > 0 ? step : 0) - first % step);
+    for (std::int64_t value = start; value <= last; value += step)
+        ticks.push_back(value);
+    return ticks;
+}
 
 int HistogramAxis::StartOf(std::int64_t value) const
 {
@@ -56,11 +80,40 @@ THistogramWindow::THistogramWindow(QWidget* owner) : QWidget(owner, Qt::Tool)
     UseFormFont(*this);
     resize(static_cast<int>(kHistogramBins) + 2 * kMargin, 180);
     setMinimumSize(120, 80);
+    auto* zoom = new QAction(QStringLiteral("Um die Grenzen vergrößern"), this);
+    zoom->setObjectName(QStringLiteral("HistogrammZoom"));
+    auto* full = new QAction(QStringLiteral("Ganzer Wertebereich"), this);
+    full->setObjectName(QStringLiteral("HistogrammGanz"));
+    connect(zoom, &QAction::triggered, this, [this] { ZoomToLevels(); });
+    connect(full, &QAction::triggered, this, [this] { ShowFullRange(); });
+    addActions({zoom, full});
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+void THistogramWindow::ZoomToLevels()
+{
+    if (!HasHistogram())
+        return;
+    const std::int64_t lower = levels_.lower;
+    const std::int64_t upper = std::max<std::int64_t>(levels_.upper, lower);
+    const std::int64_t margin = (upper - lower) / 4 + 1;
+    const std::int64_t first = std::max<std::int64_t>(histogram_.first, lower - margin);
+    const std::int64_t last = std::min<std::int64_t>(histogram_.last, upper + margin);
+    if (first < last)
+        shownRange_.emplace(first, last);
+    update();
+}
+
+void THistogramWindow::ShowFullRange()
+{
+    shownRange_.reset();
+    update();
 }
 
 void THistogramWindow::ShowHistogram(ValueHistogram histogram)
 {
     histogram_ = std::move(histogram);
+    shownRange_.reset();
     dragged_.reset();
     update();
 }
@@ -73,12 +126,19 @@ void THistogramWindow::ShowLevels(DisplayLevels levels)
     update();
 }
 
-QRect THistogramWindow::PlotArea() const { return rect().adjusted(kMargin, kMargin, -kMargin, -kMargin); }
+QRect THistogramWindow::PlotArea() const
+{
+    // Room below for the axis' ticks and numbers.
+    const int axisHeight = fontMetrics().height() + kTickLength;
+    return rect().adjusted(kMargin, kMargin, -kMargin, -kMargin - axisHeight);
+}
 
 HistogramAxis THistogramWindow::Axis() const
 {
     const QRect plot = PlotArea();
-    return {histogram_.first, histogram_.last, plot.left(), std::max(plot.width(), 1)};
+    const auto [first, last]
+            = shownRange_.value_or(std::pair<std::int64_t, std::int64_t>(histogram_.first, histogram_.last));
+    return {first, last, plot.left(), std::max(plot.width(), 1)};
 }
 
 void THistogramWindow::paintEvent(QPaintEvent*)
@@ -92,6 +152,7 @@ void THistogramWindow::paintEvent(QPaintEvent*)
     }
     const HistogramAxis axis = Axis();
     PaintBars(painter, axis, plot);
+    PaintValueAxis(painter, axis, plot);
     PaintLine(painter, axis, plot, levels_.lower, QColor(kLowerLineColour));
     PaintLine(painter, axis, plot, levels_.upper, QColor(kUpperLineColour));
 }
@@ -100,11 +161,25 @@ void THistogramWindow::PaintBars(QPainter& painter, const HistogramAxis& axis, c
 {
     for (std::size_t bin = 0; bin < histogram_.counts.size(); ++bin) {
         const int height = static_cast<int>(histogram_.LogHeight(bin) * plot.height() + 0.5);
-        if (height == 0)
+        if (height == 0 || histogram_.HighestValue(bin) < axis.first
+            || histogram_.LowestValue(bin) > axis.last)
             continue;
         const int start = axis.StartOf(histogram_.LowestValue(bin));
         const int end = std::max(axis.StartOf(histogram_.HighestValue(bin) + 1), start + 1);
         painter.fillRect(QRect(start, plot.bottom() + 1 - height, end - start, height), QColor(kBarColour));
+    }
+}
+
+void THistogramWindow::PaintValueAxis(QPainter& painter, const HistogramAxis& axis, const QRect& plot) const
+{
+    const int numberTop = plot.bottom() + 1 + kTickLength;
+    const int height = fontMetrics().height();
+    for (const std::int64_t value :
+         AxisTicks(axis.first, axis.last, std::max(plot.width() / kTickSpacing, 1))) {
+        const int x = axis.LineAt(value);
+        painter.fillRect(QRect(x, plot.bottom() + 1, 1, kTickLength), QColor(kBarColour));
+        const QRect room(x - kTickSpacing / 2, numberTop, kTickSpacing, height);
+        painter.drawText(room, Qt::AlignHCenter | Qt::AlignTop, QString::number(value));
     }
 }
 

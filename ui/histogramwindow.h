@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "display/histogram.h"
 #include "display/levels.h"
@@ -29,6 +31,11 @@ struct HistogramAxis {
     std::int64_t ValueAt(int x) const;
 };
 
+// The values to number on an axis from first to last: the multiples of one step of
+// 1, 2 or 5 × 10^k inside the range, the smallest such step giving at most maxTicks of them
+// (at least one tick for a range of one value).
+std::vector<std::int64_t> AxisTicks(std::int64_t first, std::int64_t last, int maxTicks);
+
 class THistogramWindow : public QWidget {
 public:
     // A tool window of owner, hidden until shown; captioned "Histogramm".
@@ -41,6 +48,13 @@ public:
     bool HasHistogram() const { return !histogram_.counts.empty(); }
     // The lines move to levels.
     void ShowLevels(DisplayLevels levels);
+
+    // The axis spans the values around the two levels (a quarter of their distance, at
+    // least 1, beyond each, within the histogram's range), or again the whole range. The
+    // window's context menu offers both ("Um die Grenzen vergrößern", "Ganzer Wertebereich");
+    // a new histogram shows its whole range.
+    void ZoomToLevels();
+    void ShowFullRange();
 
     // The plot's place in the window, and its axis; the axis is meaningless without a
     // histogram.
@@ -67,12 +81,15 @@ private:
     enum class Line { Lower, Upper };
 
     void PaintBars(QPainter& painter, const HistogramAxis& axis, const QRect& plot) const;
+    // The value axis below the plot: a tick and the number at each of AxisTicks.
+    void PaintValueAxis(QPainter& painter, const HistogramAxis& axis, const QRect& plot) const;
     void PaintLine(QPainter& painter, const HistogramAxis& axis, const QRect& plot, std::int32_t level,
                    const QColor& colour) const;
     std::optional<Line> LineNear(int x) const;
     void DragTo(int x);
 
     ValueHistogram histogram_;
+    std::optional<std::pair<std::int64_t, std::int64_t>> shownRange_;  // none: the whole range
     DisplayLevels levels_;
     std::optional<Line> dragged_;
     bool placed_ = false;

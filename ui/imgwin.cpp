@@ -114,6 +114,7 @@ void Timgform1::ShowImage(const Timgbuffer& image, std::int32_t lower, std::int3
     if (!display_.Picture.LastPaintComplete())
         ShowMessage(kCreateBitmapErrorMessage);
     ReportPointer();
+    ReportView();
 }
 
 void Timgform1::ShowLevels(std::int32_t lower, std::int32_t upper)
@@ -148,6 +149,7 @@ void Timgform1::ZoomAt(double zoom, QPointF anchor)
     MoveWindowTo(anchorInViewport - offset - QPointF(PaintBox1->mapTo(this, QPoint(0, 0))));
     PaintBox1->update();
     ReportPointer();
+    ReportView();
 }
 
 void Timgform1::ZoomAtViewCentre(double zoom)
@@ -168,6 +170,27 @@ void Timgform1::ZoomToFit()
     MoveWindowTo(QPointF(0, 0));
     PaintBox1->update();
     ReportPointer();
+    ReportView();
+}
+
+QRectF Timgform1::VisiblePicturePart() const
+{
+    const QRect visible = VisibleArea();
+    if (visible.isEmpty())
+        return {};
+    const double scale = PixelRatio() / display_.Picture.Zoom();
+    return {visible.x() * scale, visible.y() * scale, visible.width() * scale, visible.height() * scale};
+}
+
+void Timgform1::CentreOn(QPointF point)
+{
+    QMdiArea* area = mdiArea();
+    if (area == nullptr)
+        return;
+    const QPointF middle = QRectF(QPointF(0, 0), QSizeF(ViewportBeside(*area, size()))).center();
+    const QPointF offset = point * display_.Picture.Zoom() / PixelRatio();
+    MoveWindowTo(middle - offset - QPointF(PaintBox1->mapTo(this, QPoint(0, 0))));
+    ReportView();
 }
 
 void Timgform1::PaintBox1Paint(QPainter& canvas, const QRect& area)
@@ -223,6 +246,19 @@ void Timgform1::moveEvent(QMoveEvent* event)
 {
     QMdiSubWindow::moveEvent(event);
     ReportPointer();  // scrolling moves the picture under the mouse
+    ReportView();
+}
+
+void Timgform1::resizeEvent(QResizeEvent* event)
+{
+    QMdiSubWindow::resizeEvent(event);
+    ReportView();
+}
+
+void Timgform1::ReportView()
+{
+    if (OnViewChanged)
+        OnViewChanged();
 }
 
 void Timgform1::changeEvent(QEvent* event)

@@ -79,6 +79,13 @@ public:
     // then sits at the area's top-left.
     void ZoomToFit();
 
+    // The part of the picture the area shows, in picture pixels at 1:1 (columns and buffer
+    // rows, from 0); empty when none.
+    QRectF VisiblePicturePart() const;
+    // Scrolls the area so that the picture point (picture pixels at 1:1) is at the middle of
+    // what it shows, as far as the window can be scrolled.
+    void CentreOn(QPointF point);
+
     void PaintBox1Paint(QPainter& canvas, const QRect& area);
     void PaintBox1MouseDown(QMouseEvent& event);
     void PaintBox1MouseUp(QMouseEvent& event);
@@ -92,12 +99,17 @@ public:
     // mouse, and of the picture under a resting mouse (scrolling, zooming, a new picture).
     std::function<void(std::optional<QPoint>)> OnPointerPixel;
 
+    // Told whenever the part of the picture the area shows may have changed: the window
+    // moved (scrolled) or changed its size, a new zoom or picture.
+    std::function<void()> OnViewChanged;
+
     TPaintBox* PaintBox1;
 
 protected:
     // Closing a child window only minimises it; the main window keeps using it.
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     // Restored from minimised or maximised, the window takes the size of the picture as
     // it is now zoomed.
     void changeEvent(QEvent* event) override;
@@ -114,6 +126,7 @@ private:
     // left empty that the window could fill, with the scroll bars following.
     void MoveWindowTo(QPointF topLeft);
     void ReportPointer();
+    void ReportView();
 
     DisplayState& display_;
     std::optional<QPointF> pointer_;  // the mouse in global coordinates, while over PaintBox1

@@ -22,11 +22,11 @@ bool DispatchGuarded(const std::function<bool()>& dispatch)
     try {
         return dispatch();
     } catch (const std::bad_alloc&) {
-        ShowError("Out of memory");
+        ShowError("Nicht genügend Arbeitsspeicher");
     } catch (const std::exception& error) {
         ShowError(error.what());
     } catch (...) {
-        ShowError("Unknown error");
+        ShowError("Unbekannter Fehler");
     }
     return false;
 }

@@ -16,7 +16,7 @@ public:
 };
 
 // Runs dispatch; an exception it lets out is shown by ShowError with the error's text
-// ("Out of memory" for exhausted memory) and the event counts as not handled.
+// ("Nicht genügend Arbeitsspeicher" for exhausted memory) and the event counts as not handled.
 bool DispatchGuarded(const std::function<bool()>& dispatch);
 
 // Program start after the application object exists: the title, the program icon, Qt's

@@ -1,6 +1,7 @@
 #include "ui/viewmenu.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QKeySequence>
 #include <QList>
 #include <QMenu>
@@ -35,4 +36,24 @@ ViewMenu AddViewMenu(QMenuBar& bar, QObject& owner)
                                       {QKeySequence(Qt::Key_F)});
     view.menu->addActions({view.zoomIn, view.zoomOut, view.originalSize, view.wholeImage});
     return view;
+}
+
+ZoomOnLoadMenu AddZoomOnLoadMenu(QMenu& view, QObject& owner)
+{
+    ZoomOnLoadMenu entries {};
+    entries.menu = view.addMenu(QStringLiteral("Zoom beim Laden"));
+    entries.menu->setObjectName(QStringLiteral("ZoomBeimLaden1"));
+    auto* group = new QActionGroup(&owner);
+    group->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
+    const QString texts[] = {QStringLiteral("Wie zuvor"), QStringLiteral("Ganzes Bild"),
+                             QStringLiteral("Originalgröße 1:1")};
+    const QString names[] = {QStringLiteral("ZoomBeimLaden_wie_zuvor"), QStringLiteral("ZoomBeimLaden_ganz"),
+                             QStringLiteral("ZoomBeimLaden_1_1")};
+    for (std::size_t k = 0; k < entries.choices.size(); ++k) {
+        entries.choices[k] = MakeMenuCommand(owner, names[k], texts[k], true);
+        group->addAction(entries.choices[k]);
+        entries.menu->addAction(entries.choices[k]);
+    }
+    entries.choices[0]->setChecked(true);
+    return entries;
 }

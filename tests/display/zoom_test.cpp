@@ -116,4 +116,19 @@ TEST(FitZoom, IsTheLargestZoomAtWhichThePictureFits)
     }
 }
 
+TEST(ZoomText, WholeRatiosAsRatiosOthersInPercent)
+{
+    const struct {
+        double zoom;
+        const char* text;
+    } cases[] = {
+            {1, "Zoom 1:1"},         {2, "Zoom 2:1"},       {32, "Zoom 32:1"},    {0.25, "Zoom 1:4"},
+            {1.0 / 64, "Zoom 1:64"}, {1.0 / 3, "Zoom 1:3"}, {1.5, "Zoom 150 %"},  {0.37, "Zoom 37 %"},
+            {0.4, "Zoom 40 %"},      {0.025, "Zoom 1:40"},  {0.03, "Zoom 3,0 %"}, {0.0123, "Zoom 1,2 %"},
+            {0.00041, "Zoom 0,1 %"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ZoomText(c.zoom), c.text) << c.zoom;
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -173,13 +174,23 @@ TEST_F(Contrast, AnsichtHoldsTheContrastEntriesAfterTheZoomEntries)
                    {"Automatischer Kontrast", {}, false, false},
                    {"Skalierung", {}, false, false},
                    {"", {}, false, false},
+                   {"Farbtabelle", {}, false, false},
                    {"Farbtabelle laden …", {}, false, false},
                    {"Graustufen", {}, false, false},
                    {"Invertiert", {}, true, false},
                    {"", {}, false, false},
-                   {"Histogramm", QKeySequence("H"), true, false}});
+                   {"Histogramm", QKeySequence("H"), true, false},
+                   {"Übersicht", QKeySequence("U"), true, false},
+                   {"", {}, false, false},
+                   {"Zoom beim Laden", {}, false, false}});
     EXPECT_EQ(view.actions()[5]->menu(), Control<QMenu>(*form, "Automatisch1"));
     EXPECT_EQ(view.actions()[6]->menu(), Control<QMenu>(*form, "Skalierung1"));
+    EXPECT_EQ(view.actions()[8]->menu(), Control<QMenu>(*form, "Farbtabelle1"));
+    EXPECT_EQ(view.actions()[16]->menu(), Control<QMenu>(*form, "ZoomBeimLaden1"));
+    ExpectEntries(*Control<QMenu>(*form, "ZoomBeimLaden1"),
+                  {{"Wie zuvor", {}, true, true},
+                   {"Ganzes Bild", {}, true, false},
+                   {"Originalgröße 1:1", {}, true, false}});
     ExpectEntries(*Control<QMenu>(*form, "Automatisch1"),
                   {{"zscale", QKeySequence("Z"), false, false},
                    {"Min/Max", {}, false, false},
@@ -399,6 +410,63 @@ TEST_F(ContrastColourTables, ChosenTableColoursThePictureAndGreyAndInvertedFollo
     }
 }
 
+TEST_F(ContrastColourTables, SubmenuOffersGreyAndTheShippedTablesWithTheOneInUseChecked)
+{
+    LoadSky();
+    const QMenu& menu = *Control<QMenu>(*form, "Farbtabelle1");
+    std::vector<MenuEntry> expected {{"Graustufen", {}, true, true}};
+    for (const char* name : {"cool", "heat", "rainbow", "viridis"})
+        expected.push_back({name, {}, true, false});
+    ExpectEntries(menu, expected);
+
+    const auto checkedEntry = [&] {
+        QString checked;
+        for (const QAction* entry : menu.actions())
+            if (entry->isChecked())
+                checked += entry->text();
+        return checked;
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::string table;  // empty: grey
+        bool reversed;
+        QString checked;
+    };
+    const std::vector<Step> steps {
+            {"menu heat", [&] { Command("Farbtabelle_heat")->trigger(); }, "heat.pal", false, "heat"},
+            {"inverted", [&] { Command("Invertiert1")->trigger(); }, "heat.pal", true, "heat"},
+            {"menu viridis, read inverted", [&] { Command("Farbtabelle_viridis")->trigger(); }, "viridis.pal",
+             true, "viridis"},
+            {"dialog cool",
+             [&] {
+                 answers.Queue(Shipped("cool.pal"));
+                 Command("FarbtabelleLaden1")->trigger();
+             },
+             "cool.pal", true, "cool"},
+            {"dialog, a table from elsewhere",
+             [&] {
+                 answers.Queue(files.Write("mine.pal", ReadWholeFile(Shipped("rainbow.pal"))));
+                 Command("FarbtabelleLaden1")->trigger();
+             },
+             "rainbow.pal", true, ""},
+            {"old grey entry", [&] { Command("Graustufen1")->trigger(); }, "", true, "Graustufen"},
+            {"menu cool", [&] { Command("Farbtabelle_cool")->trigger(); }, "cool.pal", true, "cool"},
+            {"menu grey", [&] { Command("Farbtabelle_grau")->trigger(); }, "", true, "Graustufen"},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        PaletteColours table {};
+        if (step.table.empty())
+            GreyColorTable(table, step.reversed);
+        else
+            table = TableOf(Shipped(step.table), step.reversed);
+        ExpectPaletteOf(table, step.what);
+        EXPECT_EQ(checkedEntry(), step.checked) << step.what;
+    }
+    EXPECT_TRUE(boxes.messages.empty());
+}
+
 TEST_F(ContrastColourTables, UnreadableOrCancelledTableChangesNothing)
 {
     LoadSky();
@@ -416,6 +484,7 @@ TEST_F(ContrastColourTables, UnreadableOrCancelledTableChangesNothing)
         Command("FarbtabelleLaden1")->trigger();
         EXPECT_EQ(boxes.messages, std::vector<std::string> {"Kann Farbtabelle nicht laden"}) << name;
         EXPECT_TRUE(form->Display.DisplayPalette == cool) << name;
+        EXPECT_TRUE(Command("Farbtabelle_cool")->isChecked()) << name;
         EXPECT_EQ(Picture(), picture) << name;
     }
     boxes.messages.clear();

@@ -247,12 +247,15 @@ TEST(ErrorGuard, ShowsTheEscapedErrorAndGoesOn)
         bool result;
     } cases[] = {
             {"handled", [] { return true; }, {}, true},
-            {"exhausted memory", []() -> bool { throw std::bad_alloc(); }, {"Out of memory"}, false},
+            {"exhausted memory",
+             []() -> bool { throw std::bad_alloc(); },
+             {"Nicht genügend Arbeitsspeicher"},
+             false},
             {"standard error",
              []() -> bool { throw std::runtime_error("Datei verschwunden"); },
              {"Datei verschwunden"},
              false},
-            {"anything else", []() -> bool { throw 42; }, {"Unknown error"}, false},
+            {"anything else", []() -> bool { throw 42; }, {"Unbekannter Fehler"}, false},
     };
     for (const auto& c : cases) {
         MessageRecorder boxes;

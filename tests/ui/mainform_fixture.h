@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -39,7 +40,16 @@ protected:
         infoform.reset();
     }
 
+    // A new main window as on a fresh account: the preferences an earlier window of the
+    // test wrote are gone (RestartForm keeps them).
     void CreateForm()
+    {
+        std::filesystem::remove_all(config.Path() + "/velmora");
+        RestartForm();
+    }
+
+    // A new main window as at the next start of the program.
+    void RestartForm()
     {
         form.reset();
         form = std::make_unique<TMainform>(*infoform);

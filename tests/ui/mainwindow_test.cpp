@@ -189,7 +189,7 @@ TEST_F(MainWindow, DialogAsksForTheFitsFilterInTheStartupDirectory)
     ASSERT_EQ(answers.Requests().size(), 1u);
     EXPECT_EQ(answers.Requests()[0].filter,
               "Fits Dateien (*.fit,*.fits,*.fts)|*.fit;*.fits;*.fts|BMP Dateien (*.bmp)|*.bmp|Alle "
-              "Dateien|*.*");
+              "Dateien|*.*|Komprimierte Dateien (*.fz,*.gz)|*.fz;*.gz");
     EXPECT_EQ(answers.Requests()[0].filterIndex, 1);
     EXPECT_EQ(answers.Requests()[0].initialDir, "/data/fits");
     EXPECT_EQ(WindowCount(), 0);
@@ -528,7 +528,7 @@ TEST_F(MainWindow, ErrorEscapingACommandIsShownAndTheProgramGoesOn)
     // shows the error.
     QTimer::singleShot(0, form->Load1, &QAction::trigger);
     QTest::qWait(20);
-    EXPECT_EQ(boxes.errors, std::vector<std::string> {"Out of memory"});
+    EXPECT_EQ(boxes.errors, std::vector<std::string> {"Nicht genügend Arbeitsspeicher"});
     EXPECT_EQ(WindowCount(), 0);
 
     DialogAnswers working;
