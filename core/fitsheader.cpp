@@ -25,7 +25,8 @@ std::string UnsupportedBitpix(std::int32_t bitpix)
 
 // A clean integer becomes the axis length and counts as given; other texts are passed over. An integer
 // beyond the 32-bit range is refused: taking a part of it would describe another image.
-bool TakeAxisLength(const char* card, const char* keyword, std::int32_t& length, bool& seen, Timgbuffer& buffer)
+bool TakeAxisLength(const char* card, const char* keyword, std::int32_t& length, bool& seen,
+                    Timgbuffer& buffer)
 {
     const std::string field = CardNumericField(card);
     const IntegerField axis = ParseIntegerField(field);

@@ -101,7 +101,8 @@ std::string PixelJson(const PixelReadout& readout)
 }
 
 void WriteInfoJson(const JsonWriter& write, const Timgbuffer& buffer, bool ok, bool isBmp,
-                   const std::string& error, const std::vector<PixelReadout>* pixels, const LoadedImage* image)
+                   const std::string& error, const std::vector<PixelReadout>* pixels,
+                   const LoadedImage* image)
 {
     std::vector<std::string> fields = {
             Field("ok", ok ? "true" : "false"),
@@ -142,6 +143,7 @@ std::string InfoJson(const Timgbuffer& buffer, bool ok, bool isBmp, const std::s
                      const std::vector<PixelReadout>* pixels, const LoadedImage* image)
 {
     std::string json;
-    WriteInfoJson([&json](std::string_view piece) { json += piece; }, buffer, ok, isBmp, error, pixels, image);
+    WriteInfoJson([&json](std::string_view piece) { json += piece; }, buffer, ok, isBmp, error, pixels,
+                  image);
     return json;
 }
