@@ -241,11 +241,10 @@ std::vector<ImageHdu> ImagesOf(fitsfile* file)
     return images;
 }
 
-// The current HDU's cards, 80 columns each, ending with END (a compressed image's as the
-// image it holds); empty when cfitsio cannot give them.
+// fits_hdr2str, or fits_convert_hdr2str that gives a compressed image's cards as the image's.
 using HeaderToText = int (*)(fitsfile*, int, char**, int, char**, int*, int*);
 
-// The current HDU's cards through read, empty when it fails.
+// The current HDU's cards through read, 80 columns each, ending with END; empty when it fails.
 std::string CardsThrough(fitsfile* file, HeaderToText read)
 {
     char* text = nullptr;
@@ -263,9 +262,10 @@ std::string CardsThrough(fitsfile* file, HeaderToText read)
     return cards;
 }
 
-// A tile-compressed image's header as cfitsio rebuilds it for the image. cfitsio fails to
-// rebuild one whose ZTENSION follows other cards (astropy writes such files): then the
-// table's own cards, which hold the image's other cards (its WCS) unchanged.
+// The current HDU's cards (a compressed image's as the image it holds); empty when cfitsio
+// cannot give them. cfitsio fails to rebuild a compressed image's header whose ZTENSION
+// follows other cards (astropy writes such files): then the table's own cards, which hold
+// the image's other cards (its WCS) unchanged.
 std::string HeaderOf(fitsfile* file)
 {
     std::string cards = CardsThrough(file, fits_convert_hdr2str);
