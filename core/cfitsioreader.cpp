@@ -241,14 +241,16 @@ std::vector<ImageHdu> ImagesOf(fitsfile* file)
     return images;
 }
 
-// The current HDU's cards, 80 columns each, ending with END (a compressed image's as the
-// image it holds); empty when cfitsio cannot give them.
-std::string HeaderOf(fitsfile* file)
+// fits_hdr2str, or fits_convert_hdr2str that gives a compressed image's cards as the image's.
+using HeaderToText = int (*)(fitsfile*, int, char**, int, char**, int*, int*);
+
+// The current HDU's cards through read, 80 columns each, ending with END; empty when it fails.
+std::string CardsThrough(fitsfile* file, HeaderToText read)
 {
     char* text = nullptr;
     int keys = 0;
     int status = 0;
-    if (fits_convert_hdr2str(file, 0, nullptr, 0, &text, &keys, &status) != 0) {
+    if (read(file, 0, nullptr, 0, &text, &keys, &status) != 0) {
         int freeStatus = 0;  // cfitsio does nothing for a status already set
         if (text != nullptr)
             fits_free_memory(text, &freeStatus);
@@ -258,6 +260,16 @@ std::string HeaderOf(fitsfile* file)
     fits_free_memory(text, &status);
     cards.resize(cards.size() / kCardLength * kCardLength);
     return cards;
+}
+
+// The current HDU's cards (a compressed image's as the image it holds); empty when cfitsio
+// cannot give them. cfitsio fails to rebuild a compressed image's header whose ZTENSION
+// follows other cards (astropy writes such files): then the table's own cards, which hold
+// the image's other cards (its WCS) unchanged.
+std::string HeaderOf(fitsfile* file)
+{
+    std::string cards = CardsThrough(file, fits_convert_hdr2str);
+    return cards.empty() ? CardsThrough(file, fits_hdr2str) : cards;
 }
 
 std::string KeywordOf(const std::string& cards, std::size_t at) { return cards.substr(at, 8); }
