@@ -35,11 +35,11 @@ std::string HeaderCutLine(std::size_t cardsLeft)
     return "COMMENT velmora-render: header cut here, " + std::to_string(cardsLeft) + " more cards not shown";
 }
 
-std::string HeaderCardText(std::string_view cards, std::size_t most)
+std::string HeaderCardText(std::span<const std::string_view> parts, std::size_t most)
 {
     std::string text;
     std::size_t cardsLeft = 0;  // counted from the first card that did not fit
-    ForEachHeaderRow(std::span(&cards, 1), [&](const HeaderRow& row) {
+    ForEachHeaderRow(parts, [&](const HeaderRow& row) {
         const std::string_view card = row.card;
         const std::size_t last = card.find_last_not_of(' ');
         const std::string_view line = card.substr(0, last == std::string_view::npos ? 0 : last + 1);
@@ -59,11 +59,11 @@ std::string HeaderCardText(std::string_view cards, std::size_t most)
 }
 
 std::vector<PngText> RenderTexts(const std::string& source, std::int32_t lower, std::int32_t upper,
-                                 const std::string* headerCards)
+                                 std::span<const std::string_view> headerParts)
 {
     std::vector<PngText> texts {{"Source", Latin1Name(source)},
                                 {"Velmora-Levels", std::to_string(lower) + " " + std::to_string(upper)}};
-    if (headerCards != nullptr)
-        texts.push_back({"FITS-Header", HeaderCardText(*headerCards)});
+    if (!headerParts.empty())
+        texts.push_back({"FITS-Header", HeaderCardText(headerParts)});
     return texts;
 }

@@ -3,6 +3,7 @@
 // input name), Velmora-Levels ("LOWER UPPER") and, for a FITS file, FITS-Header.
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,15 +23,19 @@ constexpr std::size_t kMostHeaderTextBytes = std::size_t {1} << 20;
 // The cards the header window lists (every card whose keyword is not blank, up to and
 // including END) as they read, trailing blanks removed, one a line joined by LF. Bytes
 // that have no place in a tEXt text (controls, DEL, 0x80 to 0x9F) become "?".
-// cards: whole 80-character cards back to back (Timgbuffer::HeaderCards). When the lines
-// would pass most bytes, the text stops at the last whole line that fits and ends with
-// the line HeaderCutLine says.
-std::string HeaderCardText(std::string_view cards, std::size_t most = kMostHeaderTextBytes);
+// parts: whole 80-character cards back to back, in one piece or in the buffer's two
+// (Timgbuffer::HeaderParts), read in place. When the lines would pass most bytes, the
+// text stops at the last whole line that fits and ends with the line HeaderCutLine says.
+std::string HeaderCardText(std::span<const std::string_view> parts, std::size_t most = kMostHeaderTextBytes);
+inline std::string HeaderCardText(std::string_view cards, std::size_t most = kMostHeaderTextBytes)
+{
+    return HeaderCardText(std::span(&cards, 1), most);
+}
 
 // The last line of a cut header text: "COMMENT velmora-render: header cut here, N more
 // cards not shown".
 std::string HeaderCutLine(std::size_t cardsLeft);
 
-// The chunks for one picture; no FITS-Header without a header (a BMP file).
+// The chunks for one picture; no FITS-Header without header parts (a BMP file).
 std::vector<PngText> RenderTexts(const std::string& source, std::int32_t lower, std::int32_t upper,
-                                 const std::string* headerCards);
+                                 std::span<const std::string_view> headerParts);

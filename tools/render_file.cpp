@@ -158,9 +158,9 @@ RenderResult Render(const RenderJob& job)
         PngWriteOptions options;
         options.threads = job.encoderThreads;
         if (settings.metadata) {
-            const std::string headerCards = image.HeaderCards();
+            const auto headerParts = image.HeaderParts();
             options.texts = RenderTexts(job.input, levels.lower, levels.upper,
-                                        loaded.isBmp ? nullptr : &headerCards);
+                                        loaded.isBmp ? std::span<const std::string_view>() : headerParts);
         }
         error = WritePng(output->Stream(), picture->rows, options);
     }
