@@ -107,6 +107,12 @@ void ShowLevel(QLabel* label, std::int32_t level)
     label->setText(QString::number(level));
     label->adjustSize();
 }
+
+void ShowLevel(QLabel* label, double level)
+{
+    label->setText(QString::fromStdString(LevelText(level)));
+    label->adjustSize();
+}
 }  // namespace
 
 TMainform::TMainform(TFitsinfoform& headerWindow) : Fitsinfoform(headerWindow)
@@ -582,11 +588,26 @@ DisplayLevels TMainform::CurrentLevels()
     return *ChosenLevels;
 }
 
+PhysicalLevels TMainform::ShownLevels()
+{
+    if (ImageBuffer->Format == PixelFormat::Integer) {
+        const DisplayLevels levels = CurrentLevels();
+        return {static_cast<double>(levels.lower), static_cast<double>(levels.upper)};
+    }
+    // Float images span their defined range; the integer rule would cut it to whole numbers.
+    const PhysicalLevels levels
+            = PhysicalLevelsFromPositions(ImageBuffer->FloatMinValue, ImageBuffer->FloatMaxValue,
+                                          LowerScrollBar->value(), Upperscrollbar->value());
+    ShowLevel(LblLower, levels.lower);
+    ShowLevel(LblUpper, levels.upper);
+    return levels;
+}
+
 void TMainform::ShowCurrentImage()
 {
     if (ImageWindow == nullptr)  // a load failed to make its window after dropping the old
         return;
-    const DisplayLevels levels = CurrentLevels();
+    const PhysicalLevels levels = ShownLevels();
     if (PixelsShown)
         ImageWindow->ShowLevels(levels.lower, levels.upper);
     else
@@ -594,7 +615,8 @@ void TMainform::ShowCurrentImage()
     if (!PixelsShown)
         overviewCurrent_ = false;
     PixelsShown = true;
-    HistogramWindow->ShowLevels(levels);
+    if (ImageBuffer->Format == PixelFormat::Integer)
+        HistogramWindow->ShowLevels({IntegerLevel(levels.lower), IntegerLevel(levels.upper)});
     UpdateOverview(levels);
 }
 
@@ -607,10 +629,10 @@ void TMainform::Uebersicht1Click()
     OverviewWindow->show();
     OverviewWindow->raise();
     if (ImageWindow != nullptr && ImageLoaded)
-        UpdateOverview(CurrentLevels());
+        UpdateOverview(ShownLevels());
 }
 
-void TMainform::UpdateOverview(DisplayLevels levels)
+void TMainform::UpdateOverview(PhysicalLevels levels)
 {
     if (!OverviewWindow->isVisible())
         return;  // made when shown

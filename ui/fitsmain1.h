@@ -187,6 +187,9 @@ private:
     void ShowCurrentImage();
     // The levels to show: the ones set directly, else Getlevels'; the labels show them.
     DisplayLevels CurrentLevels();
+    // The levels shown, in the units of the pixels: CurrentLevels' for integer images; for
+    // float images the bars' rule over their defined range. The labels show them.
+    PhysicalLevels ShownLevels();
     // The counts and automatic levels of the current load, made on first use.
     const AutoLevels& LevelsOfLoad();
     // Forgets what was made of the last load (the buffer changes).
@@ -197,7 +200,7 @@ private:
     // load) or the empty state.
     void UpdateHistogram();
     // The overview window, when shown, shows the picture at levels and the visible part.
-    void UpdateOverview(DisplayLevels levels);
+    void UpdateOverview(PhysicalLevels levels);
     // The zoom panel and the overview's frame follow the image window's view.
     void ShowView();
     // The user changed a preference: the preferences file gets them all.

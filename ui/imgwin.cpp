@@ -105,7 +105,7 @@ Timgform1::Timgform1(QMdiArea* area, DisplayState& display)
     SetClientSize(452, 346);
 }
 
-void Timgform1::ShowImage(const Timgbuffer& image, std::int32_t lower, std::int32_t upper)
+void Timgform1::ShowImage(const Timgbuffer& image, double lower, double upper)
 {
     display_.Picture.Show(image, lower, upper, display_.DisplayPalette, display_.DisplayStretch);
     SizeToPicture();
@@ -117,7 +117,7 @@ void Timgform1::ShowImage(const Timgbuffer& image, std::int32_t lower, std::int3
     ReportView();
 }
 
-void Timgform1::ShowLevels(std::int32_t lower, std::int32_t upper)
+void Timgform1::ShowLevels(double lower, double upper)
 {
     display_.Picture.ShowLevels(lower, upper, display_.DisplayPalette, display_.DisplayStretch);
     PaintBox1->repaint();

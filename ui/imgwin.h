@@ -63,11 +63,11 @@ public:
     // takes the zoomed picture's size and the caption is set. A picture that cannot be
     // made is reported with kCreateBitmapErrorMessage. image must live until the next
     // ShowImage.
-    void ShowImage(const Timgbuffer& image, std::int32_t lower, std::int32_t upper);
+    void ShowImage(const Timgbuffer& image, double lower, double upper);
     // The image of the last ShowImage, its pixels unchanged since, between other levels
     // (or in the display's palette and stretch as they are now): what the area shows is
     // coloured anew from the pixels taken before and painted before this returns.
-    void ShowLevels(std::int32_t lower, std::int32_t upper);
+    void ShowLevels(double lower, double upper);
 
     // Shows the picture at zoom, the picture point under anchor (a point of PaintBox1)
     // kept under it as far as the window can be scrolled. A zoom that would make the

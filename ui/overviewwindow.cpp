@@ -21,16 +21,15 @@ TOverviewWindow::TOverviewWindow(QWidget* owner) : QWidget(owner, Qt::Tool)
     setFixedSize(kSide, kSide);
 }
 
-void TOverviewWindow::ShowImage(const Timgbuffer& image, std::int32_t lower, std::int32_t upper,
-                                const Palette& palette, Stretch stretch)
+void TOverviewWindow::ShowImage(const Timgbuffer& image, double lower, double upper, const Palette& palette,
+                                Stretch stretch)
 {
     picture_.Show(image, lower, upper, palette, stretch);
     FitPicture();
     update();
 }
 
-void TOverviewWindow::ShowLevels(std::int32_t lower, std::int32_t upper, const Palette& palette,
-                                 Stretch stretch)
+void TOverviewWindow::ShowLevels(double lower, double upper, const Palette& palette, Stretch stretch)
 {
     picture_.ShowLevels(lower, upper, palette, stretch);
     update();

@@ -23,10 +23,10 @@ public:
     explicit TOverviewWindow(QWidget* owner);
 
     // Shows image between the levels along stretch in palette's colours (as PictureTiles::Show).
-    void ShowImage(const Timgbuffer& image, std::int32_t lower, std::int32_t upper, const Palette& palette,
+    void ShowImage(const Timgbuffer& image, double lower, double upper, const Palette& palette,
                    Stretch stretch);
     // The picture of the last ShowImage in other levels, stretch or palette.
-    void ShowLevels(std::int32_t lower, std::int32_t upper, const Palette& palette, Stretch stretch);
+    void ShowLevels(double lower, double upper, const Palette& palette, Stretch stretch);
     // Shows nothing.
     void Clear();
     // The part of the picture the image window shows, in picture pixels at 1:1.

@@ -669,3 +669,28 @@ TEST_F(MainWindow, LongHeaderShowsAllItsCardsAndItsPixels)
     ExpectRampPicture(Picture(), true);
 }
 }  // namespace
+
+// A float image's bars span its defined values in physical units, and the labels say them
+// exactly: at 0 and 100 the darkest pixel is black and the brightest white.
+TEST_F(MainWindow, FloatImageBarsSpanItsDefinedValues)
+{
+    Load(VELMORA_TEST_DATA_DIR "/otherimages/float32_nan.fits");
+    ASSERT_EQ(WindowCount(), 1);
+    Bar("Upperscrollbar")->setValue(100);
+    Bar("LowerScrollBar")->setValue(0);
+    EXPECT_EQ(LabelText("LblLower"), "92.68226623535156");
+    EXPECT_EQ(LabelText("LblUpper"), "997.5338134765625");
+
+    const QImage shown = Grab(*form->ImageWindow->PaintBox1);
+    int darkest = 255;
+    int brightest = 0;
+    for (int y = 0; y < 17; ++y)
+        for (int x = 0; x < 33; ++x) {
+            if (shown.pixelColor(x, y) == QColor(255, 0, 255))
+                continue;  // undefined
+            darkest = std::min(darkest, GreyAt(shown, x, y));
+            brightest = std::max(brightest, GreyAt(shown, x, y));
+        }
+    EXPECT_EQ(darkest, 0);
+    EXPECT_EQ(brightest, 254) << "the top index below the undefined pixels' colour";
+}
