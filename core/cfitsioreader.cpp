@@ -49,10 +49,9 @@ bool CompressedStart(int descriptor)
                 || (got == 3 && start[0] == 'B' && start[1] == 'Z' && start[2] == 'h'));
 }
 
-// A gzip file's last four bytes give its unpacked size (modulo 2^32), which cfitsio
-// takes as the memory to set aside: a size no deflate stream of this length can unpack
-// to (at most 1032 bytes out per byte in), or one below the file's length, is refused
-// before cfitsio sees it.
+// A gzip file's last four bytes give its unpacked size (modulo 2^32), taken as the
+// memory to set aside for it: a size no deflate stream of this length can unpack to (at
+// most 1032 bytes out per byte in), or one below the file's length, is refused first.
 bool GzipSizePlausible(int descriptor)
 {
     unsigned char start[2] = {};
@@ -64,7 +63,6 @@ bool GzipSizePlausible(int descriptor)
     if (ReadFullyAt(descriptor, tail, 4, file.st_size - 4) != 4)
         return true;
     const std::uint64_t unpacked = tail[0] | tail[1] << 8 | tail[2] << 16 | std::uint64_t {tail[3]} << 24;
-    // cfitsio reads a size below the file's own as one beyond 4 GiB and sets that aside.
     const auto packed = static_cast<std::uint64_t>(file.st_size);
     return unpacked >= packed && unpacked <= 1032 * packed + 1024;
 }
