@@ -13,6 +13,7 @@
 #include <optional>
 #include <cstring>
 
+#include "core/gzipunpack.h"
 #include "core/headercard.h"
 #include "core/observationtime.h"
 #include "support/filereason.h"
@@ -48,10 +49,9 @@ bool CompressedStart(int descriptor)
                 || (got == 3 && start[0] == 'B' && start[1] == 'Z' && start[2] == 'h'));
 }
 
-// A gzip file's last four bytes give its unpacked size (modulo 2^32), which cfitsio
-// takes as the memory to set aside: a size no deflate stream of this length can unpack
-// to (at most 1032 bytes out per byte in), or one below the file's length, is refused
-// before cfitsio sees it.
+// A gzip file's last four bytes give its unpacked size (modulo 2^32), taken as the
+// memory to set aside for it: a size no deflate stream of this length can unpack to (at
+// most 1032 bytes out per byte in), or one below the file's length, is refused first.
 bool GzipSizePlausible(int descriptor)
 {
     unsigned char start[2] = {};
@@ -63,7 +63,6 @@ bool GzipSizePlausible(int descriptor)
     if (ReadFullyAt(descriptor, tail, 4, file.st_size - 4) != 4)
         return true;
     const std::uint64_t unpacked = tail[0] | tail[1] << 8 | tail[2] << 16 | std::uint64_t {tail[3]} << 24;
-    // cfitsio reads a size below the file's own as one beyond 4 GiB and sets that aside.
     const auto packed = static_cast<std::uint64_t>(file.st_size);
     return unpacked >= packed && unpacked <= 1032 * packed + 1024;
 }
@@ -81,13 +80,30 @@ std::int64_t CardInteger(const char* card)
     return field.clean ? field.value : 0;
 }
 
+// The bytes of a plain file: the file itself, or its content unpacked into memory.
+struct FileBytes {
+    int descriptor = -1;
+    const UnpackedBytes* unpacked = nullptr;
+
+    std::size_t ReadAt(void* target, std::size_t count, std::int64_t offset) const
+    {
+        if (unpacked == nullptr)
+            return ReadFullyAt(descriptor, target, count, offset);
+        if (offset < 0 || static_cast<std::size_t>(offset) >= unpacked->size)
+            return 0;
+        const std::size_t got = std::min(count, unpacked->size - static_cast<std::size_t>(offset));
+        std::memcpy(target, static_cast<const char*>(unpacked->bytes) + offset, got);
+        return got;
+    }
+};
+
 // The header at offset, up to END; false when it cannot be read whole.
-bool ReadRawHdu(int descriptor, std::int64_t& offset, RawHdu& hdu)
+bool ReadRawHdu(const FileBytes& source, std::int64_t& offset, RawHdu& hdu)
 {
     std::int64_t bitpix = 8, axes = 0, pcount = 0, gcount = 1, product = 1;
     char block[kFitsBlockSize];
     for (int blocks = 0; blocks < 10000; ++blocks) {
-        if (ReadFullyAt(descriptor, block, kFitsBlockSize, offset) != kFitsBlockSize)
+        if (source.ReadAt(block, kFitsBlockSize, offset) != kFitsBlockSize)
             return false;
         offset += kFitsBlockSize;
         for (int at = 0; at < kFitsBlockSize; at += kCardLength) {
@@ -119,13 +135,13 @@ bool ReadRawHdu(int descriptor, std::int64_t& offset, RawHdu& hdu)
 }
 
 // cfitsio divides by the tile sizes of a compressed image as it steps onto its HDU: a
-// tile size of 0 in a plain file is refused before cfitsio reads it.
-std::string ZeroTileReason(int descriptor)
+// tile size of 0 is refused before cfitsio reads the file.
+std::string ZeroTileReason(const FileBytes& source)
 {
     std::int64_t offset = 0;
     for (int index = 0; index < 10000; ++index) {
         RawHdu hdu;
-        if (!ReadRawHdu(descriptor, offset, hdu))
+        if (!ReadRawHdu(source, offset, hdu))
             return {};
         if (hdu.compressedImage && hdu.zeroTile)
             return "HDU " + std::to_string(index) + " ist beschädigt: eine Kachelgröße (ZTILEn) ist 0";
@@ -143,15 +159,80 @@ struct DescriptorCloser {
 };
 
 struct OpenedFits {
+    std::unique_ptr<UnpackedBytes> unpacked;  // declared first: outlives the file reading it
     FitsHandle file;
     std::int64_t plainBytes = -1;  // the file's size, unpacked
     // The file itself when it is not packed, for reading plain float data directly.
     std::unique_ptr<int, DescriptorCloser> plain;
+
+    // The plain bytes for direct reading, when they are at hand.
+    std::optional<FileBytes> Bytes() const
+    {
+        if (plain)
+            return FileBytes {*plain, nullptr};
+        if (unpacked)
+            return FileBytes {-1, unpacked.get()};
+        return std::nullopt;
+    }
 };
 
-// The file opened as it is (no extended file-name syntax; gzip is unpacked into memory),
-// and only when it is a regular file: cfitsio reads the descriptor's file through its
-// /proc name, so a FIFO or device is never waited on.
+bool StartsGzip(int descriptor)
+{
+    unsigned char start[2] = {};
+    return ReadFullyAt(descriptor, start, 2, 0) == 2 && start[0] == 0x1F && start[1] == 0x8B;
+}
+
+FitsHandle OpenFailed(fitsfile* file, int error, std::string& reason)
+{
+    if (file != nullptr) {
+        int ignored = 0;
+        fits_close_file(file, &ignored);
+    }
+    reason = "Keine lesbare FITS-Datei" + CfitsioText(error);
+    return nullptr;
+}
+
+// A gzip file unpacked by us and checked like a plain one, then given to cfitsio as a
+// memory file, so cfitsio never unpacks (nor trusts) anything itself.
+FitsHandle OpenGzip(int descriptor, OpenedFits& opened, std::string& reason)
+{
+    if (!GzipSizePlausible(descriptor)) {
+        reason = "Die gzip-Datei ist beschädigt: ihre Größenangabe passt nicht zu ihrer Länge";
+        return nullptr;
+    }
+    opened.unpacked = UnpackGzip(descriptor, kMaxUnpackedBytes, reason);
+    if (!opened.unpacked)
+        return nullptr;
+    reason = ZeroTileReason(FileBytes {-1, opened.unpacked.get()});
+    if (!reason.empty())
+        return nullptr;
+    fitsfile* file = nullptr;
+    int error = 0;
+    fits_open_memfile(&file, "unpacked.fits", READONLY, &opened.unpacked->bytes, &opened.unpacked->size, 0,
+                      nullptr, &error);
+    return error == 0 ? FitsHandle(file) : OpenFailed(file, error, reason);
+}
+
+// cfitsio reads the descriptor's file through its /proc name, so a FIFO or device is
+// never waited on; a plain file is kept open for reading float data directly.
+FitsHandle OpenPlain(int descriptor, OpenedFits& opened, std::string& reason)
+{
+    reason = ZeroTileReason(FileBytes {descriptor, nullptr});
+    if (!reason.empty())
+        return nullptr;
+    const std::string procName = "/proc/self/fd/" + std::to_string(descriptor);
+    fitsfile* file = nullptr;
+    int error = 0;
+    fits_open_diskfile(&file, procName.c_str(), READONLY, &error);
+    if (error != 0)
+        return OpenFailed(file, error, reason);
+    opened.plain.reset(new int(descriptor));
+    return FitsHandle(file);
+}
+
+// The file opened as it is (no extended file-name syntax), and only when it is a regular
+// file. Of the packed kinds only gzip is unpacked: compress and bzip2 would be unpacked
+// by cfitsio unchecked.
 OpenedFits OpenFits(const std::string& name, std::string& reason)
 {
     OpenedFits opened;
@@ -162,35 +243,20 @@ OpenedFits OpenFits(const std::string& name, std::string& reason)
             reason = "Die Datei ist keine gewöhnliche Datei";
         return opened;
     }
-    if (!GzipSizePlausible(descriptor)) {
+    if (!CompressedStart(descriptor)) {
+        opened.file = OpenPlain(descriptor, opened, reason);
+        if (!opened.plain)
+            ::close(descriptor);
+    } else {
+        if (StartsGzip(descriptor))
+            opened.file = OpenGzip(descriptor, opened, reason);
+        else
+            reason = "Mit compress (.Z) oder bzip2 gepackte Dateien werden nicht gelesen: bitte entpacken "
+                     "oder mit gzip packen";
         ::close(descriptor);
-        reason = "Die gzip-Datei ist beschädigt: ihre Größenangabe passt nicht zu ihrer Länge";
-        return opened;
     }
-    if (!CompressedStart(descriptor))
-        reason = ZeroTileReason(descriptor);
-    if (!reason.empty()) {
-        ::close(descriptor);
-        return opened;
-    }
-    const std::string procName = "/proc/self/fd/" + std::to_string(descriptor);
-    fitsfile* file = nullptr;
-    int error = 0;
-    fits_open_diskfile(&file, procName.c_str(), READONLY, &error);
-    if (error == 0 && !CompressedStart(descriptor))
-        opened.plain.reset(new int(descriptor));
-    else
-        ::close(descriptor);
-    if (error != 0) {
-        if (file != nullptr) {
-            int ignored = 0;
-            fits_close_file(file, &ignored);
-        }
-        reason = "Keine lesbare FITS-Datei" + CfitsioText(error);
-        return opened;
-    }
-    opened.file.reset(file);
-    opened.plainBytes = file->Fptr->logfilesize;  // a packed file is unpacked into memory by now
+    if (opened.file)
+        opened.plainBytes = opened.file->Fptr->logfilesize;
     return opened;
 }
 
@@ -456,10 +522,10 @@ void SwapAndRange(std::uint8_t* data, std::int64_t count, double& low, double& h
     high = any ? static_cast<double>(highest) : std::numeric_limits<double>::quiet_NaN();
 }
 
-// Unscaled float data of a plain file read straight from it: cfitsio's reading costs
+// Unscaled float data read straight from the file or its unpacked bytes: cfitsio's reading costs
 // about twice as much here. Rows go to the buffer rows the order gives them; then byte
 // order and range in one pass.
-bool ReadPlainFloatPlane(fitsfile* file, int descriptor, std::int32_t plane, BufferRowOrder order,
+bool ReadPlainFloatPlane(fitsfile* file, const FileBytes& source, std::int32_t plane, BufferRowOrder order,
                          Timgbuffer& buffer, std::string& reason)
 {
     LONGLONG headStart = 0, dataStart = 0, dataEnd = 0;
@@ -469,8 +535,7 @@ bool ReadPlainFloatPlane(fitsfile* file, int descriptor, std::int32_t plane, Buf
     const std::int64_t planeStart = dataStart + (plane - 1) * rowBytes * buffer.Height;
     for (std::int32_t row = 1; row <= buffer.Height; ++row) {
         std::uint8_t* target = buffer.Data.get() + (FileRowOf(order, row, buffer.Height) - 1) * rowBytes;
-        if (ReadFullyAt(descriptor, target, static_cast<std::size_t>(rowBytes),
-                        planeStart + (row - 1) * rowBytes)
+        if (source.ReadAt(target, static_cast<std::size_t>(rowBytes), planeStart + (row - 1) * rowBytes)
             != static_cast<std::size_t>(rowBytes)) {
             reason = "Lesefehler in den Bilddaten";
             return false;
@@ -617,9 +682,9 @@ bool LoadWithCfitsio(Timgbuffer& buffer, const std::string& name, const ImageCho
     buffer.Height = layout->height;
     buffer.BytesPerPixel = bytesPerPixel;
     SetLoadedFields(buffer, format);
-    if (opened.plain && !image->tileCompressed && image->bitpix < 0 && Unscaled(file.get())) {
-        if (!ReadPlainFloatPlane(file.get(), *opened.plain, choice.plane, order, buffer,
-                                 buffer.LastLoadError))
+    const std::optional<FileBytes> bytes = opened.Bytes();
+    if (bytes && !image->tileCompressed && image->bitpix < 0 && Unscaled(file.get())) {
+        if (!ReadPlainFloatPlane(file.get(), *bytes, choice.plane, order, buffer, buffer.LastLoadError))
             return false;
     } else {
         if (!ReadPlane(file.get(), *image, choice.plane, order, buffer, buffer.LastLoadError))

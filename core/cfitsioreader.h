@@ -10,7 +10,8 @@
 
 inline constexpr const char* kNoImageReason = "Die Datei enthält kein Bild";
 
-// The file begins as gzip, compress or bzip2 data, which this reader unpacks.
+// The file begins as gzip, compress or bzip2 data: this reader unpacks gzip and refuses
+// the other two.
 bool StartsCompressed(const std::string& name);
 
 // The image HDUs of the file name; empty when cfitsio cannot open it.
