@@ -72,11 +72,13 @@ std::uint8_t FloatMapping::IndexOf(double value) const
         return 0;
     if (value >= upper_)
         return static_cast<std::uint8_t>(top_);
-    // Between the levels, so upper > lower and the share lies in (0, 1).
-    if (stretch_ == Stretch::Linear)
-        return static_cast<std::uint8_t>(std::nearbyint((value - lower_) * scale_));
-    const double x = (value - lower_) / (upper_ - lower_);
-    return static_cast<std::uint8_t>(std::nearbyint(top_ * StretchedShare(stretch_, x)));
+    // Between the levels, so upper > lower and the share lies in [0, 1); a level that is
+    // infinite makes the share of a finite value NaN (infinity over infinity, or infinity
+    // times a zero scale): it lies at the bottom of an endless span.
+    const double index = stretch_ == Stretch::Linear
+            ? (value - lower_) * scale_
+            : top_ * StretchedShare(stretch_, (value - lower_) / (upper_ - lower_));
+    return std::isnan(index) ? 0 : static_cast<std::uint8_t>(std::nearbyint(index));
 }
 
 void FloatMapping::MapRun(const std::uint8_t* pixels, std::int64_t count, PixelFormat format,
