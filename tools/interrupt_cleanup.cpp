@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <future>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -32,8 +33,9 @@ sigset_t InterruptSignals()
     return set;
 }
 
-[[noreturn]] void WaitAndClean(sigset_t signals)
+[[noreturn]] void WaitAndClean(sigset_t signals, std::promise<void> started)
 {
+    started.set_value();
     int signal = SIGTERM;
     while (sigwait(&signals, &signal) != 0) { }
     Registry& registry = TheRegistry();
@@ -49,7 +51,12 @@ void RemoveTemporariesOnInterrupt()
 {
     const sigset_t signals = InterruptSignals();
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-    std::thread(WaitAndClean, signals).detach();
+    // Waits until the thread runs: a program that ends at once (a usage error) must not end
+    // while the thread is still being set up, which leaves its set-up memory behind.
+    std::promise<void> started;
+    std::future<void> running = started.get_future();
+    std::thread(WaitAndClean, signals, std::move(started)).detach();
+    running.wait();
 }
 
 int CreateRegisteredFile(const std::string& name, int flags, mode_t mode)
