@@ -140,8 +140,9 @@ TEST(RenderSafety, PlantedLinksUnderTheNamesARunCouldPickLeaveTheirTargets)
 
 TEST(RenderSafety, ConcurrentRunsWithTheSameProcessIdShareAFolder)
 {
-    // Each run is process 1 of a namespace of its own, as in containers.
-    if (RunProgram("/usr/bin/unshare", "--pid --fork true").status != 0)
+    // Each run is process 1 of a namespace of its own, as in containers, with its own /proc
+    // (the leak checker of sanitizer builds finds its threads there).
+    if (RunProgram("/usr/bin/unshare", "--pid --fork --mount-proc true").status != 0)
         GTEST_SKIP() << "unshare --pid is not permitted here";
     const TempFolder folder;
     const std::string in = folder.PathOf("in");
@@ -151,8 +152,8 @@ TEST(RenderSafety, ConcurrentRunsWithTheSameProcessIdShareAFolder)
         fs::copy_file(Fixture("header144.fits"), in + "/f" + std::to_string(k) + ".fits");
     std::vector<pid_t> runs;
     for (int run = 0; run < 2; ++run)
-        runs.push_back(
-                StartProgram("/usr/bin/unshare", {"--pid", "--fork", kRender, "-j", "2", "-o", out, in}));
+        runs.push_back(StartProgram("/usr/bin/unshare",
+                                    {"--pid", "--fork", "--mount-proc", kRender, "-j", "2", "-o", out, in}));
     for (const pid_t pid : runs) {
         ASSERT_GT(pid, 0);
         EXPECT_EQ(WaitForExit(pid), 0);
