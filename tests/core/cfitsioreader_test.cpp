@@ -224,7 +224,7 @@ TEST(SecondReader, FailuresSayWhy)
     };
     const Case cases[] = {
             {"table_only.fits", {}, "Die Datei enthält kein Bild"},
-            {"spectrum_1d.fits", {}, "Die Datei enthält kein Bild"},
+            {"one_axis_1d.fits", {}, "Die Datei enthält kein Bild"},
             {"several_ext.fits", {1, 1}, "HDU 1 enthält kein Bild"},
             {"several_ext.fits", {9, 1}, "HDU 9 gibt es nicht (die Datei hat 4)"},
             {"cube_float32.fits", {1, 4}, "Ebene 4 gibt es nicht (das Bild hat 3)"},

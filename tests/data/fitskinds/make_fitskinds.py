@@ -83,7 +83,7 @@ def make_files():
         write("tile_%s.fits" % kind.lower(), [fits.PrimaryHDU(), fits.CompImageHDU(data, compression_type=kind)])
 
     write("table_only.fits", [fits.PrimaryHDU(), table])
-    write("spectrum_1d.fits", [fits.PrimaryHDU(ramp(np.float32, 0, 1, (20,)))])
+    write("one_axis_1d.fits", [fits.PrimaryHDU(ramp(np.float32, 0, 1, (20,)))])
 
 
 def make_broken():

@@ -17,10 +17,10 @@ FITS_NAMES = (".fits", ".fit", ".fits.gz", ".fit.gz")
 
 
 def fixture_module():
-    spec = importlib.util.spec_from_file_location("make_fixtures",
-                                                  os.path.join(HERE, "..", "otherimages", "make_fixtures.py"))
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    location = importlib.util.spec_from_file_location("make_fixtures",
+                                      os.path.join(HERE, "..", "otherimages", "make_fixtures.py"))
+    module = importlib.util.module_from_spec(location)
+    location.loader.exec_module(module)
     return module
 
 
