@@ -14,26 +14,25 @@ int ClampedToInt(std::int64_t length)
 }
 }  // namespace
 
-void PictureTiles::Show(const Timgbuffer& image, double lower, double upper, const Palette& palette,
-                        Stretch stretch)
+void PictureTiles::Show(const Timgbuffer& image, BufferRowOrder order, const ViewSettings& view)
 {
     DropAllTiles();
     source_ = {&image, image.Data.get(), image.Width, image.Height, image.PixelSize()};
-    ShowLevels(lower, upper, palette, stretch);
+    order_ = order;
+    recipe_.reset();
+    ShowLevels(view);
 }
 
-void PictureTiles::ShowLevels(double lower, double upper, const Palette& palette, Stretch stretch)
+void PictureTiles::ShowLevels(const ViewSettings& view)
 {
     if (source_.image == nullptr)
         return;
     if (!SourceUnchanged())
         DropAllTiles();  // the pixels they took are no longer the image's
-    const Timgbuffer& image = *source_.image;
-    mapping_ = DisplayMapping::ForLevels(image, lower, upper, palette.TopIndex(), stretch);
-    const Palette shown = mapping_->MapsFloats() ? WithUndefinedColour(palette) : palette;
-    // Screen pixels are opaque: the colours carry a full alpha byte, as Format_RGB32 wants.
-    for (std::size_t i = 0; i < colours_.size(); ++i)
-        colours_[i] = shown.colours[i] | 0xFF000000u;
+    const bool wasReversed = recipe_ && recipe_->RowsReversed();
+    recipe_.emplace(*source_.image, order_, view);
+    if (recipe_->RowsReversed() != wasReversed)
+        DropAllTiles();  // they took the rows of the other end
     ++colouring_;
 }
 
@@ -41,7 +40,7 @@ void PictureTiles::Clear()
 {
     DropAllTiles();
     source_ = {};
-    mapping_.reset();
+    recipe_.reset();
 }
 
 void PictureTiles::SetZoom(double zoom)
@@ -67,8 +66,8 @@ std::optional<QPoint> PictureTiles::PixelAt(QPoint position) const
         || position.y() >= PictureHeight())
         return std::nullopt;
     const std::int64_t column = SampledPixel(position.x(), zoom_, Columns());
-    const std::int64_t row = SampledPixel(position.y(), zoom_, Rows());
-    return QPoint(static_cast<int>(column), static_cast<int>(row));
+    const auto row = static_cast<std::int32_t>(SampledPixel(position.y(), zoom_, Rows()));
+    return QPoint(static_cast<int>(column), recipe_->BufferRow(row));
 }
 
 bool PictureTiles::SourceUnchanged() const
@@ -90,7 +89,8 @@ void PictureTiles::LayOut(QPoint index, TileLayout& layout) const
     layout.rows.clear();
     layout.rowOf.resize(static_cast<std::size_t>(layout.rect.height()));
     for (int y = 0; y < layout.rect.height(); ++y) {
-        const auto row = static_cast<std::int32_t>(SampledPixel(layout.rect.top() + y, zoom_, Rows()));
+        const std::int32_t row = recipe_->BufferRow(
+                static_cast<std::int32_t>(SampledPixel(layout.rect.top() + y, zoom_, Rows())));
         if (layout.rows.empty() || layout.rows.back() != row)
             layout.rows.push_back(row);
         layout.rowOf[static_cast<std::size_t>(y)] = static_cast<std::int32_t>(layout.rows.size()) - 1;
@@ -98,7 +98,7 @@ void PictureTiles::LayOut(QPoint index, TileLayout& layout) const
     // Without pixels to read (none held, or of a size the mapping does not read), every
     // column shows index 0, like a padding column.
     const std::int64_t readable
-            = source_.data != nullptr && mapping_ && mapping_->ReadsPixels() ? source_.width : 0;
+            = source_.data != nullptr && recipe_->Mapping().ReadsPixels() ? source_.width : 0;
     layout.columns.clear();
     layout.columnOf.resize(static_cast<std::size_t>(layout.rect.width()));
     for (int x = 0; x < layout.rect.width(); ++x) {
@@ -144,6 +144,8 @@ void PictureTiles::ColourTile(Tile& tile)
     const std::size_t rowBytes = count * static_cast<std::size_t>(source_.pixelSize);
     indices_.resize(count);
     const std::int32_t* columnOf = layout_.columnOf.data();
+    const RenderRecipe& recipe = *recipe_;
+    const QRgb* colours = recipe.Colours().data();
     std::int32_t previous = -1;
     for (int y = 0; y < layout_.rect.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(tile.colours.scanLine(y));
@@ -154,11 +156,11 @@ void PictureTiles::ColourTile(Tile& tile)
             continue;
         }
         previous = row;
-        mapping_->MapRun(tile.samples.data() + static_cast<std::size_t>(row) * rowBytes,
-                         static_cast<std::int64_t>(count), indices_.data());
+        recipe.Mapping().MapRun(tile.samples.data() + static_cast<std::size_t>(row) * rowBytes,
+                                static_cast<std::int64_t>(count), indices_.data());
         for (int x = 0; x < width; ++x) {
             const std::int32_t column = columnOf[x];
-            line[x] = colours_[column < 0 ? 0 : indices_[static_cast<std::size_t>(column)]];
+            line[x] = colours[column < 0 ? 0 : indices_[static_cast<std::size_t>(column)]];
         }
     }
     tile.colouring = colouring_;

@@ -3,8 +3,8 @@
 // as they come into view and kept while they stay near it: no picture of the whole image
 // is ever made, and a contrast change costs what is on the screen, not the image's size.
 // Positions are device pixels of the zoomed picture, (0, 0) at its top-left. The picture
-// is the one TBitmap256::Render makes (IndexRowStride(Width) pixels wide, padding columns
-// index 0, buffer row 1 at the top), zoomed as display/zoom.h lays it out.
+// is the one RenderRecipe describes, IndexRowStride(Width) pixels wide (padding columns
+// index 0), zoomed as display/zoom.h lays it out.
 //
 // Each tile keeps the image pixels it shows (each once), so that other levels or another
 // palette colour it anew without reading the image again.
@@ -17,9 +17,10 @@
 #include <vector>
 
 #include "core/imgbuffer.h"
-#include "display/colortable.h"
-#include "display/displaymapping.h"
+#include "core/roworder.h"
 #include "display/levelmap.h"
+#include "display/renderrecipe.h"
+#include "display/viewsettings.h"
 #include "display/zoom.h"
 
 class QPainter;
@@ -28,19 +29,17 @@ class PictureTiles {
 public:
     static constexpr int kTileSize = 128;
 
-    // From now on shows image between the two levels along stretch in palette's colours;
-    // every tile is made anew. The image is read whenever a tile is made, until the next Show or Clear,
-    // and must live that long. Should its pixel memory or size change meanwhile (a failed
-    // load), tiles still to be made stay empty instead of showing what it holds then.
-    // The levels are in physical units for a float image (its undefined pixels shown in
-    // kUndefinedColour); an integer image's are whole numbers, rounded if need be.
-    void Show(const Timgbuffer& image, double lower, double upper, const Palette& palette,
-              Stretch stretch = Stretch::Linear);
-    // The pixels of the last Show between other levels, along another stretch or in another
-    // palette: the tiles are
-    // coloured anew from the pixels they took, not read again. For pixels that may have
-    // changed since (a flip, a load), Show instead.
-    void ShowLevels(double lower, double upper, const Palette& palette, Stretch stretch = Stretch::Linear);
+    // From now on shows image, whose buffer holds file row order first, as view asks
+    // (RenderRecipe); every tile is made anew. The image is read whenever a tile is made,
+    // until the next Show or Clear, and must live that long. Should its pixel memory or
+    // size change meanwhile (a failed load), tiles still to be made stay empty instead of
+    // showing what it holds then.
+    void Show(const Timgbuffer& image, BufferRowOrder order, const ViewSettings& view);
+    // The pixels of the last Show as view asks now: other levels, stretch or colours
+    // colour the tiles anew from the pixels they took, not read again; the other end at
+    // the top makes them anew. For pixels that may have changed since (a flip, a load),
+    // Show instead.
+    void ShowLevels(const ViewSettings& view);
     // Shows nothing.
     void Clear();
 
@@ -55,8 +54,8 @@ public:
     std::int64_t PictureWidth() const { return ZoomedLength(Columns(), zoom_); }
     std::int64_t PictureHeight() const { return ZoomedLength(Rows(), zoom_); }
 
-    // The picture pixel shown at a position: column (padding columns included) and buffer
-    // row, both from 0. None outside the zoomed picture.
+    // The picture pixel shown at a position: column (padding columns included) and the
+    // buffer row it shows, both from 0. None outside the zoomed picture.
     std::optional<QPoint> PixelAt(QPoint position) const;
 
     // Paints the picture's part inside area at its own place with painter, whose device
@@ -81,7 +80,7 @@ private:
         std::uint64_t colouring = 0;  // the colouring (Show, ShowLevels) its colours follow
     };
 
-    // Which image row and column each device row and column of a tile shows: an index into
+    // Which buffer row and column each device row and column of a tile shows: an index into
     // the tile's own lists of distinct rows and columns; -1 for a padding column.
     struct TileLayout {
         QRect rect;
@@ -111,8 +110,8 @@ private:
     void DropAllTiles();
 
     Source source_;
-    std::optional<DisplayMapping> mapping_;  // none while nothing is shown
-    PaletteColours colours_ {};
+    BufferRowOrder order_ = BufferRowOrder::LastFileRowFirst;
+    std::optional<RenderRecipe> recipe_;  // none while nothing is shown
     std::uint64_t colouring_ = 0;
     double zoom_ = 1.0;
     std::vector<Tile> tiles_;

@@ -11,11 +11,12 @@
 #include "display/autolevels.h"
 #include "display/bitmap256.h"
 #include "display/colortable.h"
-#include "display/displaymapping.h"
-#include "display/shippedtables.h"
 #include "display/levelmap.h"
 #include "display/levels.h"
 #include "display/picturepixels.h"
+#include "display/renderrecipe.h"
+#include "display/shippedtables.h"
+#include "display/viewsettings.h"
 #include "support/exedir.h"
 #include "support/pageblock.h"
 #include "tools/pgmwrite.h"
@@ -48,13 +49,13 @@ bool ViewerCanShow(std::int32_t width)
 }
 
 // The display indices of the whole image, rows in buffer order, width bytes each.
-PageBlock IndexRowsOf(const Timgbuffer& image, const DisplayLevels& levels, std::int32_t top, Stretch stretch)
+PageBlock IndexRowsOf(const Timgbuffer& image, const RenderRecipe& recipe)
 {
     const std::size_t bytes = static_cast<std::size_t>(image.Width) * static_cast<std::size_t>(image.Height);
     PageBlock rows = AllocatePageBlock(bytes);  // zeroed: an image the mapping cannot read shows index 0
     if (rows == nullptr)
         return rows;
-    DisplayMapping(image, levels.lower, levels.upper, top, stretch).MapRows(image, rows.get(), image.Width);
+    recipe.Mapping().MapRows(image, rows.get(), image.Width);
     return rows;
 }
 
@@ -64,11 +65,12 @@ struct ColouredRows {
     PageBlock owned;  // the RGB rows, when made
 };
 
-std::optional<ColouredRows> Colour(std::uint8_t* indices, const IndexRows& view, const Palette& palette)
+std::optional<ColouredRows> Colour(std::uint8_t* indices, const IndexRows& view,
+                                   const PaletteColours& colours)
 {
     const auto width = static_cast<std::size_t>(view.size.width);
     ColouredRows result;
-    if (const std::optional<GreyLevels> grey = GreyLevelsOf(palette.colours.data(), kPaletteEntries)) {
+    if (const std::optional<GreyLevels> grey = GreyLevelsOf(colours.data(), kPaletteEntries)) {
         if (!IsGreyRamp(*grey, kPaletteEntries))
             for (std::int32_t y = 0; y < view.size.height; ++y) {
                 std::uint8_t* row = indices + y * static_cast<std::ptrdiff_t>(width);
@@ -87,7 +89,7 @@ std::optional<ColouredRows> Colour(std::uint8_t* indices, const IndexRows& view,
         const std::uint8_t* in = view.first + y * view.bytesPerLine;
         std::uint8_t* out = result.owned.get() + y * rowBytes;
         for (std::size_t x = 0; x < width; ++x) {
-            const QRgb colour = palette.colours[in[x]];
+            const QRgb colour = colours[in[x]];
             out[3 * x] = static_cast<std::uint8_t>(qRed(colour));
             out[3 * x + 1] = static_cast<std::uint8_t>(qGreen(colour));
             out[3 * x + 2] = static_cast<std::uint8_t>(qBlue(colour));
@@ -123,15 +125,17 @@ RenderResult Render(const RenderJob& job)
     if (!ViewerCanShow(image.Width))
         return fail(RenderFailure::Display, kCreateBitmapErrorMessage);
 
-    PageBlock indices = IndexRowsOf(image, levels, job.palette->TopIndex(), settings.stretch);
+    const ViewSettings shown {static_cast<double>(levels.lower), static_cast<double>(levels.upper),
+                              settings.stretch, *job.palette,
+                              settings.flip ? TopRow::FirstFileRow : TopRow::LastFileRow};
+    const RenderRecipe recipe(image, BufferRowOrder::LastFileRowFirst, shown);
+    PageBlock indices = IndexRowsOf(image, recipe);
     if (indices == nullptr)
         return fail(RenderFailure::NoMemory, kNoMemory);
     image.Data.reset();  // only the header is needed from here on
-    // The viewer starts with "Flip" checked, which turns the loaded rows upside down
-    // again: the last row in memory is the top one.
     const std::ptrdiff_t width = image.Width;
     IndexRows view {indices.get(), {image.Width, image.Height}, width};
-    if (settings.flip)
+    if (recipe.RowsReversed())
         view = {indices.get() + (image.Height - 1) * width, view.size, -width};
 
     std::vector<std::uint8_t> thumbnail;
@@ -144,7 +148,7 @@ RenderResult Render(const RenderJob& job)
         }
     }
     std::uint8_t* own = thumbnail.empty() ? indices.get() : thumbnail.data();
-    const std::optional<ColouredRows> picture = Colour(own, view, *job.palette);
+    const std::optional<ColouredRows> picture = Colour(own, view, recipe.Colours());
     if (!picture)
         return fail(RenderFailure::NoMemory, kNoMemory);
 

@@ -107,7 +107,8 @@ Timgform1::Timgform1(QMdiArea* area, DisplayState& display)
 
 void Timgform1::ShowImage(const Timgbuffer& image, double lower, double upper)
 {
-    display_.Picture.Show(image, lower, upper, display_.DisplayPalette, display_.DisplayStretch);
+    display_.Picture.Show(image, BufferRowOrder::FirstFileRowFirst,
+                          {lower, upper, display_.DisplayStretch, display_.DisplayPalette});
     SizeToPicture();
     setWindowTitle(QString::fromStdString(ImageCaption(image)));
     PaintBox1->repaint();  // paints through PaintBox1Paint now, not when the system asks
@@ -119,7 +120,7 @@ void Timgform1::ShowImage(const Timgbuffer& image, double lower, double upper)
 
 void Timgform1::ShowLevels(double lower, double upper)
 {
-    display_.Picture.ShowLevels(lower, upper, display_.DisplayPalette, display_.DisplayStretch);
+    display_.Picture.ShowLevels({lower, upper, display_.DisplayStretch, display_.DisplayPalette});
     PaintBox1->repaint();
     if (!display_.Picture.LastPaintComplete())
         ShowMessage(kCreateBitmapErrorMessage);

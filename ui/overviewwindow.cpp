@@ -24,14 +24,14 @@ TOverviewWindow::TOverviewWindow(QWidget* owner) : QWidget(owner, Qt::Tool)
 void TOverviewWindow::ShowImage(const Timgbuffer& image, double lower, double upper, const Palette& palette,
                                 Stretch stretch)
 {
-    picture_.Show(image, lower, upper, palette, stretch);
+    picture_.Show(image, BufferRowOrder::FirstFileRowFirst, {lower, upper, stretch, palette});
     FitPicture();
     update();
 }
 
 void TOverviewWindow::ShowLevels(double lower, double upper, const Palette& palette, Stretch stretch)
 {
-    picture_.ShowLevels(lower, upper, palette, stretch);
+    picture_.ShowLevels({lower, upper, stretch, palette});
     update();
 }
 

@@ -104,6 +104,50 @@ inline std::vector<std::uint8_t> ReferenceRows(const Timgbuffer& image, std::int
     return rows;
 }
 
+// A float image's index rows (stride × Height bytes, padding 0) between lower and upper in
+// physical units, linear: defined pixels take round((value - lower) / (upper - lower) × top)
+// held to 0..top, top being the highest index below the undefined pixels' last one (254 on
+// a 256-entry palette, 127 on 128); an undefined pixel takes index 255.
+inline std::vector<std::uint8_t> FloatReferenceRows(const Timgbuffer& image, double lower, double upper,
+                                                    std::int32_t paletteSize)
+{
+    const long double top = paletteSize == 256 ? 127 : 254;
+    const std::int64_t width = image.Width;
+    const std::int64_t stride = (width + 3) / 4 * 4;
+    std::vector<std::uint8_t> rows(static_cast<std::size_t>(stride * image.Height), 0);
+    const std::int64_t count = width * image.Height;
+    for (std::int64_t k = 0; k < count; ++k) {
+        long double value = 0;
+        if (image.Format == PixelFormat::Float32) {
+            float v;
+            std::memcpy(&v, image.Data.get() + 4 * k, 4);
+            value = v;
+        } else {
+            double v;
+            std::memcpy(&v, image.Data.get() + 8 * k, 8);
+            value = v;
+        }
+        std::uint8_t index = 255;
+        if (!std::isnan(value)) {
+            const long double share = std::clamp((value - lower) / (upper - lower), 0.0L, 1.0L);
+            index = static_cast<std::uint8_t>(std::nearbyint(share * top));
+        }
+        rows[static_cast<std::size_t>((k / width) * stride + k % width)] = index;
+    }
+    return rows;
+}
+
+// Index rows of stride bytes each, in colours (alpha set), the first row at the top.
+inline QImage ColouredRows(const std::vector<std::uint8_t>& rows, std::int64_t stride, const QRgb* colours)
+{
+    const auto height = static_cast<int>(stride == 0 ? 0 : std::int64_t(rows.size()) / stride);
+    QImage picture(static_cast<int>(stride), height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < stride; ++x)
+            picture.setPixel(x, y, colours[rows[static_cast<std::size_t>(y * stride + x)]] | 0xFF000000u);
+    return picture;
+}
+
 // A size × RGB picture of background with bitmap drawn at topLeft, as a window paints it.
 inline QImage Drawn(const TBitmap256& bitmap, QSize size, QRgb background, QPoint topLeft)
 {

@@ -1,0 +1,37 @@
+#pragma once
+// One rendering of an image buffer as view settings ask for it: the mapping of its pixels
+// to display indices, the colour of each index and which buffer row each picture row
+// shows. The viewer's tiles (display/picturetiles) and velmora-render (tools/render_file)
+// make their pictures from it alone, so both show the same picture.
+#include <cstdint>
+
+#include "core/imgbuffer.h"
+#include "core/roworder.h"
+#include "display/colortable.h"
+#include "display/displaymapping.h"
+#include "display/viewsettings.h"
+
+class RenderRecipe {
+public:
+    // order tells which file row the buffer holds first. The recipe keeps nothing of the
+    // image but its pixel kind and height.
+    RenderRecipe(const Timgbuffer& image, BufferRowOrder order, const ViewSettings& view);
+
+    // The pixels to display indices: a float image's between the levels in physical units
+    // (undefined pixels to kUndefinedIndex), an integer image's between the levels rounded.
+    const DisplayMapping& Mapping() const { return mapping_; }
+    // The screen colour of each index, opaque (full alpha, as QImage::Format_RGB32 wants):
+    // the palette's, with kUndefinedColour for a float image's undefined pixels.
+    const PaletteColours& Colours() const { return colours_; }
+
+    // Whether the picture's top row is the buffer's last one.
+    bool RowsReversed() const { return reversed_; }
+    // The buffer row that picture row `row` shows, both from 0 (the top row).
+    std::int32_t BufferRow(std::int32_t row) const { return reversed_ ? height_ - 1 - row : row; }
+
+private:
+    DisplayMapping mapping_;
+    PaletteColours colours_ {};
+    std::int32_t height_;
+    bool reversed_;
+};
