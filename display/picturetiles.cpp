@@ -67,7 +67,7 @@ std::optional<QPoint> PictureTiles::PixelAt(QPoint position) const
         return std::nullopt;
     const std::int64_t column = SampledPixel(position.x(), zoom_, Columns());
     const auto row = static_cast<std::int32_t>(SampledPixel(position.y(), zoom_, Rows()));
-    return QPoint(static_cast<int>(column), recipe_->BufferRow(row));
+    return QPoint(static_cast<int>(column), recipe_->BufferRow(row, source_.height));
 }
 
 bool PictureTiles::SourceUnchanged() const
@@ -89,8 +89,8 @@ void PictureTiles::LayOut(QPoint index, TileLayout& layout) const
     layout.rows.clear();
     layout.rowOf.resize(static_cast<std::size_t>(layout.rect.height()));
     for (int y = 0; y < layout.rect.height(); ++y) {
-        const std::int32_t row = recipe_->BufferRow(
-                static_cast<std::int32_t>(SampledPixel(layout.rect.top() + y, zoom_, Rows())));
+        const auto shown = static_cast<std::int32_t>(SampledPixel(layout.rect.top() + y, zoom_, Rows()));
+        const std::int32_t row = recipe_->BufferRow(shown, source_.height);
         if (layout.rows.empty() || layout.rows.back() != row)
             layout.rows.push_back(row);
         layout.rowOf[static_cast<std::size_t>(y)] = static_cast<std::int32_t>(layout.rows.size()) - 1;

@@ -33,7 +33,8 @@ public:
     // (RenderRecipe); every tile is made anew. The image is read whenever a tile is made,
     // until the next Show or Clear, and must live that long. Should its pixel memory or
     // size change meanwhile (a failed load), tiles still to be made stay empty instead of
-    // showing what it holds then.
+    // showing what it holds then. A buffer its owner turns over itself for "Flip", as the
+    // viewer does, is shown as it lies: FirstFileRowFirst, first file row at the top.
     void Show(const Timgbuffer& image, BufferRowOrder order, const ViewSettings& view);
     // The pixels of the last Show as view asks now: other levels, stretch or colours
     // colour the tiles anew from the pixels they took, not read again; the other end at

@@ -16,6 +16,5 @@ RenderRecipe::RenderRecipe(const Timgbuffer& image, BufferRowOrder order, const 
     : mapping_(
             DisplayMapping::ForLevels(image, view.lower, view.upper, view.palette.TopIndex(), view.stretch)),
       colours_(OpaqueColours(mapping_.MapsFloats() ? WithUndefinedColour(view.palette) : view.palette)),
-      height_(image.Height),
       reversed_((order == BufferRowOrder::FirstFileRowFirst) != (view.top == TopRow::FirstFileRow))
 { }

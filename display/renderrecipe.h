@@ -14,7 +14,7 @@
 class RenderRecipe {
 public:
     // order tells which file row the buffer holds first. The recipe keeps nothing of the
-    // image but its pixel kind and height.
+    // image but its pixel kind.
     RenderRecipe(const Timgbuffer& image, BufferRowOrder order, const ViewSettings& view);
 
     // The pixels to display indices: a float image's between the levels in physical units
@@ -26,12 +26,15 @@ public:
 
     // Whether the picture's top row is the buffer's last one.
     bool RowsReversed() const { return reversed_; }
-    // The buffer row that picture row `row` shows, both from 0 (the top row).
-    std::int32_t BufferRow(std::int32_t row) const { return reversed_ ? height_ - 1 - row : row; }
+    // The buffer row that picture row `row` of an image height rows high shows, both from 0
+    // (the top row).
+    std::int32_t BufferRow(std::int32_t row, std::int32_t height) const
+    {
+        return reversed_ ? height - 1 - row : row;
+    }
 
 private:
     DisplayMapping mapping_;
     PaletteColours colours_ {};
-    std::int32_t height_;
     bool reversed_;
 };
