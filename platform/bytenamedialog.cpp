@@ -64,10 +64,13 @@ ByteNameFileDialog::ByteNameFileDialog(QWidget* parent, const OpenFileRequest& r
     }
     connect(this, &QFileDialog::directoryEntered, this, [this] { ListUndecodableNames(); });
     connect(this, &QFileDialog::filterSelected, this, [this] { ListUndecodableNames(); });
-    // A file chosen in Qt's own views or typed in takes over from the list.
-    connect(this, &QFileDialog::currentChanged, list_, &QListWidget::clearSelection);
+    // A file chosen in Qt's own views or typed in fills Qt's name field, and takes over
+    // from the list (choosing from the list empties the field).
     if (auto* typed = findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-        connect(typed, &QLineEdit::textEdited, list_, &QListWidget::clearSelection);
+        connect(typed, &QLineEdit::textChanged, list_, [this](const QString& text) {
+            if (!text.isEmpty())
+                list_->clearSelection();
+        });
     connect(list_, &QListWidget::itemSelectionChanged, this, [this] { TakeListedName(); });
     connect(list_, &QListWidget::itemActivated, this, [this] { accept(); });
     ListUndecodableNames();
@@ -103,6 +106,9 @@ void ByteNameFileDialog::TakeListedName()
     if (selected.isEmpty())
         return;
     listedChoice_ = selected.front()->data(Qt::UserRole).toByteArray().toStdString();
+    // The name typed or picked before is no longer the one the dialog opens.
+    if (auto* typed = findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        typed->clear();
     // Qt's Open button follows its own views: with a file of the list chosen it may open.
     if (auto* buttons = findChild<QDialogButtonBox*>(QStringLiteral("buttonBox")))
         if (QPushButton* open = buttons->button(QDialogButtonBox::Open))

@@ -270,6 +270,17 @@ TEST_F(QtDialogs, FileDialogListsNamesThatAreNotUtf8AndGivesTheirBytes)
     EXPECT_EQ(fits.listed, QStringList({QString::fromUtf8(kLatin1Fits)}));
     EXPECT_EQ(fits.answer, dir.PathOf(kLatin1Fits));
 
+    // A file picked in Qt's own list afterwards is the one opened.
+    const QString plain = QString::fromStdString(dir.PathOf("m31.fits"));
+    WhenModalShown([&](QWidget* modal) {
+        auto* list = modal->findChild<QListWidget*>("byteNameList");
+        if (list != nullptr && list->count() > 0)
+            list->setCurrentRow(0);
+        qobject_cast<QFileDialog*>(modal)->selectFile(plain);
+        qobject_cast<QDialog*>(modal)->accept();
+    });
+    EXPECT_EQ(FileChooser()({kViewerFilter, 1, dir.Path() + "/"}), plain.toStdString());
+
     const ListedChoice bmp = ChooseFirstListed(dir.Path(), 2);
     EXPECT_TRUE(bmp.listed.isEmpty()) << "nothing to list under *.bmp";
     EXPECT_EQ(bmp.answer, std::nullopt);
