@@ -24,7 +24,9 @@ std::vector<std::string> UndecodableFileNames(const std::string& folder, const Q
     for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
          entry.increment(error)) {
         const std::string name = entry->path().filename().native();
-        if (name.starts_with('.') || QByteArrayView(name).isValidUtf8() || !entry->is_regular_file(error))
+        std::error_code unreadable;  // a link to nothing is left out, the listing goes on
+        if (name.starts_with('.') || QByteArrayView(name).isValidUtf8()
+            || !entry->is_regular_file(unreadable))
             continue;
         // Each byte that is not UTF-8 reads as U+FFFD here, which no pattern's wildcard misses.
         const QString text = QString::fromUtf8(name);

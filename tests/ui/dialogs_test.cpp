@@ -214,6 +214,7 @@ TEST(UndecodableFileNames, AreTheFilesQtLeavesOutUnderTheFilter)
          {"M51-\xff.FIT", "notes-\xe9.txt", ".hidden-\xe9.fits", "plain.fits", "gr\xc3\xbc\xc3\x9f.fits"})
         ASSERT_TRUE(WriteIfNameTaken(folder, name, "x")) << name;
     std::filesystem::create_directory(folder.PathOf("folder-\xe9.fits"));
+    std::filesystem::create_symlink(folder.PathOf("missing"), folder.PathOf("link-\xe9.fits"));
     struct Case {
         QStringList patterns;
         std::vector<std::string> names;
