@@ -4,8 +4,8 @@
 // compressed 16-bit image, and the float file gzipped). It prints, in ms:
 //   LoadFits of the 32-bit integer file, LoadImageFile of the float file, one read of the
 //   float file into fresh memory; LoadImageFile of the Rice file against cfitsio's
-//   fits_read_img (TFLOAT) plus a range pass; LoadImageFile of the gzip file (compare with
-//   `time zcat FILE >/dev/null`).
+//   fits_read_img (TFLOAT) plus a range pass; UnpackGzip of the gzip file alone and its whole
+//   LoadImageFile (compare both with `zcat FILE >/dev/null`: bench/second_reader.sh runs it all).
 #include <fcntl.h>
 #include <fitsio.h>
 #include <unistd.h>
@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "core/gzipunpack.h"
 #include "core/imagefile.h"
 
 namespace {
@@ -73,6 +74,15 @@ bool CfitsioWithRange(const std::string& name)
     return status == 0 && low <= high;
 }
 
+bool Unpack(const std::string& name)
+{
+    const int fd = open(name.c_str(), O_RDONLY);
+    std::string reason;
+    const bool ok = UnpackGzip(fd, kMaxUnpackedBytes, reason) != nullptr;
+    close(fd);
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -92,13 +102,15 @@ int main(int argc, char** argv)
     const double read = MedianMs(repeats, [&] { return FreshRead(argv[2]); });
     const double rice = MedianMs(repeats, load(argv[3]));
     const double cfitsio = MedianMs(repeats, [&] { return CfitsioWithRange(argv[3]); });
-    const double gzip = MedianMs(std::max(1, repeats / 2), load(argv[4]));
+    const double unpack = MedianMs(repeats, [&] { return Unpack(argv[4]); });
+    const double gzip = MedianMs(repeats, load(argv[4]));
     std::printf("LoadFits int32          %8.1f ms\n", integer);
     std::printf("float32 load            %8.1f ms  (%.2f x int32, %.2f x fresh read)\n", floats,
                 floats / integer, floats / read);
     std::printf("fresh read of the file  %8.1f ms\n", read);
     std::printf("Rice 16-bit load        %8.1f ms  (%.2f x cfitsio + range)\n", rice, rice / cfitsio);
     std::printf("cfitsio + range pass    %8.1f ms\n", cfitsio);
+    std::printf("gzip unpack alone       %8.1f ms\n", unpack);
     std::printf("gzip float32 load       %8.1f ms\n", gzip);
     return 0;
 }

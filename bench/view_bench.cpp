@@ -1,8 +1,9 @@
 // view_bench FILE [REPEATS]: what the viewer costs on one FITS file, in a main window of
 // 1920 × 1080 on the offscreen platform. Prints one line per measurement with the median
 // of REPEATS runs (15 by default) and the image size:
-//   LoadFits               the plain load into a buffer, for comparison
-//   first picture          the load command until its picture is painted, and its ratio to LoadFits
+//   plain load             the file read into a buffer as the viewer reads it (LoadFits, or the
+//                          second reader for float and other images), for comparison
+//   first picture          the load command until its picture is painted, and its ratio to the plain load
 //   contrast step 1:1      one contrast scroll-bar step until the picture is painted again
 //   contrast step fit      the same at "Ganzes Bild"
 //   scroll step 1:1        one step of the mouse wheel over the client area until painted
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "core/imagefile.h"
 #include "core/imgbuffer.h"
 #include "platform/messages.h"
 #include "ui/fitsinfo.h"
@@ -114,7 +116,10 @@ int main(int argc, char** argv)
     for (int k = 0; k < repeats; ++k) {
         {
             Timgbuffer buffer;
-            loads.push_back(MillisecondsOf([&] { buffer.LoadFits(file); }));
+            loads.push_back(MillisecondsOf([&] {
+                LoadImageFile(buffer, file, BufferRowOrder::LastFileRowFirst, ImageChoice(),
+                              HduListing::Skipped);
+            }));
             size = ImageSize(buffer);
         }
         firstPictures.push_back(MillisecondsOf([&] {
@@ -128,9 +133,9 @@ int main(int argc, char** argv)
     }
     const double load = Median(loads);
     const double firstPicture = Median(firstPictures);
-    Report("LoadFits", load, size);
-    std::printf("%-20s median %9.3f ms  (%s), %.2f x LoadFits\n", "first picture", firstPicture, size.c_str(),
-                firstPicture / load);
+    Report("plain load", load, size);
+    std::printf("%-20s median %9.3f ms  (%s), %.2f x the plain load\n", "first picture", firstPicture,
+                size.c_str(), firstPicture / load);
 
     Report("contrast step 1:1", ContrastStep(form, repeats), size);
     form.GanzesBild1->trigger();

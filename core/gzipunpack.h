@@ -3,21 +3,23 @@
 // cfitsio's own unpacking trusts the trailer's size and hands hostile content on unchecked.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <string>
+
+#include "support/pageblock.h"
 
 // The most a packed FITS file may unpack to: a buffer's 2 GiB of pixels and room for headers.
 inline constexpr std::size_t kMaxUnpackedBytes = (std::size_t {1} << 31) + (std::size_t {64} << 20);
 
-struct FreeBytes {
-    void operator()(void* bytes) const { std::free(bytes); }
+struct ReleaseBytes {
+    void operator()(void* bytes) const { ReleasePageBlock(bytes); }
 };
 
-// The unpacked bytes in memory from malloc (cfitsio's memory files expect it); bytes and
-// size are kept where cfitsio may point at them while the file is open.
+// The unpacked bytes in a page block (cfitsio reads them as a read-only memory file and
+// neither grows nor frees them); bytes and size are kept where cfitsio may point at them
+// while the file is open.
 struct UnpackedBytes {
-    std::unique_ptr<void, FreeBytes> memory;
+    std::unique_ptr<void, ReleaseBytes> memory;
     void* bytes = nullptr;
     std::size_t size = 0;
 };

@@ -40,12 +40,12 @@ LoadedImage PrimaryLoaded(const std::string& name)
 }
 
 bool LoadFitsFile(Timgbuffer& buffer, const std::string& name, BufferRowOrder order,
-                  const ImageChoice& choice, LoadedImage& loaded)
+                  const ImageChoice& choice, HduListing listing, LoadedImage& loaded)
 {
     if (IsDefaultChoice(choice)) {
         const bool read = buffer.LoadFits(name, order);
         if (read && buffer.Width > 0 && buffer.Height > 0) {
-            loaded = PrimaryLoaded(name);
+            loaded = listing == HduListing::Listed ? PrimaryLoaded(name) : LoadedImage();
             return true;
         }
         // A primary that gives one axis a length of 0 is an empty image of its own, shown as
@@ -64,12 +64,12 @@ bool LoadFitsFile(Timgbuffer& buffer, const std::string& name, BufferRowOrder or
 }  // namespace
 
 ImageLoadResult LoadImageFile(Timgbuffer& buffer, const std::string& name, BufferRowOrder order,
-                              const ImageChoice& choice)
+                              const ImageChoice& choice, HduListing listing)
 {
     ImageLoadResult result;
     result.isBmp = IsBmpFileName(name);
     result.ok = result.isBmp ? buffer.LoadBmp(name, order)
-                             : LoadFitsFile(buffer, name, order, choice, result.image);
+                             : LoadFitsFile(buffer, name, order, choice, listing, result.image);
     if (!result.ok) {
         result.failureMessage = result.isBmp ? kBmpLoadFailedMessage : kFitsLoadFailedMessage;
         result.reason = buffer.LastLoadError;

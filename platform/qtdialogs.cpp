@@ -4,10 +4,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFileDialog>
 #include <QMessageBox>
 #include <QSettings>
 
+#include "platform/bytenamedialog.h"
 #include "platform/messages.h"
 
 namespace {
@@ -21,18 +21,9 @@ void ShowBox(QMessageBox::Icon icon, const std::string& text, const std::string&
 
 std::optional<std::string> RunFileDialog(const OpenFileRequest& request)
 {
-    const QStringList filters = QtNameFilters(request.filter);
-    QFileDialog dialog(QApplication::activeWindow(), QString(), DialogStartFolder(request.initialDir));
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    // The descriptions already name their patterns; do not show them twice.
-    dialog.setOption(QFileDialog::HideNameFilterDetails);
-    dialog.setNameFilters(filters);
-    if (request.filterIndex >= 1 && request.filterIndex <= filters.size())
-        dialog.selectNameFilter(filters[request.filterIndex - 1]);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
-    return QFile::encodeName(dialog.selectedFiles().constFirst()).toStdString();
+    ByteNameFileDialog dialog(QApplication::activeWindow(), request);
+    dialog.exec();
+    return dialog.ChosenFile();
 }
 }  // namespace
 
@@ -42,13 +33,19 @@ QString DialogStartFolder(const std::string& initialDir)
     return folder.isEmpty() || QFileInfo(folder).isDir() ? folder : QDir::homePath();
 }
 
+QStringList QtPatterns(const FileFilterEntry& entry)
+{
+    QStringList patterns;
+    for (const std::string& pattern : entry.patterns)
+        patterns << (pattern == "*.*" ? QStringLiteral("*") : QString::fromStdString(pattern));
+    return patterns;
+}
+
 QStringList QtNameFilters(const std::string& filter)
 {
     QStringList filters;
     for (const FileFilterEntry& entry : ParseFileFilter(filter)) {
-        QStringList patterns;
-        for (const std::string& pattern : entry.patterns)
-            patterns << (pattern == "*.*" ? QStringLiteral("*") : QString::fromStdString(pattern));
+        const QStringList patterns = QtPatterns(entry);
         filters << QStringLiteral("%1 (%2)").arg(QString::fromStdString(entry.description),
                                                  patterns.join(QLatin1Char(' ')));
     }

@@ -4,9 +4,12 @@
 
 #include "platform/opendialog.h"
 
-// Qt name filters for a "description|patterns|..." filter text: "description (p1 p2)".
-// "*.*" means every file, as it does on the platform the filters were written for, so
-// it becomes "*".
+// The wildcard patterns of one filter entry in Qt's terms. "*.*" means every file, as it
+// does on the platform the filters were written for, so it becomes "*".
+QStringList QtPatterns(const FileFilterEntry& entry);
+
+// Qt name filters for a "description|patterns|..." filter text: "description (p1 p2)",
+// the patterns as QtPatterns gives them.
 QStringList QtNameFilters(const std::string& filter);
 
 // The folder the open-file dialog starts in: none asked for (empty) leaves it to the

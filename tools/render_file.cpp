@@ -105,8 +105,8 @@ RenderResult Render(const RenderJob& job)
     const RenderSettings& settings = *job.settings;
     RenderResult result;
     Timgbuffer image;
-    const ImageLoadResult loaded
-            = LoadImageFile(image, job.input, BufferRowOrder::LastFileRowFirst, settings.image);
+    const ImageLoadResult loaded = LoadImageFile(image, job.input, BufferRowOrder::LastFileRowFirst,
+                                                 settings.image, HduListing::Skipped);
     if (!loaded.ok)
         return {RenderFailure::Load, loaded.reason};
     result.width = image.Width;

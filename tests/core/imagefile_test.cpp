@@ -1,6 +1,8 @@
 // Which reader a file name goes to, and which message a failed load brings.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "core/imagefile.h"
 #include "tests/common/files.h"
 #include "tests/common/fitsfiles.h"
@@ -90,6 +92,49 @@ TEST(LoadImageFile, FirstFileRowFirstIsTheUsualLoadFlipped)
             usual.FlipVertical();
             return PixelValues(usual);
         }()) << "the rows differ, so the order shows";
+    }
+}
+
+// Skipping the list changes nothing but the list: the same image and pixels, and for an
+// image the cfitsio reader read (it chooses from the list) the same list too.
+TEST(LoadImageFile, SkippedListingLoadsTheSameImage)
+{
+    const std::string data = VELMORA_TEST_DATA_DIR;
+    struct Case {
+        const char* file;
+        ImageChoice choice;
+        bool listedWhenSkipped;
+    };
+    const Case cases[] = {
+            {"/fits/int16.fits", {}, false},           {"/fits/cube_int16.fits", {}, false},
+            {"/fitskinds/several_ext.fits", {}, true}, {"/fitskinds/float32_nan.fits", {}, true},
+            {"/fits/cube_int16.fits", {0, 2}, true},   {"/bmp/rows_2x2.bmp", {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Timgbuffer listedBuffer, skippedBuffer;
+        const ImageLoadResult listed
+                = LoadImageFile(listedBuffer, data + c.file, BufferRowOrder::LastFileRowFirst, c.choice);
+        const ImageLoadResult skipped
+                = LoadImageFile(skippedBuffer, data + c.file, BufferRowOrder::LastFileRowFirst, c.choice,
+                                HduListing::Skipped);
+        ASSERT_TRUE(listed.ok && skipped.ok) << listed.reason << skipped.reason;
+        EXPECT_EQ(skipped.image.hdu, listed.image.hdu);
+        EXPECT_EQ(skipped.image.plane, listed.image.plane);
+        ASSERT_EQ(skippedBuffer.Width, listedBuffer.Width);
+        ASSERT_EQ(skippedBuffer.Height, listedBuffer.Height);
+        ASSERT_EQ(skippedBuffer.BytesPerPixel, listedBuffer.BytesPerPixel);
+        const std::size_t bytes
+                = std::size_t(listedBuffer.Width) * listedBuffer.Height * listedBuffer.BytesPerPixel;
+        EXPECT_EQ(std::memcmp(skippedBuffer.Data.get(), listedBuffer.Data.get(), bytes), 0);
+        EXPECT_EQ(skippedBuffer.HeaderCards(), listedBuffer.HeaderCards());
+        if (c.listedWhenSkipped) {
+            EXPECT_EQ(skipped.image.images.size(), listed.image.images.size());
+            EXPECT_EQ(skipped.image.planeCount, listed.image.planeCount);
+        } else {
+            EXPECT_TRUE(skipped.image.images.empty());
+            EXPECT_EQ(skipped.image.planeCount, 1);
+        }
     }
 }
 

@@ -2,21 +2,28 @@
 // escaped error into a message box, and the display check at program start.
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
+#include <QListWidget>
 #include <QMessageBox>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <new>
 #include <stdexcept>
 
+#include "platform/bytenamedialog.h"
 #include "platform/messages.h"
 #include "platform/qtdialogs.h"
 #include "tests/common/files.h"
+#include "tests/common/fitsfiles.h"
 #include "tests/common/scoped_state.h"
+#include "tests/ui/mainform_fixture.h"
 #include "tests/ui/ui_fixtures.h"
 #include "ui/velmoraapp.h"
 
@@ -186,6 +193,125 @@ TEST_F(QtDialogs, FileDialogLeavesTheConfigurationFolderUnchanged)
     WhenModalShown([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
     EXPECT_EQ(FileChooser()({kViewerFilter, 1, ""}), std::nullopt);
     EXPECT_EQ(FilesBelow(config.Path()), before);
+}
+
+// Names that are not UTF-8 (Latin-1 bytes here): Qt's own listing leaves them out.
+const std::string kLatin1Fits = "m31-\xe9.fits";
+
+// Writes bytes to name in folder; false when the file system refuses the name.
+bool WriteIfNameTaken(const TempFolder& folder, const std::string& name, std::string_view bytes)
+{
+    std::ofstream out(folder.PathOf(name), std::ios::binary);
+    return static_cast<bool>(out.write(bytes.data(), std::streamsize(bytes.size())));
+}
+
+TEST(UndecodableFileNames, AreTheFilesQtLeavesOutUnderTheFilter)
+{
+    const TempFolder folder;
+    if (!WriteIfNameTaken(folder, kLatin1Fits, "x"))
+        GTEST_SKIP() << "the file system refuses names that are not UTF-8";
+    for (const std::string name :
+         {"M51-\xff.FIT", "notes-\xe9.txt", ".hidden-\xe9.fits", "plain.fits", "gr\xc3\xbc\xc3\x9f.fits"})
+        ASSERT_TRUE(WriteIfNameTaken(folder, name, "x")) << name;
+    std::filesystem::create_directory(folder.PathOf("folder-\xe9.fits"));
+    std::filesystem::create_symlink(folder.PathOf("missing"), folder.PathOf("link-\xe9.fits"));
+    struct Case {
+        QStringList patterns;
+        std::vector<std::string> names;
+    } cases[] = {
+            {{"*.fit", "*.fits", "*.fts"}, {"M51-\xff.FIT", kLatin1Fits}},
+            {{"*"}, {"M51-\xff.FIT", kLatin1Fits, "notes-\xe9.txt"}},
+            {{"*.bmp"}, {}},
+            {{}, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(UndecodableFileNames(folder.Path(), c.patterns), c.names)
+                << c.patterns.join(' ').toStdString();
+    EXPECT_TRUE(UndecodableFileNames(folder.PathOf("missing"), {"*"}).empty());
+}
+
+// What the dialog lists below Qt's views, and the Open button's answer for a listed file.
+struct ListedChoice {
+    QStringList listed;
+    bool shown = false;
+    std::optional<std::string> answer;
+};
+
+// Selects the first listed file and presses Open; cancels when there is none (or no list).
+ListedChoice ChooseFirstListed(const std::string& folder, int filterIndex)
+{
+    ListedChoice seen;
+    WhenModalShown([&](QWidget* modal) {
+        auto* list = modal->findChild<QListWidget*>("byteNameList");
+        auto* buttons = modal->findChild<QDialogButtonBox*>("buttonBox");
+        if (list == nullptr || buttons == nullptr || list->count() == 0)
+            return qobject_cast<QDialog*>(modal)->reject();
+        seen.shown = list->isVisible();
+        for (int i = 0; i < list->count(); ++i)
+            seen.listed << list->item(i)->text();
+        list->setCurrentRow(0);
+        QPushButton* open = buttons->button(QDialogButtonBox::Open);
+        EXPECT_TRUE(open->isEnabled());
+        open->isEnabled() ? open->click() : qobject_cast<QDialog*>(modal)->reject();
+    });
+    seen.answer = FileChooser()({kViewerFilter, filterIndex, folder + "/"});
+    return seen;
+}
+
+TEST_F(QtDialogs, FileDialogListsNamesThatAreNotUtf8AndGivesTheirBytes)
+{
+    const TempFolder dir;
+    if (!WriteIfNameTaken(dir, kLatin1Fits, "x"))
+        GTEST_SKIP() << "the file system refuses names that are not UTF-8";
+    dir.Write("m31.fits", "x");
+    const auto before = FilesBelow(config.Path());
+
+    const ListedChoice fits = ChooseFirstListed(dir.Path(), 1);
+    EXPECT_TRUE(fits.shown);
+    EXPECT_EQ(fits.listed, QStringList({QString::fromUtf8(kLatin1Fits)}));
+    EXPECT_EQ(fits.answer, dir.PathOf(kLatin1Fits));
+
+    // A file picked in Qt's own list afterwards is the one opened.
+    const QString plain = QString::fromStdString(dir.PathOf("m31.fits"));
+    WhenModalShown([&](QWidget* modal) {
+        auto* list = modal->findChild<QListWidget*>("byteNameList");
+        if (list != nullptr && list->count() > 0)
+            list->setCurrentRow(0);
+        qobject_cast<QFileDialog*>(modal)->selectFile(plain);
+        qobject_cast<QDialog*>(modal)->accept();
+    });
+    EXPECT_EQ(FileChooser()({kViewerFilter, 1, dir.Path() + "/"}), plain.toStdString());
+
+    const ListedChoice bmp = ChooseFirstListed(dir.Path(), 2);
+    EXPECT_TRUE(bmp.listed.isEmpty()) << "nothing to list under *.bmp";
+    EXPECT_EQ(bmp.answer, std::nullopt);
+    EXPECT_EQ(FilesBelow(config.Path()), before);
+}
+
+// The viewer's load command through Qt's dialog opens the listed file.
+using DialogLoad = MainFormTest;
+
+TEST_F(DialogLoad, OpensAFileListedByItsBytes)
+{
+    const FitsImage image {8, 3, 2, {1, 2, 3, 4, 5, 6}, {}, std::nullopt};
+    if (!WriteIfNameTaken(files, kLatin1Fits, FitsBytes(image)))
+        GTEST_SKIP() << "the file system refuses names that are not UTF-8";
+    const SavedSeams seams;
+    InstallQtDialogs();
+    const MessageRecorder recorded;
+    form->OpenDialog1.InitialDir = files.Path() + "/";
+    WhenModalShown([](QWidget* modal) {
+        auto* list = modal->findChild<QListWidget*>("byteNameList");
+        if (list == nullptr || list->count() != 1)
+            return qobject_cast<QDialog*>(modal)->reject();
+        list->setCurrentRow(0);
+        emit list->itemActivated(list->item(0));  // as a double click does
+    });
+    QTest::mouseClick(Button("Loadbutton"), Qt::LeftButton);
+    EXPECT_TRUE(recorded.messages.empty()) << recorded.messages.front();
+    EXPECT_TRUE(form->ImageLoaded);
+    EXPECT_EQ(form->ImageBuffer->FileName, files.PathOf(kLatin1Fits));
+    EXPECT_EQ(form->ImageBuffer->Width, 3);
 }
 
 // A failed load names the file and the reason below the fixed text.
