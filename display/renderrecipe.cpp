@@ -18,3 +18,10 @@ RenderRecipe::RenderRecipe(const Timgbuffer& image, BufferRowOrder order, const 
       colours_(OpaqueColours(mapping_.MapsFloats() ? WithUndefinedColour(view.palette) : view.palette)),
       reversed_((order == BufferRowOrder::FirstFileRowFirst) != (view.top == TopRow::FirstFileRow))
 { }
+
+std::optional<std::uint8_t> RenderRecipe::UndefinedIndex() const
+{
+    if (mapping_.MapsFloats())
+        return kUndefinedIndex;
+    return std::nullopt;
+}

@@ -4,6 +4,7 @@
 // shows. The viewer's tiles (display/picturetiles) and velmora-render (tools/render_file)
 // make their pictures from it alone, so both show the same picture.
 #include <cstdint>
+#include <optional>
 
 #include "core/imgbuffer.h"
 #include "core/roworder.h"
@@ -23,6 +24,8 @@ public:
     // The screen colour of each index, opaque (full alpha, as QImage::Format_RGB32 wants):
     // the palette's, with kUndefinedColour for a float image's undefined pixels.
     const PaletteColours& Colours() const { return colours_; }
+    // The index undefined pixels take, which no defined pixel shares; none for integer images.
+    std::optional<std::uint8_t> UndefinedIndex() const;
 
     // Whether the picture's top row is the buffer's last one.
     bool RowsReversed() const { return reversed_; }

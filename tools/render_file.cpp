@@ -142,7 +142,7 @@ RenderResult Render(const RenderJob& job)
     if (settings.maxSize) {
         const PictureSize size = FitWithin(view.size, *settings.maxSize);
         if (!(size == view.size)) {
-            thumbnail = AverageDown(view, size);
+            thumbnail = AverageDown(view, size, recipe.UndefinedIndex());
             indices.reset();
             view = {thumbnail.data(), size, size.width};
         }

@@ -61,45 +61,84 @@ PictureSize FitWithin(PictureSize picture, std::int32_t maxSide)
     return wide ? PictureSize {maxSide, share} : PictureSize {share, maxSide};
 }
 
-std::vector<std::uint8_t> AverageDown(const IndexRows& source, PictureSize target)
+namespace {
+// Sums of one target row under construction: the weighted indices and, when undefined
+// pixels are left out, the weights of the defined ones.
+struct TargetSums {
+    std::vector<std::uint64_t> indices;
+    std::vector<std::uint64_t> weights;
+};
+
+template <bool kSkipUndefined>
+std::vector<std::uint8_t> AverageDownWith(const IndexRows& source, PictureSize target, std::uint8_t undefined)
 {
     const PictureSize size = source.size;
     const Spread across = SpreadOf(size.width, target.width);
     const Spread down = SpreadOf(size.height, target.height);
     // Row sums reach 255 × width × height in units of 1/(tw·th): within 64 bits, as a
     // picture holds fewer than 2^32 pixels.
-    const auto divisor = static_cast<std::uint64_t>(size.width) * static_cast<std::uint64_t>(size.height);
-    std::vector<std::uint8_t> thumbnail(static_cast<std::size_t>(target.width)
-                                        * static_cast<std::size_t>(target.height));
-    std::vector<std::uint64_t> rowSums(static_cast<std::size_t>(target.width));
-    std::vector<std::uint64_t> current(static_cast<std::size_t>(target.width), 0);
-    std::vector<std::uint64_t> next(static_cast<std::size_t>(target.width), 0);
+    const auto wholeArea = static_cast<std::uint64_t>(size.width) * static_cast<std::uint64_t>(size.height);
+    const auto width = static_cast<std::size_t>(target.width);
+    std::vector<std::uint8_t> thumbnail(width * static_cast<std::size_t>(target.height));
+    TargetSums row {std::vector<std::uint64_t>(width),
+                    std::vector<std::uint64_t>(kSkipUndefined ? width : 0)};
+    TargetSums current {std::vector<std::uint64_t>(width),
+                        std::vector<std::uint64_t>(kSkipUndefined ? width : 0)};
+    TargetSums next = current;
     for (std::int32_t y = 0; y < size.height; ++y) {
-        const std::uint8_t* row = source.first + y * source.bytesPerLine;
-        std::fill(rowSums.begin(), rowSums.end(), 0);
+        const std::uint8_t* pixels = source.first + y * source.bytesPerLine;
+        std::fill(row.indices.begin(), row.indices.end(), 0);
+        std::fill(row.weights.begin(), row.weights.end(), 0);
         for (std::int32_t x = 0; x < size.width; ++x) {
-            rowSums[static_cast<std::size_t>(across.target[x])]
-                    += row[x] * static_cast<std::uint64_t>(across.first[x]);
-            if (across.second[x] != 0)
-                rowSums[static_cast<std::size_t>(across.target[x]) + 1]
-                        += row[x] * static_cast<std::uint64_t>(across.second[x]);
+            if constexpr (kSkipUndefined) {
+                if (pixels[x] == undefined)
+                    continue;
+            }
+            const auto t = static_cast<std::size_t>(across.target[x]);
+            const auto first = static_cast<std::uint64_t>(across.first[x]);
+            const auto second = static_cast<std::uint64_t>(across.second[x]);
+            row.indices[t] += pixels[x] * first;
+            if (second != 0)
+                row.indices[t + 1] += pixels[x] * second;
+            if constexpr (kSkipUndefined) {
+                row.weights[t] += first;
+                if (second != 0)
+                    row.weights[t + 1] += second;
+            }
         }
         const auto first = static_cast<std::uint64_t>(down.first[y]);
         const auto second = static_cast<std::uint64_t>(down.second[y]);
-        for (std::size_t i = 0; i < rowSums.size(); ++i) {
-            current[i] += rowSums[i] * first;
-            next[i] += rowSums[i] * second;
+        for (std::size_t i = 0; i < width; ++i) {
+            current.indices[i] += row.indices[i] * first;
+            next.indices[i] += row.indices[i] * second;
+            if constexpr (kSkipUndefined) {
+                current.weights[i] += row.weights[i] * first;
+                next.weights[i] += row.weights[i] * second;
+            }
         }
         // The target row is complete when the next source row starts a later one.
         const bool lastOfTarget = y + 1 == size.height || down.target[y + 1] != down.target[y];
         if (lastOfTarget) {
-            std::uint8_t* out = &thumbnail[static_cast<std::size_t>(down.target[y])
-                                           * static_cast<std::size_t>(target.width)];
-            for (std::size_t i = 0; i < current.size(); ++i)
-                out[i] = RoundedMean(current[i], divisor);
-            current.swap(next);
-            std::fill(next.begin(), next.end(), 0);
+            std::uint8_t* out = &thumbnail[static_cast<std::size_t>(down.target[y]) * width];
+            for (std::size_t i = 0; i < width; ++i) {
+                if constexpr (kSkipUndefined)
+                    out[i] = current.weights[i] == 0 ? undefined
+                                                     : RoundedMean(current.indices[i], current.weights[i]);
+                else
+                    out[i] = RoundedMean(current.indices[i], wholeArea);
+            }
+            std::swap(current, next);
+            std::fill(next.indices.begin(), next.indices.end(), 0);
+            std::fill(next.weights.begin(), next.weights.end(), 0);
         }
     }
     return thumbnail;
+}
+}  // namespace
+
+std::vector<std::uint8_t> AverageDown(const IndexRows& source, PictureSize target,
+                                      std::optional<std::uint8_t> undefined)
+{
+    return undefined ? AverageDownWith<true>(source, target, *undefined)
+                     : AverageDownWith<false>(source, target, 0);
 }

@@ -8,6 +8,7 @@
 // even, computed in integers (weights in units of 1/tw by 1/th of a source pixel).
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 struct PictureSize {
@@ -30,4 +31,7 @@ struct IndexRows {
 
 // The target.width × target.height thumbnail, rows top first without padding. The
 // target must be no larger than the source in either direction, and not empty.
-std::vector<std::uint8_t> AverageDown(const IndexRows& source, PictureSize target);
+// With an undefined index (a float picture's undefined pixels), pixels of that index are
+// left out of every mean, and a target pixel that covers only such pixels takes it.
+std::vector<std::uint8_t> AverageDown(const IndexRows& source, PictureSize target,
+                                      std::optional<std::uint8_t> undefined = std::nullopt);

@@ -89,4 +89,34 @@ TEST(AverageDown, ReadsRowsUpwardWithANegativeStride)
     // Now the bright row is on top: target row 0 covers it and half of the middle row.
     EXPECT_EQ(AverageDown(upward, {1, 2}), (std::vector<std::uint8_t> {60, 0}));
 }
+
+// A float picture's undefined pixels (index 255 here) stay out of the means: a target
+// pixel shows the mean of the defined pixels it covers, or the undefined index when it
+// covers none.
+TEST(AverageDown, LeavesUndefinedPixelsOutOfTheMeans)
+{
+    struct Case {
+        const char* what;
+        PictureSize source;
+        std::vector<std::uint8_t> pixels;
+        PictureSize target;
+        std::vector<std::uint8_t> expected;
+    };
+    const Case cases[] = {
+            // (10 + 20) / 2 = 15; without the rule (10 + 20 + 255 + 255) / 4 = 135.
+            {"half undefined", {2, 2}, {10, 255, 20, 255}, {1, 1}, {15}},
+            {"all undefined", {2, 1}, {255, 255}, {1, 1}, {255}},
+            // 3 → 2: target 0 covers pixel 0 whole and half of the undefined pixel 1 → 40;
+            // target 1 the other half of it and pixel 2 → 7.
+            {"fractional cover", {3, 1}, {40, 255, 7}, {2, 1}, {40, 7}},
+            {"undefined beside an undefined target", {4, 1}, {255, 255, 3, 4}, {2, 1}, {255, 4}},
+    };
+    for (const Case& c : cases) {
+        const IndexRows rows {c.pixels.data(), c.source, c.source.width};
+        EXPECT_EQ(AverageDown(rows, c.target, std::uint8_t {255}), c.expected) << c.what;
+    }
+    // Without an undefined index 255 is an index like any other.
+    const std::vector<std::uint8_t> pixels {10, 255, 20, 255};
+    EXPECT_EQ(AverageDown({pixels.data(), {2, 2}, 2}, {1, 1}), (std::vector<std::uint8_t> {135}));
+}
 }  // namespace
