@@ -12,6 +12,7 @@
 #include "display/bitmap256.h"
 #include "display/colortable.h"
 #include "display/displaymapping.h"
+#include "display/floatmap.h"
 #include "display/shippedtables.h"
 #include "display/levelmap.h"
 #include "display/levels.h"
@@ -27,16 +28,29 @@
 namespace {
 constexpr const char* kNoMemory = "no memory for the picture";
 
-// The rows stay as the reader left them (the flip is only a reading order), so zscale
-// counts file rows from the buffer's last row.
-DisplayLevels LevelsFor(const RenderSettings& settings, const Timgbuffer& image)
+// The levels in the units the mapping takes: a float image's physical, an integer
+// image's the integers it is mapped between. The rows stay as the reader left them (the
+// flip is only a reading order), so zscale counts file rows from the buffer's last row.
+PhysicalLevels LevelsFor(const RenderSettings& settings, const Timgbuffer& image)
 {
+    const std::int32_t lowerPosition = settings.lowerPosition.value_or(0);
+    const std::int32_t upperPosition = settings.upperPosition.value_or(100);
+    if (image.Format != PixelFormat::Integer) {
+        if (settings.automatic)
+            return AutomaticLevelsInUnits(image, *settings.automatic, BufferRowOrder::LastFileRowFirst);
+        if (settings.lower)
+            return {*settings.lower, *settings.upper};
+        return PhysicalLevelsFromPositions(image.FloatMinValue, image.FloatMaxValue, lowerPosition,
+                                           upperPosition);
+    }
+    DisplayLevels levels;
     if (settings.automatic)
-        return AutomaticLevels(image, *settings.automatic, BufferRowOrder::LastFileRowFirst);
-    if (settings.lower)
-        return {*settings.lower, *settings.upper};
-    return LevelsFromPositions(image.MaxValue, settings.lowerPosition.value_or(0),
-                               settings.upperPosition.value_or(100));
+        levels = AutomaticLevels(image, *settings.automatic, BufferRowOrder::LastFileRowFirst);
+    else if (settings.lower)
+        levels = {IntegerLevel(*settings.lower), IntegerLevel(*settings.upper)};
+    else
+        levels = LevelsFromPositions(image.MaxValue, lowerPosition, upperPosition);
+    return {static_cast<double>(levels.lower), static_cast<double>(levels.upper)};
 }
 
 // The viewer's display bitmap refuses rows longer than its 32-bit counts hold: an index
@@ -48,13 +62,13 @@ bool ViewerCanShow(std::int32_t width)
 }
 
 // The display indices of the whole image, rows in buffer order, width bytes each.
-PageBlock IndexRowsOf(const Timgbuffer& image, const DisplayLevels& levels, std::int32_t top, Stretch stretch)
+PageBlock IndexRowsOf(const Timgbuffer& image, const DisplayMapping& mapping)
 {
     const std::size_t bytes = static_cast<std::size_t>(image.Width) * static_cast<std::size_t>(image.Height);
     PageBlock rows = AllocatePageBlock(bytes);  // zeroed: an image the mapping cannot read shows index 0
     if (rows == nullptr)
         return rows;
-    DisplayMapping(image, levels.lower, levels.upper, top, stretch).MapRows(image, rows.get(), image.Width);
+    mapping.MapRows(image, rows.get(), image.Width);
     return rows;
 }
 
@@ -111,8 +125,9 @@ RenderResult Render(const RenderJob& job)
     result.height = image.Height;
     if (image.Width <= 0 || image.Height <= 0)
         return {RenderFailure::NoPixels, "the image has no pixels", image.Width, image.Height};
-    const DisplayLevels levels = LevelsFor(settings, image);
+    const PhysicalLevels levels = LevelsFor(settings, image);
     result.hasLevels = true;
+    result.physicalLevels = image.Format != PixelFormat::Integer;
     result.lower = levels.lower;
     result.upper = levels.upper;
     const auto fail = [&](RenderFailure failure, std::string reason) {
@@ -123,7 +138,9 @@ RenderResult Render(const RenderJob& job)
     if (!ViewerCanShow(image.Width))
         return fail(RenderFailure::Display, kCreateBitmapErrorMessage);
 
-    PageBlock indices = IndexRowsOf(image, levels, job.palette->TopIndex(), settings.stretch);
+    const DisplayMapping mapping = DisplayMapping::ForLevels(image, levels.lower, levels.upper,
+                                                             job.palette->TopIndex(), settings.stretch);
+    PageBlock indices = IndexRowsOf(image, mapping);
     if (indices == nullptr)
         return fail(RenderFailure::NoMemory, kNoMemory);
     image.Data.reset();  // only the header is needed from here on
@@ -144,7 +161,9 @@ RenderResult Render(const RenderJob& job)
         }
     }
     std::uint8_t* own = thumbnail.empty() ? indices.get() : thumbnail.data();
-    const std::optional<ColouredRows> picture = Colour(own, view, *job.palette);
+    // A float picture shows its undefined pixels in their own colour, as the viewer does.
+    const std::optional<ColouredRows> picture
+            = Colour(own, view, mapping.MapsFloats() ? WithUndefinedColour(*job.palette) : *job.palette);
     if (!picture)
         return fail(RenderFailure::NoMemory, kNoMemory);
 
@@ -159,7 +178,7 @@ RenderResult Render(const RenderJob& job)
         options.threads = job.encoderThreads;
         if (settings.metadata) {
             const auto headerParts = image.HeaderParts();
-            options.texts = RenderTexts(job.input, levels.lower, levels.upper,
+            options.texts = RenderTexts(job.input, LevelsText(result),
                                         loaded.isBmp ? std::span<const std::string_view>() : headerParts);
         }
         error = WritePng(output->Stream(), picture->rows, options);
@@ -171,6 +190,12 @@ RenderResult Render(const RenderJob& job)
     return result;
 }
 }  // namespace
+
+std::string LevelsText(const RenderResult& result)
+{
+    return ToolLevelText(result.lower, result.physicalLevels) + " "
+            + ToolLevelText(result.upper, result.physicalLevels);
+}
 
 std::optional<Palette> DisplayRenderPalette(const RenderSettings& settings)
 {
