@@ -74,28 +74,13 @@ std::size_t FloatHistogram::BinOf(double value) const
     if (value >= last)
         return bins - 1;
     // numpy's index from the scaled distance, corrected by the edges themselves.
-    const double norm = static_cast<double>(bins) / (last - first);
     auto bin = static_cast<std::size_t>((value - first) * norm);
     bin = std::min(bin, bins - 1);
-    if (value < Edge(bin))
+    if (value < edges[bin])
         --bin;
-    else if (bin + 1 < bins && value >= Edge(bin + 1))
+    else if (bin + 1 < bins && value >= edges[bin + 1])
         ++bin;
     return bin;
-}
-
-double FloatHistogram::Edge(std::size_t bin) const
-{
-    const std::size_t bins = counts.size();
-    if (bin >= bins)
-        return last;
-    // numpy.linspace(first, last, bins + 1): k × step + first, or (k / bins) × span where the
-    // step is too small to be a number apart from 0.
-    const double span = last - first;
-    const double step = span / static_cast<double>(bins);
-    if (step == 0.0)
-        return static_cast<double>(bin) / static_cast<double>(bins) * span + first;
-    return static_cast<double>(bin) * step + first;
 }
 
 double FloatHistogram::LogHeight(std::size_t bin) const
@@ -121,6 +106,16 @@ FloatHistogram MakeFloatHistogram(const Timgbuffer& image, std::size_t bins)
     histogram.last = finite ? range.high : 0.0;
     const std::size_t binCount = histogram.first < histogram.last ? std::max<std::size_t>(bins, 1) : 1;
     histogram.counts.assign(binCount, 0);
+    // numpy.linspace(first, last, bins + 1): k × step + first, or (k / bins) × span where the
+    // step is too small to be a number apart from 0; the last edge last itself.
+    const double span = histogram.last - histogram.first;
+    const double step = span / static_cast<double>(binCount);
+    for (std::size_t k = 0; k < binCount; ++k)
+        histogram.edges.push_back(step == 0.0 ? static_cast<double>(k) / static_cast<double>(binCount) * span
+                                                  + histogram.first
+                                              : static_cast<double>(k) * step + histogram.first);
+    histogram.edges.push_back(histogram.last);
+    histogram.norm = static_cast<double>(binCount) / span;
     for (const BinCounter& band : VisitBands(image, [&histogram, binCount] {
              return BinCounter {&histogram, std::vector<std::uint64_t>(binCount, 0)};
          }))

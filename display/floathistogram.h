@@ -16,12 +16,14 @@ struct FloatHistogram {
     double last = 0.0;
     std::vector<std::uint64_t> counts;  // none without a defined pixel
     std::uint64_t peak = 0;             // the largest count
+    std::vector<double> edges;          // counts.size() + 1 bin edges, the last one last
+    double norm = 0.0;                  // counts.size() / (last - first): numpy's scale to a bin
 
     // The bin of a value: the one whose edges hold it; values beyond the range (and
     // infinities) go to the nearer end bin, NaN to bin 0.
     std::size_t BinOf(double value) const;
     // The lower edge of a bin; Edge(counts.size()) is last.
-    double Edge(std::size_t bin) const;
+    double Edge(std::size_t bin) const { return bin < edges.size() ? edges[bin] : last; }
     // log(1 + count) / log(1 + peak), as ValueHistogram's bars; 0 without pixels.
     double LogHeight(std::size_t bin) const;
 };
