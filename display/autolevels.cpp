@@ -181,11 +181,6 @@ PhysicalLevels FloatRange(const Timgbuffer& image)
 
 PhysicalLevels InUnits(DisplayLevels levels) { return {double(levels.lower), double(levels.upper)}; }
 
-DisplayLevels Rounded(PhysicalLevels levels)
-{
-    return {IntegerLevel(levels.lower), IntegerLevel(levels.upper)};
-}
-
 bool IsFloat(const Timgbuffer& image) { return image.Format != PixelFormat::Integer; }
 }  // namespace
 
@@ -204,7 +199,7 @@ std::optional<AutoContrast> AutoContrastFromName(std::string_view name)
 DisplayLevels ZScaleLevels(const Timgbuffer& image, BufferRowOrder order)
 {
     if (IsFloat(image))
-        return Rounded(ZScalePhysicalLevels(image, order));
+        return {};
     const ZScaleRange range = ZScaleOfSamples(image.BlankPixel ? ZScaleDefinedSamples(image, order)
                                                                : ZScaleSamples(image, order));
     return {RoundedLevel(range.lower), RoundedLevel(range.upper)};
@@ -274,7 +269,7 @@ const PixelCounts& AutoLevels::Counts() const
 DisplayLevels AutoLevels::Levels(AutoContrast choice, const Timgbuffer& image, BufferRowOrder order) const
 {
     if (floats_)
-        return Rounded(LevelsInUnits(choice, image, order));
+        return {};
     switch (choice) {
         case AutoContrast::ZScale:
             return ZScaleLevels(image, order);
@@ -308,7 +303,7 @@ PhysicalLevels AutomaticLevelsInUnits(const Timgbuffer& image, AutoContrast choi
 DisplayLevels AutomaticLevels(const Timgbuffer& image, AutoContrast choice, BufferRowOrder order)
 {
     if (IsFloat(image))
-        return Rounded(AutomaticLevelsInUnits(image, choice, order));
+        return {};
     switch (choice) {
         case AutoContrast::ZScale:
             return ZScaleLevels(image, order);

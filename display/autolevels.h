@@ -36,9 +36,9 @@ const char* AutoContrastName(AutoContrast choice);
 // The choice of a command-line name; none for any other text.
 std::optional<AutoContrast> AutoContrastFromName(std::string_view name);
 
-// zscale alone: reads only its samples (an image that marks pixels undefined is read up to
-// its last sample, after one pass counting the defined pixels). order tells which file row
-// the buffer holds first.
+// zscale alone: reads only its samples (an image with a BLANK value is read up to its last
+// sample, after one pass counting the defined pixels). order tells which file row the
+// buffer holds first. Integer images only (0 and 0 for a float image, as AutoLevels::Levels).
 DisplayLevels ZScaleLevels(const Timgbuffer& image, BufferRowOrder order);
 // zscale of any image in the units its levels are given in (physical for a float image).
 PhysicalLevels ZScalePhysicalLevels(const Timgbuffer& image, BufferRowOrder order);
@@ -58,8 +58,8 @@ public:
     explicit AutoLevels(const Timgbuffer& image);
 
     // The levels of choice; image must be the one counted (its rows may have been flipped
-    // since, as order tells), and is read only for zscale. A float image's levels rounded
-    // to integers (IntegerLevel).
+    // since, as order tells), and is read only for zscale. Integer images only: a float
+    // image gives 0 and 0 here (its levels are LevelsInUnits).
     DisplayLevels Levels(AutoContrast choice, const Timgbuffer& image, BufferRowOrder order) const;
     // The levels of any image in the units DisplayMapping::ForLevels takes: a float image's
     // in physical units, an integer image's those of Levels.
@@ -83,7 +83,7 @@ private:
 
 // One choice without keeping anything: for a single rendering such as a command-line
 // tool's. Min/Max reads the pixels once for their range; a central share selects only its
-// own ranks.
+// own ranks. Integer images only, as AutoLevels::Levels.
 DisplayLevels AutomaticLevels(const Timgbuffer& image, AutoContrast choice, BufferRowOrder order);
 // The same for any image, in the units of AutoLevels::LevelsInUnits.
 PhysicalLevels AutomaticLevelsInUnits(const Timgbuffer& image, AutoContrast choice, BufferRowOrder order);

@@ -74,11 +74,11 @@ protected:
     Timgbuffer image;
 };
 
-class FloatImages : public UndefinedPixels { };
+class FloatImageLevels : public UndefinedPixels { };
 
 // Min/Max is the defined range; the central shares are numpy's percentiles to the last
 // bit, from the load's levels and from a choice made alone alike.
-TEST_P(FloatImages, PercentileChoicesEqualNumpyExactly)
+TEST_P(FloatImageLevels, PercentileChoicesEqualNumpyExactly)
 {
     ASSERT_NE(image.Format, PixelFormat::Integer);
     const AutoLevels levels(image);
@@ -96,7 +96,7 @@ TEST_P(FloatImages, PercentileChoicesEqualNumpyExactly)
 
 // zscale of the finite pixels in file row order, the stride counting defined pixels only:
 // to a part in 10^12 of astropy's, told the row order the buffer has.
-TEST_P(FloatImages, ZScaleEqualsAstropyInEitherRowOrder)
+TEST_P(FloatImageLevels, ZScaleEqualsAstropyInEitherRowOrder)
 {
     const QJsonArray astropy = Want()["zscale"].toArray();
     for (const BufferRowOrder order : {BufferRowOrder::LastFileRowFirst, BufferRowOrder::FirstFileRowFirst}) {
@@ -110,7 +110,7 @@ TEST_P(FloatImages, ZScaleEqualsAstropyInEitherRowOrder)
     }
 }
 
-TEST_P(FloatImages, HistogramEqualsNumpy)
+TEST_P(FloatImageLevels, HistogramEqualsNumpy)
 {
     const AutoLevels levels(image);
     const FloatHistogram& histogram = levels.FloatCounts();
@@ -123,11 +123,11 @@ TEST_P(FloatImages, HistogramEqualsNumpy)
     EXPECT_EQ(histogram.counts, counts);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, FloatImages, testing::ValuesIn(Fixtures("floats")), TestName);
+INSTANTIATE_TEST_SUITE_P(Fixtures, FloatImageLevels, testing::ValuesIn(Fixtures("floats")), TestName);
 
-class BlankImages : public UndefinedPixels { };
+class BlankImageLevels : public UndefinedPixels { };
 
-TEST_P(BlankImages, AutomaticLevelsLeaveBlankPixelsOut)
+TEST_P(BlankImageLevels, AutomaticLevelsLeaveBlankPixelsOut)
 {
     ASSERT_TRUE(image.BlankPixel.has_value());
     const AutoLevels levels(image);
@@ -149,7 +149,7 @@ TEST_P(BlankImages, AutomaticLevelsLeaveBlankPixelsOut)
     }
 }
 
-TEST_P(BlankImages, HistogramLeavesBlankPixelsOut)
+TEST_P(BlankImageLevels, HistogramLeavesBlankPixelsOut)
 {
     const AutoLevels levels(image);
     const PixelCounts& counts = levels.Counts();
@@ -164,7 +164,7 @@ TEST_P(BlankImages, HistogramLeavesBlankPixelsOut)
     EXPECT_EQ(histogram.counts, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, BlankImages, testing::ValuesIn(Fixtures("blanks")), TestName);
+INSTANTIATE_TEST_SUITE_P(Fixtures, BlankImageLevels, testing::ValuesIn(Fixtures("blanks")), TestName);
 
 TEST(UndefinedFixtures, EachKindIsThere)
 {

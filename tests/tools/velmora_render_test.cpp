@@ -117,7 +117,22 @@ TEST_P(VelmoraRenderPictures, AreTheViewersPictureInGrey)
         }
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, VelmoraRenderPictures, testing::ValuesIn(kRenderCases));
+// Named after the file and the options: "uint16_bzero32768_lower_100_upper_40000".
+std::string RenderCaseName(const testing::TestParamInfo<RenderCase>& info)
+{
+    const std::string file = fs::path(info.param.file).stem().string();
+    std::string name;
+    for (const char c : file + " " + info.param.options)
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            name += c;
+        else if (c == '_' || c == ' ')
+            name += name.empty() || name.back() == '_' ? "" : "_";
+    if (!name.empty() && name.back() == '_')
+        name.pop_back();
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, VelmoraRenderPictures, testing::ValuesIn(kRenderCases), RenderCaseName);
 
 // Automatic levels, a stretch and a colour table: the levels are the shared automatic
 // choice's, printed as "LOWER UPPER", and each pixel is the table's colour of the shared
