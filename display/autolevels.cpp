@@ -233,6 +233,14 @@ AutoLevels::AutoLevels(const Timgbuffer& image) : image_(&image), central_ {}
             central_[c] = LevelsOfShare(tails[c], ranked.count, ranked.values.data() + 4 * c);
 }
 
+PhysicalLevels AutoLevels::KeptZScale(const Timgbuffer& image, BufferRowOrder order) const
+{
+    std::optional<PhysicalLevels>& kept = zscale_[order == BufferRowOrder::FirstFileRowFirst ? 1 : 0];
+    if (!kept)
+        kept = ZScalePhysicalLevels(image, order);
+    return *kept;
+}
+
 const FloatHistogram& AutoLevels::FloatCounts() const
 {
     if (!floatCounts_)
@@ -247,7 +255,7 @@ PhysicalLevels AutoLevels::LevelsInUnits(AutoContrast choice, const Timgbuffer& 
         return InUnits(Levels(choice, image, order));
     switch (choice) {
         case AutoContrast::ZScale:
-            return ZScalePhysicalLevels(image, order);
+            return KeptZScale(image, order);
         case AutoContrast::MinMax:
             return floatRange_;
         default:
@@ -272,6 +280,10 @@ DisplayLevels AutoLevels::Levels(AutoContrast choice, const Timgbuffer& image, B
         return {};
     switch (choice) {
         case AutoContrast::ZScale:
+            if (image.BlankPixel) {
+                const PhysicalLevels kept = KeptZScale(image, order);
+                return {static_cast<std::int32_t>(kept.lower), static_cast<std::int32_t>(kept.upper)};
+            }
             return ZScaleLevels(image, order);
         case AutoContrast::MinMax:
             return {range_.min, range_.max};

@@ -79,6 +79,11 @@ private:
     bool floats_ = false;       // a float image: the levels below instead
     PhysicalLevels floatRange_;
     PhysicalLevels floatCentral_[4];
+    // zscale of an image that marks pixels undefined, in each row order once asked: its
+    // samples take passes over the whole image.
+    mutable std::optional<PhysicalLevels> zscale_[2];
+
+    PhysicalLevels KeptZScale(const Timgbuffer& image, BufferRowOrder order) const;
 };
 
 // One choice without keeping anything: for a single rendering such as a command-line
