@@ -18,13 +18,14 @@ template <typename Pixel> struct IntegerKeys {
     using Key = std::uint32_t;
     static constexpr int kBits = 32;
     const Pixel* pixels;
-    std::optional<std::int32_t> blank;
+    bool hasBlank;
+    std::int32_t blank;
 
     bool Read(std::int64_t i, Key& key) const
     {
         const std::int32_t value = pixels[i];
         key = static_cast<std::uint32_t>(value) ^ 0x80000000u;
-        return value != blank;
+        return !hasBlank || value != blank;
     }
     static double ValueOf(std::uint64_t key)
     {
@@ -76,7 +77,7 @@ template <typename Visit> void WithKeys(const Timgbuffer& image, Visit&& visit)
     }
     pixelvalues::WithPixels(image, [&](const auto* pixels, std::int64_t count) {
         using Pixel = std::remove_cv_t<std::remove_pointer_t<decltype(pixels)>>;
-        visit(IntegerKeys<Pixel> {pixels, image.BlankPixel}, count);
+        visit(IntegerKeys<Pixel> {pixels, image.BlankPixel.has_value(), image.BlankPixel.value_or(0)}, count);
     });
 }
 
