@@ -1,8 +1,12 @@
 #include "display/autolevels.h"
 
+#include <algorithm>
 #include <cmath>
+#include <span>
 #include <vector>
 
+#include "display/definedranks.h"
+#include "display/floatpercentile.h"
 #include "display/pixelvalues.h"
 #include "display/rankselection.h"
 
@@ -86,16 +90,98 @@ DisplayLevels LevelsOfShare(std::int64_t tail, std::int64_t count, const std::in
     return {percentiles[0], percentiles[1]};
 }
 
+// The ranks the shares of tails need, of an integer image's defined pixels: after its
+// smallest and largest for an image with a BLANK value, whose defined pixels are counted
+// first (DefinedRanks); SelectRanks on every pixel otherwise.
+RankedValues RanksOfShares(const Timgbuffer& image, std::span<const std::int64_t> tails)
+{
+    std::vector<std::int64_t> ranks;
+    if (!image.BlankPixel) {
+        const std::int64_t count = pixelvalues::ReadableCount(image);
+        if (count > 0)
+            for (const std::int64_t tail : tails)
+                AddRanksOfShare(tail, count, ranks);
+        return SelectRanks(image, ranks);
+    }
+    const DefinedRanks defined(image);
+    RankedValues ranked;
+    ranked.count = defined.Count();
+    if (ranked.count == 0)
+        return ranked;
+    ranks = {0, ranked.count - 1};
+    for (const std::int64_t tail : tails)
+        AddRanksOfShare(tail, ranked.count, ranks);
+    const std::vector<double> values = defined.ValuesAt(ranks);
+    ranked.min = static_cast<std::int32_t>(values[0]);
+    ranked.max = static_cast<std::int32_t>(values[1]);
+    for (std::size_t k = 2; k < values.size(); ++k)
+        ranked.values.push_back(static_cast<std::int32_t>(values[k]));
+    return ranked;
+}
+
 // The levels of a central share alone, from one selection of its ranks.
 DisplayLevels CentralLevels(const Timgbuffer& image, std::int64_t tail)
 {
-    const std::int64_t count = pixelvalues::ReadableCount(image);
-    if (count == 0)
+    const RankedValues ranked = RanksOfShares(image, {&tail, 1});
+    if (ranked.count == 0)
         return {};
-    std::vector<std::int64_t> ranks;
-    AddRanksOfShare(tail, count, ranks);
-    return LevelsOfShare(tail, count, SelectRanks(image, ranks).values.data());
+    return LevelsOfShare(tail, ranked.count, ranked.values.data());
 }
+
+// A float image's percentile of a share's side in percent: tail hundredths as numpy is
+// given them (0.05 and 99.95 for the central 99.9 percent).
+double PercentOf(std::int64_t hundredths) { return static_cast<double>(hundredths) / 100.0; }
+
+// The ranks numpy interpolates between for the lower and the upper level of a share.
+void AddFloatRanksOfShare(std::int64_t tail, std::int64_t count, std::vector<std::int64_t>& ranks)
+{
+    for (const std::int64_t q : {tail, kWhole - tail}) {
+        const FloatPercentilePlace place = PlaceOfFloatPercentile(count, PercentOf(q));
+        ranks.push_back(place.below);
+        ranks.push_back(place.above);
+    }
+}
+
+// A float image's levels of a share from the four values AddFloatRanksOfShare asked for.
+PhysicalLevels FloatLevelsOfShare(std::int64_t tail, std::int64_t count, const double* values,
+                                  PixelFormat format)
+{
+    double levels[2];
+    const std::int64_t quantiles[2] = {tail, kWhole - tail};
+    for (std::size_t k = 0; k < 2; ++k) {
+        const FloatPercentilePlace place = PlaceOfFloatPercentile(count, PercentOf(quantiles[k]));
+        levels[k] = InterpolatedPercentile(values[2 * k], values[2 * k + 1], place.part, format);
+    }
+    return {levels[0], levels[1]};
+}
+
+// The float levels of the shares of tails, in the order given, from one selection.
+std::vector<PhysicalLevels> FloatCentralLevels(const Timgbuffer& image, std::span<const std::int64_t> tails)
+{
+    const DefinedRanks defined(image);
+    const std::int64_t count = defined.Count();
+    std::vector<PhysicalLevels> levels(tails.size());
+    if (count == 0)
+        return levels;
+    std::vector<std::int64_t> ranks;
+    for (const std::int64_t tail : tails)
+        AddFloatRanksOfShare(tail, count, ranks);
+    const std::vector<double> values = defined.ValuesAt(ranks);
+    for (std::size_t k = 0; k < tails.size(); ++k)
+        levels[k] = FloatLevelsOfShare(tails[k], count, values.data() + 4 * k, image.Format);
+    return levels;
+}
+
+PhysicalLevels FloatRange(const Timgbuffer& image)
+{
+    if (std::isnan(image.FloatMinValue) || std::isnan(image.FloatMaxValue))
+        return {};
+    return {image.FloatMinValue, image.FloatMaxValue};
+}
+
+PhysicalLevels InUnits(DisplayLevels levels) { return {double(levels.lower), double(levels.upper)}; }
+
+bool IsFloat(const Timgbuffer& image) { return image.Format != PixelFormat::Integer; }
 }  // namespace
 
 const char* AutoContrastLabel(AutoContrast choice) { return NamesOf(choice).label; }
@@ -112,24 +198,73 @@ std::optional<AutoContrast> AutoContrastFromName(std::string_view name)
 
 DisplayLevels ZScaleLevels(const Timgbuffer& image, BufferRowOrder order)
 {
-    const ZScaleRange range = ZScaleOfSamples(ZScaleSamples(image, order));
+    if (IsFloat(image))
+        return {};
+    const ZScaleRange range = ZScaleOfSamples(image.BlankPixel ? ZScaleDefinedSamples(image, order)
+                                                               : ZScaleSamples(image, order));
     return {RoundedLevel(range.lower), RoundedLevel(range.upper)};
+}
+
+PhysicalLevels ZScalePhysicalLevels(const Timgbuffer& image, BufferRowOrder order)
+{
+    if (!IsFloat(image))
+        return InUnits(ZScaleLevels(image, order));
+    const ZScaleRange range = ZScaleOfFloatSamples(ZScaleFloatSamples(image, order));
+    return {static_cast<double>(range.lower), static_cast<double>(range.upper)};
 }
 
 AutoLevels::AutoLevels(const Timgbuffer& image) : image_(&image), central_ {}
 {
-    const std::int64_t count = pixelvalues::ReadableCount(image);
-    std::vector<std::int64_t> ranks;
-    if (count > 0)
-        for (std::size_t c = kFirstCentral; c < std::size(kChoices); ++c)
-            AddRanksOfShare(kChoices[c].tail, count, ranks);
-    RankedValues ranked = SelectRanks(image, ranks);
+    std::vector<std::int64_t> tails;
+    for (std::size_t c = kFirstCentral; c < std::size(kChoices); ++c)
+        tails.push_back(kChoices[c].tail);
+    if (IsFloat(image)) {
+        floats_ = true;
+        floatRange_ = FloatRange(image);
+        const std::vector<PhysicalLevels> central = FloatCentralLevels(image, tails);
+        std::copy(central.begin(), central.end(), floatCentral_);
+        return;
+    }
+    RankedValues ranked = RanksOfShares(image, tails);
     range_ = {ranked.min, ranked.max};
     counts_ = std::move(ranked.counts);
-    if (count > 0)
-        for (std::size_t c = kFirstCentral; c < std::size(kChoices); ++c)
-            central_[c - kFirstCentral]
-                    = LevelsOfShare(kChoices[c].tail, count, ranked.values.data() + 4 * (c - kFirstCentral));
+    if (ranked.count > 0)
+        for (std::size_t c = 0; c < tails.size(); ++c)
+            central_[c] = LevelsOfShare(tails[c], ranked.count, ranked.values.data() + 4 * c);
+}
+
+PhysicalLevels AutoLevels::KeptZScale(const Timgbuffer& image, BufferRowOrder order) const
+{
+    std::optional<PhysicalLevels>& kept = zscale_[order == BufferRowOrder::FirstFileRowFirst ? 1 : 0];
+    if (!kept)
+        kept = ZScalePhysicalLevels(image, order);
+    return *kept;
+}
+
+const FloatHistogram& AutoLevels::FloatCounts() const
+{
+    if (!floatCounts_)
+        floatCounts_ = MakeFloatHistogram(*image_);
+    return *floatCounts_;
+}
+
+PhysicalLevels AutoLevels::LevelsInUnits(AutoContrast choice, const Timgbuffer& image,
+                                         BufferRowOrder order) const
+{
+    if (!floats_)
+        return InUnits(Levels(choice, image, order));
+    switch (choice) {
+        case AutoContrast::ZScale:
+            return KeptZScale(image, order);
+        case AutoContrast::MinMax:
+            return floatRange_;
+        default:
+            break;
+    }
+    for (std::size_t c = kFirstCentral; c < std::size(kChoices); ++c)
+        if (kChoices[c].choice == choice)
+            return floatCentral_[c - kFirstCentral];
+    return {};
 }
 
 const PixelCounts& AutoLevels::Counts() const
@@ -141,8 +276,14 @@ const PixelCounts& AutoLevels::Counts() const
 
 DisplayLevels AutoLevels::Levels(AutoContrast choice, const Timgbuffer& image, BufferRowOrder order) const
 {
+    if (floats_)
+        return {};
     switch (choice) {
         case AutoContrast::ZScale:
+            if (image.BlankPixel) {
+                const PhysicalLevels kept = KeptZScale(image, order);
+                return {static_cast<std::int32_t>(kept.lower), static_cast<std::int32_t>(kept.upper)};
+            }
             return ZScaleLevels(image, order);
         case AutoContrast::MinMax:
             return {range_.min, range_.max};
@@ -155,8 +296,26 @@ DisplayLevels AutoLevels::Levels(AutoContrast choice, const Timgbuffer& image, B
     return {};
 }
 
+PhysicalLevels AutomaticLevelsInUnits(const Timgbuffer& image, AutoContrast choice, BufferRowOrder order)
+{
+    if (!IsFloat(image))
+        return InUnits(AutomaticLevels(image, choice, order));
+    switch (choice) {
+        case AutoContrast::ZScale:
+            return ZScalePhysicalLevels(image, order);
+        case AutoContrast::MinMax:
+            return FloatRange(image);
+        default: {
+            const std::int64_t tail = NamesOf(choice).tail;
+            return FloatCentralLevels(image, {&tail, 1})[0];
+        }
+    }
+}
+
 DisplayLevels AutomaticLevels(const Timgbuffer& image, AutoContrast choice, BufferRowOrder order)
 {
+    if (IsFloat(image))
+        return {};
     switch (choice) {
         case AutoContrast::ZScale:
             return ZScaleLevels(image, order);

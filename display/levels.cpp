@@ -67,6 +67,11 @@ std::string LevelText(double level)
     return error == std::errc() ? std::string(text, end) : std::string();
 }
 
+std::string ToolLevelText(double level, bool physical)
+{
+    return physical ? LevelText(level) : std::to_string(static_cast<std::int64_t>(level));
+}
+
 std::int32_t IntegerLevel(double level)
 {
     if (!(level > std::numeric_limits<std::int32_t>::min()))  // NaN too

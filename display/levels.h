@@ -35,6 +35,9 @@ PhysicalLevels PhysicalLevelsFromPositions(double min, double max, std::int32_t 
 // A level as the labels and velmora-render show it: the shortest decimal text that reads
 // back as the same double ("1500", "0.1", "-3.0000000000000004", "nan").
 std::string LevelText(double level);
+// A level as velmora-render prints and records it: a float image's (physical) as
+// LevelText, an integer image's as the integer it is.
+std::string ToolLevelText(double level, bool physical);
 
 struct LevelPositions {
     std::int32_t lower = 0;

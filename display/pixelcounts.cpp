@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <limits>
+#include <optional>
 #include <type_traits>
 
 #include "display/pixelvalues.h"
@@ -57,7 +58,10 @@ std::vector<std::uint32_t> Histogram(const Pixel* pixels, std::int64_t count, st
 
 // 8- and 16-bit pixels: a bin per value from the type's smallest on; the range is where
 // the counts begin and end.
-template <typename Pixel> void CountSmallValues(const Pixel* pixels, std::int64_t count, PixelCounts& counts)
+// A BLANK value's bin is emptied afterwards.
+template <typename Pixel>
+void CountSmallValues(const Pixel* pixels, std::int64_t count, std::optional<std::int32_t> blank,
+                      PixelCounts& counts)
 {
     using Value = std::remove_cv_t<Pixel>;
     constexpr std::size_t kValues = std::size_t {1} << (8 * sizeof(Pixel));
@@ -65,6 +69,15 @@ template <typename Pixel> void CountSmallValues(const Pixel* pixels, std::int64_
     counts.firstValue = kFirst;
     counts.bins = Histogram(pixels, count, kValues,
                             [](std::int32_t value) { return static_cast<std::uint32_t>(value - kFirst); });
+    if (blank && *blank >= kFirst && *blank - kFirst < static_cast<std::int64_t>(kValues)) {
+        std::uint32_t& blanks = counts.bins[static_cast<std::size_t>(*blank - kFirst)];
+        counts.count -= blanks;
+        blanks = 0;
+        if (counts.count == 0) {
+            counts.bins.clear();
+            return;
+        }
+    }
     const auto first
             = std::find_if(counts.bins.begin(), counts.bins.end(), [](std::uint32_t n) { return n > 0; });
     const auto last
@@ -108,6 +121,41 @@ VELMORA_VECTOR_CLONES PixelRange RangeOfBand(const pixelvalues::AliasedInt32* pi
     return BranchFreeRange<pixelvalues::AliasedInt32>(pixels, count);
 }
 
+// The range of the pixels that do not hold blank; low above high when there are none.
+template <typename Pixel>
+__attribute__((always_inline)) inline PixelRange
+BranchFreeRangeWithout(const Pixel* pixels, std::int64_t count, std::int32_t blank)
+{
+    std::int32_t low = std::numeric_limits<std::int32_t>::max();
+    std::int32_t high = std::numeric_limits<std::int32_t>::min();
+    for (std::int64_t i = 0; i < count; ++i) {
+        const std::int32_t value = pixels[i];
+        const bool defined = value != blank;
+        low = defined && value < low ? value : low;
+        high = defined && value > high ? value : high;
+    }
+    return {low, high};
+}
+
+// The range without a BLANK value's pixels, on every core; none when every pixel holds it.
+template <typename Pixel>
+std::optional<PixelRange> RangeWithout(const Pixel* pixels, std::int64_t count, std::int32_t blank)
+{
+    const std::size_t bands = pixelbands::BandCount(count);
+    std::vector<PixelRange> ranges(bands);
+    pixelbands::ForEachBand(count, bands, [&](std::size_t band, std::int64_t begin, std::int64_t end) {
+        ranges[band] = BranchFreeRangeWithout(pixels + begin, end - begin, blank);
+    });
+    PixelRange range = ranges[0];
+    for (const PixelRange& band : ranges) {
+        range.min = std::min(range.min, band.min);
+        range.max = std::max(range.max, band.max);
+    }
+    if (range.min > range.max)
+        return std::nullopt;
+    return range;
+}
+
 // The bands' ranges joined.
 template <typename Pixel> PixelRange RangeOf(const Pixel* pixels, std::int64_t count)
 {
@@ -141,18 +189,48 @@ void CountWideValues(const pixelvalues::AliasedInt32* pixels, std::int64_t count
                   return (static_cast<std::uint32_t>(value) - first) >> shift;
               });
 }
+
+// The same without a BLANK value's pixels: the range of the others, and the BLANK pixels
+// counted into one bin more, dropped at the end.
+void CountWideValuesWithout(const pixelvalues::AliasedInt32* pixels, std::int64_t count, std::int32_t blank,
+                            PixelCounts& counts)
+{
+    const std::optional<PixelRange> range = RangeWithout(pixels, count, blank);
+    if (!range) {
+        counts.count = 0;
+        return;
+    }
+    counts.min = range->min;
+    counts.max = range->max;
+    counts.firstValue = range->min;
+    const auto span = static_cast<std::uint32_t>(range->max) - static_cast<std::uint32_t>(range->min);
+    counts.shift = std::max(0, static_cast<int>(std::bit_width(span)) - kMostBinBits);
+    const int shift = counts.shift;
+    const auto first = static_cast<std::uint32_t>(range->min);
+    const std::uint32_t blankBin = (span >> shift) + 1;
+    counts.bins = Histogram(
+            pixels, count, blankBin + std::size_t {1}, [first, shift, blank, blankBin](std::int32_t value) {
+                return value == blank ? blankBin : (static_cast<std::uint32_t>(value) - first) >> shift;
+            });
+    counts.count -= counts.bins.back();
+    counts.bins.pop_back();
+}
 }  // namespace
 
 PixelCounts CountPixels(const Timgbuffer& image)
 {
     PixelCounts counts;
-    pixelvalues::WithPixels(image, [&counts](const auto* pixels, std::int64_t count) {
+    pixelvalues::WithPixels(image, [&counts, &image](const auto* pixels, std::int64_t count) {
         counts.count = count;
         using Pixel = std::remove_cv_t<std::remove_pointer_t<decltype(pixels)>>;
-        if constexpr (sizeof(Pixel) == 4)
-            CountWideValues(pixels, count, counts);
-        else
-            CountSmallValues(pixels, count, counts);
+        if constexpr (sizeof(Pixel) == 4) {
+            if (image.BlankPixel)
+                CountWideValuesWithout(pixels, count, *image.BlankPixel, counts);
+            else
+                CountWideValues(pixels, count, counts);
+        } else {
+            CountSmallValues(pixels, count, image.BlankPixel, counts);
+        }
     });
     return counts;
 }
@@ -160,7 +238,11 @@ PixelCounts CountPixels(const Timgbuffer& image)
 PixelRange RangeOfPixels(const Timgbuffer& image)
 {
     PixelRange range;
-    pixelvalues::WithPixels(
-            image, [&range](const auto* pixels, std::int64_t count) { range = RangeOf(pixels, count); });
+    pixelvalues::WithPixels(image, [&](const auto* pixels, std::int64_t count) {
+        if (image.BlankPixel)
+            range = RangeWithout(pixels, count, *image.BlankPixel).value_or(PixelRange {});
+        else
+            range = RangeOf(pixels, count);
+    });
     return range;
 }

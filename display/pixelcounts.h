@@ -1,7 +1,8 @@
 #pragma once
 // Every pixel of an image counted once, in the units the display reads them in
 // (pixelvalues.h): the statistics a load is worth keeping for automatic levels and the
-// histogram window. 8- and 16-bit pixels get one bin per possible value (from -32768 for
+// histogram window. Pixels holding the image's BLANK value (BlankPixel) are undefined and
+// left out of the counts and the range. 8- and 16-bit pixels get one bin per possible value (from -32768 for
 // signed 16-bit pixels); 32-bit pixels
 // get at most 65536 bins of 2^shift consecutive values from the smallest value on.
 #include <cstdint>
@@ -33,5 +34,6 @@ struct PixelRange {
 PixelRange RangeOfPixels(const Timgbuffer& image);
 
 // Reads every pixel once (twice for 32-bit pixels: the range first). An image without
-// readable pixels gives count 0 and no bins. Large images are counted on every core.
+// readable pixels (or whose every pixel is BLANK) gives count 0 and no bins. Large images are counted on
+// every core.
 PixelCounts CountPixels(const Timgbuffer& image);

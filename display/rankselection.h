@@ -31,7 +31,8 @@ struct RankedValues {
 enum class RankPass { Fastest, Portable };
 
 // ranks: 0 for the smallest pixel up to ReadableCount(image) - 1 for the largest; an image
-// without readable pixels gives 0 for each.
+// without readable pixels gives 0 for each. Every pixel is ranked, a BLANK value's too:
+// automatic levels take images with a BLANK value to DefinedRanks instead.
 RankedValues SelectRanks(const Timgbuffer& image, std::span<const std::int64_t> ranks,
                          RankPass pass = RankPass::Fastest);
 

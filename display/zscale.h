@@ -19,6 +19,15 @@ struct ZScaleRange {
 // of them; values in the units the display reads them in. None without readable pixels.
 std::vector<std::int32_t> ZScaleSamples(const Timgbuffer& image, BufferRowOrder order);
 
-// The interval of the samples, unrounded: the least-squares fits in exact integer sums,
-// the rejection in extended precision. Both 0 without samples.
+// The same rule over the defined pixels alone, as astropy samples an image whose undefined
+// pixels are NaN: those of an integer image that are not its BLANK value (every pixel
+// without one), or the finite pixels of a float image as doubles (infinities are left out
+// as astropy leaves them out). The stride counts defined pixels only.
+std::vector<std::int32_t> ZScaleDefinedSamples(const Timgbuffer& image, BufferRowOrder order);
+std::vector<double> ZScaleFloatSamples(const Timgbuffer& image, BufferRowOrder order);
+
+// The interval of the samples, unrounded: the least-squares fits in exact integer sums
+// (about the means in extended precision for float samples), the rejection in extended
+// precision. Both 0 without samples.
 ZScaleRange ZScaleOfSamples(std::vector<std::int32_t> samples);
+ZScaleRange ZScaleOfFloatSamples(std::vector<double> samples);

@@ -1,12 +1,21 @@
 #include "tools/json_lines.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 
+#include "display/levels.h"
 #include "tools/json_string.h"
 
 namespace {
 std::string Number(bool known, std::int64_t value) { return known ? std::to_string(value) : "null"; }
+
+std::string Level(const FileRecord& r, double level)
+{
+    if (!r.hasLevels || !std::isfinite(level))
+        return "null";
+    return ToolLevelText(level, r.physicalLevels);
+}
 }  // namespace
 
 std::string RecordJson(const FileRecord& r)
@@ -16,8 +25,8 @@ std::string RecordJson(const FileRecord& r)
     return "{\"input\":" + JsonString(r.input) + ",\"output\":" + JsonString(r.output) + ",\"ok\":"
             + (r.ok ? "true" : "false") + ",\"skipped\":" + (r.skipped ? "true" : "false") + ",\"error\":"
             + (r.ok ? std::string("null") : JsonString(r.error)) + ",\"width\":" + Number(r.hasSize, r.width)
-            + ",\"height\":" + Number(r.hasSize, r.height) + ",\"lower\":" + Number(r.hasLevels, r.lower)
-            + ",\"upper\":" + Number(r.hasLevels, r.upper) + ",\"milliseconds\":" + milliseconds + "}";
+            + ",\"height\":" + Number(r.hasSize, r.height) + ",\"lower\":" + Level(r, r.lower)
+            + ",\"upper\":" + Level(r, r.upper) + ",\"milliseconds\":" + milliseconds + "}";
 }
 
 JsonLinesFile::~JsonLinesFile() { Close(); }

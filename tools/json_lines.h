@@ -16,14 +16,16 @@ struct FileRecord {
     std::int32_t width = 0;
     std::int32_t height = 0;
     bool hasLevels = false;
-    std::int32_t lower = 0;
-    std::int32_t upper = 0;
+    bool physicalLevels = false;  // a float image's levels (ToolLevelText)
+    double lower = 0.0;
+    double upper = 0.0;
     double milliseconds = 0.0;
 };
 
 // {"input":..,"output":..,"ok":..,"skipped":..,"error":..,"width":..,"height":..,"lower":..,
 // "upper":..,"milliseconds":..}; numbers not known are null, error is null when ok; texts
-// as JsonString writes them.
+// as JsonString writes them. A float image's levels are written as LevelText, exactly
+// (null when infinite, which JSON cannot hold).
 std::string RecordJson(const FileRecord& record);
 
 // The file the records go to: a name, or "-" for standard output. Thread-safe.

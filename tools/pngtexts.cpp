@@ -58,11 +58,10 @@ std::string HeaderCardText(std::span<const std::string_view> parts, std::size_t 
     return text;
 }
 
-std::vector<PngText> RenderTexts(const std::string& source, std::int32_t lower, std::int32_t upper,
+std::vector<PngText> RenderTexts(const std::string& source, const std::string& levels,
                                  std::span<const std::string_view> headerParts)
 {
-    std::vector<PngText> texts {{"Source", Latin1Name(source)},
-                                {"Velmora-Levels", std::to_string(lower) + " " + std::to_string(upper)}};
+    std::vector<PngText> texts {{"Source", Latin1Name(source)}, {"Velmora-Levels", levels}};
     if (!headerParts.empty())
         texts.push_back({"FITS-Header", HeaderCardText(headerParts)});
     return texts;

@@ -36,6 +36,7 @@ inline std::string HeaderCardText(std::string_view cards, std::size_t most = kMo
 // cards not shown".
 std::string HeaderCutLine(std::size_t cardsLeft);
 
-// The chunks for one picture; no FITS-Header without header parts (a BMP file).
-std::vector<PngText> RenderTexts(const std::string& source, std::int32_t lower, std::int32_t upper,
+// The chunks for one picture; no FITS-Header without header parts (a BMP file). levels
+// is the Velmora-Levels text, "LOWER UPPER".
+std::vector<PngText> RenderTexts(const std::string& source, const std::string& levels,
                                  std::span<const std::string_view> headerParts);

@@ -16,6 +16,7 @@
 #include <optional>
 #include <set>
 
+#include "display/levels.h"
 #include "tools/input_discovery.h"
 #include "tools/job_pool.h"
 #include "tools/json_lines.h"
@@ -138,6 +139,7 @@ FileRecord RenderPlanned(const PlannedFile& file, const RenderOptions& options, 
     record.width = result.width;
     record.height = result.height;
     record.hasLevels = result.hasLevels;
+    record.physicalLevels = result.physicalLevels;
     record.lower = result.lower;
     record.upper = result.upper;
     return record;
@@ -208,7 +210,9 @@ int RunBatch(const RenderOptions& options, const Palette& palette)
                     records.Write(record);
                 if (options.settings.printLevels && record.ok && record.hasLevels) {
                     const std::lock_guard<std::mutex> guard(levelsLock);
-                    std::printf("%d %d %s\n", record.lower, record.upper, record.input.c_str());
+                    const std::string levels = ToolLevelText(record.lower, record.physicalLevels) + " "
+                            + ToolLevelText(record.upper, record.physicalLevels);
+                    std::printf("%s %s\n", levels.c_str(), record.input.c_str());
                 }
                 line.FileDone(!record.ok);
             },

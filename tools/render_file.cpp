@@ -28,16 +28,29 @@
 namespace {
 constexpr const char* kNoMemory = "no memory for the picture";
 
-// The rows stay as the reader left them (the flip is only a reading order), so zscale
-// counts file rows from the buffer's last row.
-DisplayLevels LevelsFor(const RenderSettings& settings, const Timgbuffer& image)
+// The levels in the units the mapping takes: a float image's physical, an integer
+// image's the integers it is mapped between. The rows stay as the reader left them (the
+// flip is only a reading order), so zscale counts file rows from the buffer's last row.
+PhysicalLevels LevelsFor(const RenderSettings& settings, const Timgbuffer& image)
 {
+    const std::int32_t lowerPosition = settings.lowerPosition.value_or(0);
+    const std::int32_t upperPosition = settings.upperPosition.value_or(100);
+    if (image.Format != PixelFormat::Integer) {
+        if (settings.automatic)
+            return AutomaticLevelsInUnits(image, *settings.automatic, BufferRowOrder::LastFileRowFirst);
+        if (settings.lower)
+            return {*settings.lower, *settings.upper};
+        return PhysicalLevelsFromPositions(image.FloatMinValue, image.FloatMaxValue, lowerPosition,
+                                           upperPosition);
+    }
+    DisplayLevels levels;
     if (settings.automatic)
-        return AutomaticLevels(image, *settings.automatic, BufferRowOrder::LastFileRowFirst);
-    if (settings.lower)
-        return {*settings.lower, *settings.upper};
-    return LevelsFromPositions(image.MaxValue, settings.lowerPosition.value_or(0),
-                               settings.upperPosition.value_or(100));
+        levels = AutomaticLevels(image, *settings.automatic, BufferRowOrder::LastFileRowFirst);
+    else if (settings.lower)
+        levels = {IntegerLevel(*settings.lower), IntegerLevel(*settings.upper)};
+    else
+        levels = LevelsFromPositions(image.MaxValue, lowerPosition, upperPosition);
+    return {static_cast<double>(levels.lower), static_cast<double>(levels.upper)};
 }
 
 // The viewer's display bitmap refuses rows longer than its 32-bit counts hold: an index
@@ -113,8 +126,9 @@ RenderResult Render(const RenderJob& job)
     result.height = image.Height;
     if (image.Width <= 0 || image.Height <= 0)
         return {RenderFailure::NoPixels, "the image has no pixels", image.Width, image.Height};
-    const DisplayLevels levels = LevelsFor(settings, image);
+    const PhysicalLevels levels = LevelsFor(settings, image);
     result.hasLevels = true;
+    result.physicalLevels = image.Format != PixelFormat::Integer;
     result.lower = levels.lower;
     result.upper = levels.upper;
     const auto fail = [&](RenderFailure failure, std::string reason) {
@@ -125,8 +139,7 @@ RenderResult Render(const RenderJob& job)
     if (!ViewerCanShow(image.Width))
         return fail(RenderFailure::Display, kCreateBitmapErrorMessage);
 
-    const ViewSettings shown {static_cast<double>(levels.lower), static_cast<double>(levels.upper),
-                              settings.stretch, *job.palette,
+    const ViewSettings shown {levels.lower, levels.upper, settings.stretch, *job.palette,
                               settings.flip ? TopRow::FirstFileRow : TopRow::LastFileRow};
     const RenderRecipe recipe(image, BufferRowOrder::LastFileRowFirst, shown);
     PageBlock indices = IndexRowsOf(image, recipe);
@@ -163,7 +176,7 @@ RenderResult Render(const RenderJob& job)
         options.threads = job.encoderThreads;
         if (settings.metadata) {
             const auto headerParts = image.HeaderParts();
-            options.texts = RenderTexts(job.input, levels.lower, levels.upper,
+            options.texts = RenderTexts(job.input, LevelsText(result),
                                         loaded.isBmp ? std::span<const std::string_view>() : headerParts);
         }
         error = WritePng(output->Stream(), picture->rows, options);
@@ -175,6 +188,12 @@ RenderResult Render(const RenderJob& job)
     return result;
 }
 }  // namespace
+
+std::string LevelsText(const RenderResult& result)
+{
+    return ToolLevelText(result.lower, result.physicalLevels) + " "
+            + ToolLevelText(result.upper, result.physicalLevels);
+}
 
 std::optional<Palette> DisplayRenderPalette(const RenderSettings& settings)
 {

@@ -29,10 +29,14 @@ struct RenderResult {
     std::string reason;
     std::int32_t width = 0;  // of the image loaded
     std::int32_t height = 0;
-    bool hasLevels = false;  // lower and upper were decided
-    std::int32_t lower = 0;
-    std::int32_t upper = 0;
+    bool hasLevels = false;       // lower and upper were decided
+    bool physicalLevels = false;  // a float image's levels, in physical units; else integers
+    double lower = 0.0;
+    double upper = 0.0;
 };
+
+// "LOWER UPPER" as --print-levels and the PNG text chunk give them (ToolLevelText).
+std::string LevelsText(const RenderResult& result);
 
 struct RenderJob {
     std::string input;

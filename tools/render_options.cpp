@@ -1,6 +1,7 @@
 #include "tools/render_options.h"
 
 #include <charconv>
+#include <cmath>
 #include <string>
 #include <limits>
 #include <string_view>
@@ -21,6 +22,16 @@ std::int32_t ParseInt(std::string_view option, std::string_view text, std::int64
         throw UsageError {std::string(option) + " needs an integer from " + std::to_string(low) + " to "
                           + std::to_string(high) + ", not \"" + std::string(text) + "\""};
     return static_cast<std::int32_t>(value);
+}
+
+// A level: a decimal number (or inf, -inf), read whole; not NaN.
+double ParseLevel(std::string_view option, std::string_view text)
+{
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || std::isnan(value))
+        throw UsageError {std::string(option) + " needs a number, not \"" + std::string(text) + "\""};
+    return value;
 }
 
 // "I/N" with 0 <= I < N.
@@ -143,9 +154,9 @@ RenderOptions ParseRenderOptions(int argc, const char* const* argv)
             return argv[++i];
         };
         if (arg == "--lower")
-            s.lower = ParseInt(arg, value(), kMin32, kMax32);
+            s.lower = ParseLevel(arg, value());
         else if (arg == "--upper")
-            s.upper = ParseInt(arg, value(), kMin32, kMax32);
+            s.upper = ParseLevel(arg, value());
         else if (arg == "--lower-pos")
             s.lowerPosition = ParseInt(arg, value(), 0, 100);
         else if (arg == "--upper-pos")
@@ -209,8 +220,10 @@ const char* RenderUsage()
                       "-r also those of its sub-folders); LIST names one input a line (\"-\": standard "
                       "input).\n"
                       "Options:\n"
-                      "  --lower N --upper N          display levels (32-bit integers)\n"
-                      "  --lower-pos P --upper-pos P  scroll-bar positions 0-100 (default 0 and 100)\n"
+                      "  --lower L --upper L          display levels: physical values of a float image;\n"
+                      "                               of an integer image rounded half to even\n"
+                      "  --lower-pos P --upper-pos P  scroll-bar positions 0-100 (default 0 and 100); of a\n"
+                      "                               float image Min + (Max - Min) (P/100)^2\n"
                       "  --auto zscale|minmax|p99.9|p99.5|p99|p98\n"
                       "                               levels found from the pixels: zscale, or the central "
                       "share\n"
@@ -221,6 +234,9 @@ const char* RenderUsage()
                       "  --reversed                   the colour table's colours in reverse order\n"
                       "  --print-levels               print \"LOWER UPPER\" of each picture on standard "
                       "output\n"
+                      "                               (a float image's as the shortest text that reads "
+                      "back\n"
+                      "                               as the same number)\n"
                       "                               (not with --jsonl -: the records hold the levels)\n"
                       "  --hdu N                      the image of HDU N (0: the primary; default: the "
                       "first\n"

@@ -14,8 +14,10 @@ enum class OutputFormat { Png, Pgm };
 
 // How every picture is rendered and written.
 struct RenderSettings {
-    std::optional<std::int32_t> lower;  // levels; set together
-    std::optional<std::int32_t> upper;
+    // Levels, set together: a float image's in physical units, an integer image's rounded
+    // half to even and held to the 32-bit range (IntegerLevel).
+    std::optional<double> lower;
+    std::optional<double> upper;
     std::optional<std::int32_t> lowerPosition;  // scroll-bar positions 0 to 100
     std::optional<std::int32_t> upperPosition;
     bool flip = true;                       // the viewer's "Flip", checked as it starts

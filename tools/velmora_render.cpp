@@ -42,7 +42,7 @@ int RenderOneFile(const RenderOptions& options, const Palette& palette)
     switch (result.failure) {
         case RenderFailure::None:
             if (options.settings.printLevels)
-                std::printf("%d %d\n", result.lower, result.upper);
+                std::printf("%s\n", LevelsText(result).c_str());
             return 0;
         case RenderFailure::Load:
             std::fprintf(stderr, "velmora-render: %s: %s\n", options.input.c_str(), result.reason.c_str());

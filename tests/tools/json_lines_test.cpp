@@ -4,6 +4,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <limits>
+
 #include "tools/json_lines.h"
 
 namespace {
@@ -39,5 +41,24 @@ TEST(RecordJson, ReadsBackWithEveryField)
     EXPECT_TRUE(ok.value("error").isNull());
     EXPECT_EQ(ok.value("lower").toInt(), -3);
     EXPECT_EQ(ok.value("upper").toDouble(), 2147483647.0);
+}
+
+// A float image's levels are written so that they read back as the same doubles; an
+// infinite one, which JSON has no number for, is null.
+TEST(RecordJson, FloatLevelsReadBackExactly)
+{
+    FileRecord r;
+    r.ok = r.hasLevels = r.physicalLevels = true;
+    r.lower = -3.0000000000000004;
+    r.upper = 1.0e-300 / 3.0;
+    const std::string line = RecordJson(r);
+    const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
+    EXPECT_EQ(o.value("lower").toDouble(), r.lower) << line;
+    EXPECT_EQ(o.value("upper").toDouble(), r.upper) << line;
+    r.upper = std::numeric_limits<double>::infinity();
+    EXPECT_TRUE(QJsonDocument::fromJson(QByteArray::fromStdString(RecordJson(r)))
+                        .object()
+                        .value("upper")
+                        .isNull());
 }
 }  // namespace

@@ -77,7 +77,7 @@ TEST(RenderTexts, SourceLevelsAndTheHeaderOnlyWhenThereIsOne)
     const std::string cards(area.begin(), area.end());
     const std::string_view parts[]
             = {std::string_view(cards).substr(0, 80), std::string_view(cards).substr(80)};
-    const std::vector<PngText> fits = RenderTexts("in/a.fits", -7, 1200, parts);
+    const std::vector<PngText> fits = RenderTexts("in/a.fits", "-7 1200", parts);
     ASSERT_EQ(fits.size(), 3u);
     EXPECT_EQ(fits[0].keyword, "Source");
     EXPECT_EQ(fits[0].text, "in/a.fits");
@@ -87,7 +87,7 @@ TEST(RenderTexts, SourceLevelsAndTheHeaderOnlyWhenThereIsOne)
     EXPECT_EQ(fits[2].text, "SIMPLE  =                    T\nEND");
     for (const PngText& text : fits)
         EXPECT_TRUE(IsValidPngText(text)) << text.keyword;
-    EXPECT_EQ(RenderTexts("b.bmp", 0, 255, {}).size(), 2u);
+    EXPECT_EQ(RenderTexts("b.bmp", "0 255", {}).size(), 2u);
 }
 }  // namespace
 

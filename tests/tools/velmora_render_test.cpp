@@ -68,6 +68,7 @@ const RenderCase kRenderCases[] = {
         {"fits/uint16_bzero32768.fits", "--lower 100 --upper 40000", true, 0, false, 100, 40000},
         {"fits/uint16_bzero32768.fits", "--lower -20 --upper -80", true, 0, false, -20, -80},
         {"fits/int32_bzero1000.fits", "--lower -5000 --upper 5000 --no-flip", false, 0, false, -5000, 5000},
+        {"fits/int32_bzero1000.fits", "--lower -4999.5 --upper 5.0005e3", true, 0, false, -5000, 5000},
         {"fits/uint32_bzero2147483648.fits", "--lower 0 --upper 2147483647 --palette-size 256", true, 256,
          false, 0, 2147483647},
         {"fits/header144.fits", "--palette-size 256 --upper-pos 30", true, 256, true, 0, 30},
@@ -116,7 +117,22 @@ TEST_P(VelmoraRenderPictures, AreTheViewersPictureInGrey)
         }
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, VelmoraRenderPictures, testing::ValuesIn(kRenderCases));
+// Named after the file and the options: "uint16_bzero32768_lower_100_upper_40000".
+std::string RenderCaseName(const testing::TestParamInfo<RenderCase>& info)
+{
+    const std::string file = fs::path(info.param.file).stem().string();
+    std::string name;
+    for (const char c : file + " " + info.param.options)
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            name += c;
+        else if (c == '_' || c == ' ')
+            name += name.empty() || name.back() == '_' ? "" : "_";
+    if (!name.empty() && name.back() == '_')
+        name.pop_back();
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, VelmoraRenderPictures, testing::ValuesIn(kRenderCases), RenderCaseName);
 
 // Automatic levels, a stretch and a colour table: the levels are the shared automatic
 // choice's, printed as "LOWER UPPER", and each pixel is the table's colour of the shared
@@ -204,8 +220,8 @@ TEST_F(VelmoraRender, UsageErrors)
     for (const std::string& arguments :
          {std::string(""), in, in + Quoted(Out("u.jpg")), in + out + "--lower 5", in + out + "--upper 5",
           in + out + "--lower 1 --upper 2 --lower-pos 3", in + out + "--lower-pos 101",
-          in + out + "--upper-pos -1", in + out + "--lower abc --upper 3",
-          in + out + "--lower 2147483648 --upper 3", in + out + "--palette-size", in + out + "--gamma 2",
+          in + out + "--upper-pos -1", in + out + "--lower abc --upper 3", in + out + "--lower nan --upper 3",
+          in + out + "--lower 1e999 --upper 3", in + out + "--palette-size", in + out + "--gamma 2",
           in + out + out}) {
         SCOPED_TRACE(arguments);
         const ProgramRun run = Run(arguments);
