@@ -14,11 +14,27 @@ int ClampedToInt(std::int64_t length)
 }
 }  // namespace
 
+void PictureTiles::Show(const ImageDocument& document, double lower, double upper, const Palette& palette,
+                        Stretch stretch)
+{
+    const Timgbuffer& image = document.Image();
+    ShowSource({&image, &document, document.Generation(), image.Data != nullptr, image.Width, image.Height,
+                image.PixelSize()},
+               lower, upper, palette, stretch);
+}
+
 void PictureTiles::Show(const Timgbuffer& image, double lower, double upper, const Palette& palette,
                         Stretch stretch)
 {
+    ShowSource({&image, nullptr, 0, image.Data != nullptr, image.Width, image.Height, image.PixelSize()},
+               lower, upper, palette, stretch);
+}
+
+void PictureTiles::ShowSource(const Source& source, double lower, double upper, const Palette& palette,
+                              Stretch stretch)
+{
     DropAllTiles();
-    source_ = {&image, image.Data.get(), image.Width, image.Height, image.PixelSize()};
+    source_ = source;
     ShowLevels(lower, upper, palette, stretch);
 }
 
@@ -73,9 +89,8 @@ std::optional<QPoint> PictureTiles::PixelAt(QPoint position) const
 
 bool PictureTiles::SourceUnchanged() const
 {
-    const Timgbuffer* image = source_.image;
-    return image != nullptr && image->Data.get() == source_.data && image->Width == source_.width
-            && image->Height == source_.height && image->PixelSize() == source_.pixelSize;
+    return source_.image != nullptr
+            && (source_.document == nullptr || source_.document->Generation() == source_.generation);
 }
 
 QRect PictureTiles::TileRect(QPoint index) const
@@ -98,7 +113,7 @@ void PictureTiles::LayOut(QPoint index, TileLayout& layout) const
     // Without pixels to read (none held, or of a size the mapping does not read), every
     // column shows index 0, like a padding column.
     const std::int64_t readable
-            = source_.data != nullptr && mapping_ && mapping_->ReadsPixels() ? source_.width : 0;
+            = source_.hasPixels && mapping_ && mapping_->ReadsPixels() ? source_.width : 0;
     layout.columns.clear();
     layout.columnOf.resize(static_cast<std::size_t>(layout.rect.width()));
     for (int x = 0; x < layout.rect.width(); ++x) {
@@ -125,8 +140,8 @@ void PictureTiles::TakeSamples(Tile& tile)
     // Zoomed in or at 1:1 the columns are neighbours: each row's part is one copy.
     const bool neighbours = columns.back() - columns.front() + 1 == static_cast<std::int32_t>(columns.size());
     for (std::size_t i = 0; i < layout_.rows.size(); ++i) {
-        const std::uint8_t* row
-                = source_.data + std::int64_t {layout_.rows[i]} * source_.width * source_.pixelSize;
+        const std::uint8_t* row = source_.image->Data.get()
+                + std::int64_t {layout_.rows[i]} * source_.width * source_.pixelSize;
         std::uint8_t* out = tile.samples.data() + i * rowBytes;
         if (neighbours) {
             std::memcpy(out, row + static_cast<std::size_t>(columns.front()) * size, rowBytes);

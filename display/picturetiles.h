@@ -19,6 +19,7 @@
 #include "core/imgbuffer.h"
 #include "display/colortable.h"
 #include "display/displaymapping.h"
+#include "display/imagedocument.h"
 #include "display/levelmap.h"
 #include "display/zoom.h"
 
@@ -28,12 +29,17 @@ class PictureTiles {
 public:
     static constexpr int kTileSize = 128;
 
-    // From now on shows image between the two levels along stretch in palette's colours;
-    // every tile is made anew. The image is read whenever a tile is made, until the next Show or Clear,
-    // and must live that long. Should its pixel memory or size change meanwhile (a failed
-    // load), tiles still to be made stay empty instead of showing what it holds then.
+    // From now on shows the document's image between the two levels along stretch in
+    // palette's colours; every tile is made anew. The image is read whenever a tile is made,
+    // until the next Show or Clear, and the document must live that long. Once its pixels
+    // are of another generation (a load, failed or not, or a flip), tiles still to be made
+    // stay empty instead of showing what the buffer holds then.
     // The levels are in physical units for a float image (its undefined pixels shown in
     // kUndefinedColour); an integer image's are whole numbers, rounded if need be.
+    void Show(const ImageDocument& document, double lower, double upper, const Palette& palette,
+              Stretch stretch = Stretch::Linear);
+    // The same for an image held elsewhere, which must stay unchanged until the next Show
+    // or Clear.
     void Show(const Timgbuffer& image, double lower, double upper, const Palette& palette,
               Stretch stretch = Stretch::Linear);
     // The pixels of the last Show between other levels, along another stretch or in another
@@ -91,14 +97,19 @@ private:
         std::vector<std::int32_t> columnOf;
     };
 
-    // What Show was given, to tell whether the buffer still holds that image.
+    // What Show was given: the image as it was then, and the generation of its pixels.
     struct Source {
         const Timgbuffer* image = nullptr;
-        const std::uint8_t* data = nullptr;
+        const ImageDocument* document = nullptr;  // none for an image held elsewhere
+        std::uint64_t generation = 0;
+        bool hasPixels = false;
         std::int32_t width = 0;
         std::int32_t height = 0;
         std::int32_t pixelSize = 0;
     };
+
+    void ShowSource(const Source& source, double lower, double upper, const Palette& palette,
+                    Stretch stretch);
 
     bool SourceUnchanged() const;
     QRect TileRect(QPoint index) const;
