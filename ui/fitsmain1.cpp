@@ -1,3 +1,5 @@
+// The main window assembled: its panel, client area, menus, status line and tool windows
+// made and tied together; the load sequence; "Flip", the header window and the zoom commands.
 #include "ui/fitsmain1.h"
 
 #include <QCheckBox>
@@ -120,14 +122,14 @@ void TMainform::Load1Click()
         LoadImage(openDialog_.FileName);
 }
 
-void TMainform::LoadImage(const std::string& name)
+void TMainform::LoadImage(const std::string& name, const ImageChoice& choice)
 {
     // With "Flip" checked the rows are shown in file order: the load leaves them so at
     // once rather than in the opposite order for a flip to reverse.
     const BufferRowOrder order
             = panel_.flip->isChecked() ? BufferRowOrder::FirstFileRowFirst : BufferRowOrder::LastFileRowFirst;
     view_.chosenLevels.reset();
-    const ImageLoadResult result = document_.Load(name, order);
+    const ImageLoadResult result = document_.Load(name, order, choice);
     if (!result.ok) {
         ShowLoadFailure(result, name);
         return;

@@ -57,8 +57,9 @@ public:
 
     void FormCreate();
     void FormCloseQuery(bool& canClose);
-    // Loads and shows one file as the load command does once the dialog has named it.
-    void LoadImage(const std::string& name);
+    // Loads and shows one file as the load command does once the dialog has named it;
+    // choice names another HDU or plane than the first image.
+    void LoadImage(const std::string& name, const ImageChoice& choice = {});
     // The two levels from the scroll-bar positions and the image's MaxValue; also shown
     // in the level labels.
     DisplayLevels Getlevels();

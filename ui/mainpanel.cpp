@@ -1,3 +1,4 @@
+// The top panel of the main window: its controls at their fixed places, with their object names.
 #include "ui/mainpanel.h"
 
 #include <QCheckBox>

@@ -735,3 +735,18 @@ TEST_F(MainWindow, PhysicalLevelsSetDirectlyHoldForAFloatImage)
     EXPECT_EQ(LabelText("LblLower"), "92.68226623535156") << "the bars rule again";
     EXPECT_EQ(Grab(*form->ImageWindow()->PaintBox1), before);
 }
+
+// A load may name the HDU and plane: the window shows that plane and the document tells
+// which it is.
+TEST_F(MainWindow, LoadOfAChosenPlaneShowsThatPlane)
+{
+    const std::string cube = VELMORA_TEST_DATA_DIR "/fitskinds/cube_int16.fits";
+    form->LoadImage(cube, ImageChoice {0, 2});
+    ASSERT_TRUE(boxes.messages.empty());
+    EXPECT_EQ(form->Document().Choice().plane, 2);
+    EXPECT_EQ(form->Document().Loaded().plane, 2);
+    EXPECT_EQ(form->Document().Loaded().planeCount, 3);
+    EXPECT_EQ(form->Document().ReadPicturePixel(0, 0).value.physical, -15)
+            << "astropy's first pixel of plane 2";
+    EXPECT_TRUE(Caption().startsWith("cube_int16.fits ")) << Caption().toStdString();
+}
