@@ -1,3 +1,4 @@
+// One load and what is made of it; the generation counts every change of the pixels.
 #include "display/imagedocument.h"
 
 ImageLoadResult ImageDocument::Load(const std::string& name, BufferRowOrder order, const ImageChoice& choice)
