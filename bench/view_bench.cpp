@@ -7,6 +7,7 @@
 //   contrast step 1:1      one contrast scroll-bar step until the picture is painted again
 //   contrast step fit      the same at "Ganzes Bild"
 //   scroll step 1:1        one step of the mouse wheel over the client area until painted
+#include <QAction>
 #include <QApplication>
 #include <QMdiArea>
 #include <QScrollBar>
@@ -27,6 +28,11 @@
 #include "ui/velmoraapp.h"
 
 namespace {
+// A control of the main window, found by its object name.
+template <typename T> T* Named(const QObject& form, const char* name)
+{
+    return form.findChild<T*>(QString::fromLatin1(name));
+}
 
 using Clock = std::chrono::steady_clock;
 
@@ -60,7 +66,7 @@ void Report(const char* what, double median, const std::string& size)
 double ContrastStep(TMainform& form, int repeats)
 {
     std::vector<double> times;
-    QScrollBar& bar = *form.Upperscrollbar;
+    QScrollBar& bar = *Named<QScrollBar>(form, "Upperscrollbar");
     for (int k = 0; k < repeats; ++k) {
         const int position = k % 2 == 0 ? 61 : 60;
         times.push_back(MillisecondsOf([&] {
@@ -74,7 +80,7 @@ double ContrastStep(TMainform& form, int repeats)
 // One wheel step down over the client area, then the paint of what came into view.
 double ScrollStep(TMainform& form, int repeats)
 {
-    QWidget* viewport = form.ClientArea->viewport();
+    QWidget* viewport = Named<QMdiArea>(form, "ClientArea")->viewport();
     const QPointF middle(viewport->width() / 2.0, viewport->height() / 2.0);
     std::vector<double> times;
     for (int k = 0; k < repeats; ++k) {
@@ -127,7 +133,7 @@ int main(int argc, char** argv)
             QApplication::processEvents();
         }));
     }
-    if (!form.ImageLoaded) {
+    if (!form.Document().HasImage()) {
         std::fprintf(stderr, "view_bench: %s did not load\n", file.c_str());
         return 1;
     }
@@ -138,12 +144,12 @@ int main(int argc, char** argv)
                 size.c_str(), firstPicture / load);
 
     Report("contrast step 1:1", ContrastStep(form, repeats), size);
-    form.GanzesBild1->trigger();
+    Named<QAction>(form, "GanzesBild1")->trigger();
     QApplication::processEvents();
     Report("contrast step fit", ContrastStep(form, repeats), size);
-    form.Originalgroesse1->trigger();
-    form.ClientArea->horizontalScrollBar()->setValue(0);
-    form.ClientArea->verticalScrollBar()->setValue(0);
+    Named<QAction>(form, "Originalgroesse1")->trigger();
+    Named<QMdiArea>(form, "ClientArea")->horizontalScrollBar()->setValue(0);
+    Named<QMdiArea>(form, "ClientArea")->verticalScrollBar()->setValue(0);
     QApplication::processEvents();
     Report("scroll step 1:1", ScrollStep(form, repeats), size);
     return 0;

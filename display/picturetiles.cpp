@@ -16,8 +16,21 @@ int ClampedToInt(std::int64_t length)
 
 void PictureTiles::Show(const Timgbuffer& image, BufferRowOrder order, const ViewSettings& view)
 {
+    ShowSource({&image, nullptr, 0, image.Data.get(), image.Width, image.Height, image.PixelSize()}, order, view);
+}
+
+void PictureTiles::Show(const ImageDocument& document, BufferRowOrder order, const ViewSettings& view)
+{
+    const Timgbuffer& image = document.Image();
+    ShowSource({&image, &document, document.Generation(), image.Data.get(), image.Width, image.Height,
+                image.PixelSize()},
+               order, view);
+}
+
+void PictureTiles::ShowSource(const Source& source, BufferRowOrder order, const ViewSettings& view)
+{
     DropAllTiles();
-    source_ = {&image, image.Data.get(), image.Width, image.Height, image.PixelSize()};
+    source_ = source;
     order_ = order;
     recipe_.reset();
     ShowLevels(view);
@@ -73,8 +86,12 @@ std::optional<QPoint> PictureTiles::PixelAt(QPoint position) const
 bool PictureTiles::SourceUnchanged() const
 {
     const Timgbuffer* image = source_.image;
-    return image != nullptr && image->Data.get() == source_.data && image->Width == source_.width
-            && image->Height == source_.height && image->PixelSize() == source_.pixelSize;
+    if (image == nullptr)
+        return false;
+    if (source_.document != nullptr)
+        return source_.document->Generation() == source_.generation;
+    return image->Data.get() == source_.data && image->Width == source_.width && image->Height == source_.height
+            && image->PixelSize() == source_.pixelSize;
 }
 
 QRect PictureTiles::TileRect(QPoint index) const

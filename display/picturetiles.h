@@ -18,6 +18,7 @@
 
 #include "core/imgbuffer.h"
 #include "core/roworder.h"
+#include "display/imagedocument.h"
 #include "display/levelmap.h"
 #include "display/renderrecipe.h"
 #include "display/viewsettings.h"
@@ -36,6 +37,10 @@ public:
     // showing what it holds then. A buffer its owner turns over itself for "Flip", as the
     // viewer does, is shown as it lies: FirstFileRowFirst, first file row at the top.
     void Show(const Timgbuffer& image, BufferRowOrder order, const ViewSettings& view);
+    // The same for the document's image: once its pixels are of another generation (a load,
+    // failed or not, or a flip), tiles still to be made stay empty instead of showing what
+    // the buffer holds then. The document must live until the next Show or Clear.
+    void Show(const ImageDocument& document, BufferRowOrder order, const ViewSettings& view);
     // The pixels of the last Show as view asks now: other levels, stretch or colours
     // colour the tiles anew from the pixels they took, not read again; the other end at
     // the top makes them anew. For pixels that may have changed since (a flip, a load),
@@ -91,14 +96,19 @@ private:
         std::vector<std::int32_t> columnOf;
     };
 
-    // What Show was given, to tell whether the buffer still holds that image.
+    // What Show was given, to tell whether the buffer still holds that image: the
+    // document's generation, or for a bare buffer its memory and size.
     struct Source {
         const Timgbuffer* image = nullptr;
+        const ImageDocument* document = nullptr;
+        std::uint64_t generation = 0;
         const std::uint8_t* data = nullptr;
         std::int32_t width = 0;
         std::int32_t height = 0;
         std::int32_t pixelSize = 0;
     };
+
+    void ShowSource(const Source& source, BufferRowOrder order, const ViewSettings& view);
 
     bool SourceUnchanged() const;
     QRect TileRect(QPoint index) const;

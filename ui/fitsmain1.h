@@ -1,9 +1,14 @@
 #pragma once
-// The main window: a maximised frame with the load and header buttons, the "Flip" check
-// box and the two contrast scroll bars on a top panel, the "Datei" and "Ansicht" menus
-// and a status line (with the readout of the pixel under the mouse) around the area that
-// holds the image window. It owns the image buffer, the settings, the image window, the
-// histogram window and what is on display.
+// The main window: a maximised frame with the top panel (load and header buttons, "Flip",
+// the two contrast scroll bars), the "Datei" and "Ansicht" menus and a status line (with
+// the readout of the pixel under the mouse) around the area that holds the image window.
+// It assembles them: the image and its load live in an ImageDocument, the choices of how
+// to see it in a ViewState, the picture on show in PictureTiles; the windows are told
+// what they need.
+//
+// Where its parts live: the window and the load sequence here, the menu commands in
+// ui/maincommands.cpp, the levels and colours in ui/mainlevels.cpp, the tool windows and
+// the status line in ui/maintools.cpp.
 //
 // The levels come from the scroll bars (Getlevels) until an automatic choice or a drag in
 // the histogram sets them directly; they stay set through flips and zooms until the user
@@ -12,30 +17,27 @@
 #include <QPoint>
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
-#include "core/imgbuffer.h"
-#include "core/pixelreadout.h"
-#include "display/autolevels.h"
-#include "display/colortable.h"
-#include "display/levels.h"
-#include "display/stretch.h"
+#include "display/imagedocument.h"
+#include "display/picturetiles.h"
 #include "platform/opendialog.h"
 #include "ui/colortablemenu.h"
 #include "ui/configoptions.h"
+#include "ui/contrastmenu.h"
 #include "ui/imgwin.h"
+#include "ui/mainpanel.h"
 #include "ui/preferences.h"
+#include "ui/viewmenu.h"
+#include "ui/viewstate.h"
 
 class QAction;
-class QCheckBox;
 class QLabel;
 class QMdiArea;
-class QMenu;
-class QScrollBar;
-class QStatusBar;
-class QToolButton;
 class TFitsinfoform;
 class THistogramWindow;
 class TOverviewWindow;
@@ -55,26 +57,65 @@ public:
 
     void FormCreate();
     void FormCloseQuery(bool& canClose);
-    // Runs the file dialog and loads the chosen file.
-    void Load1Click();
-    // Loads and shows one file as the load command does once the dialog has named it.
-    void LoadImage(const std::string& name);
+    // Loads and shows one file as the load command does once the dialog has named it;
+    // choice names another HDU or plane than the first image.
+    void LoadImage(const std::string& name, const ImageChoice& choice = {});
     // The two levels from the scroll-bar positions and the image's MaxValue; also shown
     // in the level labels.
     DisplayLevels Getlevels();
+    // The preferences as the menus and "Flip" show them now.
+    Preferences CurrentPreferences() const;
+    // Shows the preferences in the menus and "Flip" and uses them (colour table, stretch,
+    // the choice repeated on load); writes nothing. A colour table that cannot be read
+    // leaves the grey ramp.
+    void ApplyPreferences(const Preferences& preferences);
+    // Sets both levels directly, as an automatic choice does: the labels show them, the
+    // scroll bars move (without taking over) to the positions nearest them and the picture
+    // is shown with them. Nothing without an image.
+    void SetLevels(DisplayLevels levels);
+    // The same in the pixels' physical units, for any image: float images' levels too.
+    void SetPhysicalLevels(PhysicalLevels levels);
+
+    // What the window holds, for those who look (tests, benchmarks); the controls are
+    // found by their object names.
+    const ImageDocument& Document() const { return document_; }
+    const Timgbuffer& ImageBuffer() const { return document_.Image(); }
+    // The one image window, none until the first successful load.
+    Timgform1* ImageWindow() const { return imageWindow_; }
+    // The picture on show (its zoom outlives every image window).
+    const PictureTiles& Picture() const { return picture_; }
+    const ViewState& View() const { return view_; }
+    // The screen's hardware palette size, settled when the window is made.
+    std::int32_t PaletteSize() const { return paletteSize_; }
+    // Directory of the file last loaded, with its trailing "/".
+    const std::string& LastDir() const { return lastDir_; }
+    THistogramWindow& HistogramWindow() const { return *histogramWindow_; }
+    TOverviewWindow& OverviewWindow() const { return *overviewWindow_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    // A file dropped on the window opens as if chosen with "Bild laden".
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    // What the commands and controls do; each is connected where its command is made.
+    //
+    // Runs the file dialog and loads the chosen file.
+    void Load1Click();
     void UpperscrollbarChange();
     void LowerScrollBarChange();
     void FlipcheckClick();
     void Fitsheaderanzeigen1Click();
     void Exit1Click();
-    // The "Ansicht" commands; without an image window they do nothing.
+    // The "Ansicht" zoom commands, enabled while an image is shown.
     void Vergroessern1Click();
     void Verkleinern1Click();
     void Originalgroesse1Click();
     void GanzesBild1Click();
-    // The contrast commands of "Ansicht". An automatic choice sets the levels of the
-    // current load directly and is remembered for "Bei jedem Laden anwenden"; without an
-    // image it does nothing.
+    // The contrast commands of "Ansicht", enabled while an image is shown. An automatic
+    // choice sets the levels of the current load directly and is remembered for "Bei
+    // jedem Laden anwenden".
     void AutoContrastClick(AutoContrast choice);
     // The picture is shown along stretch from now on.
     void StretchClick(Stretch stretch);
@@ -89,111 +130,28 @@ public:
     void Invertiert1Click();
     // Shows or hides the histogram window as the entry's check says.
     void Histogramm1Click();
-    // The preferences as the menus and "Flip" show them now.
-    Preferences CurrentPreferences() const;
-    // Shows the preferences in the menus and "Flip" and uses them (colour table, stretch,
-    // the choice repeated on load); writes nothing. A colour table that cannot be read
-    // leaves the grey ramp.
-    void ApplyPreferences(const Preferences& preferences);
     // Shows or hides the overview window as the entry's check says.
     void Uebersicht1Click();
-    // Sets both levels directly, as an automatic choice does: the labels show them, the
-    // scroll bars move (without taking over) to the positions nearest them and the picture
-    // is shown with them. Nothing without an image.
-    void SetLevels(DisplayLevels levels);
 
-    // Controls; each also carries its name as its object name.
-    QWidget* Panel1;
-    QToolButton* Loadbutton;
-    QToolButton* InfoButton;
-    QCheckBox* Flipcheck;
-    QLabel* Label1;
-    QLabel* Label2;
-    QLabel* Label3;
-    QLabel* Label5;
-    QScrollBar* Upperscrollbar;
-    QLabel* LblUpper;
-    QScrollBar* LowerScrollBar;
-    QLabel* LblLower;
-    QStatusBar* StatusBar1;
-    QLabel* ReadoutPanel;  // the pixel under the mouse, right of the "Status" panel
-    QMenu* File1;
-    QAction* Load1;                // shared by the menu entry and Loadbutton
-    QAction* Fitsheaderanzeigen1;  // shared by the menu entry and InfoButton
-    QAction* Exit1;
-    QMenu* View1;  // "Ansicht"
-    QAction* Vergroessern1;
-    QAction* Verkleinern1;
-    QAction* Originalgroesse1;
-    QAction* GanzesBild1;
-    QMenu* ZoomBeimLaden1;                                            // "Zoom beim Laden"
-    std::array<QAction*, std::size(kZoomsOnLoad)> ZoomOnLoadChoices;  // in kZoomsOnLoad order
-    QMenu* Automatisch1;                                              // "Automatischer Kontrast"
-    std::array<QAction*, std::size(kAutoContrasts)> AutoChoices;      // in kAutoContrasts order
-    QAction* BeiJedemLaden1;
-    QMenu* Skalierung1;
-    std::array<QAction*, std::size(kStretches)> StretchChoices;  // in kStretches order
-    QAction* FarbtabelleLaden1;
-    QAction* Graustufen1;
-    ColorTableMenu ColorTables;  // "Farbtabelle"
-    QAction* Invertiert1;
-    QAction* Histogramm1;
-    THistogramWindow* HistogramWindow;  // a tool window of this one, hidden at start
-    QAction* Uebersicht1;               // "Übersicht", checkable, off, key U
-    TOverviewWindow* OverviewWindow;    // a tool window of this one, hidden at start
-    QLabel* ZoomPanel;                  // the zoom of the picture shown, in the status line
-    QMdiArea* ClientArea;               // the frame's client area, home of the image window
-    TOpenDialog OpenDialog1;
-    TOpenDialog ColorTableDialog;  // starts in the folder of the shipped tables
-
-    // State of the run.
-    std::unique_ptr<Timgbuffer> ImageBuffer;
-    std::unique_ptr<TConfigOptions> ConfigOptions;
-    // The one image window, none until the first successful load; the destructor deletes
-    // it first.
-    Timgform1* ImageWindow = nullptr;
-    // The screen's hardware palette size, the colour table and what is on display.
-    std::int32_t PaletteSize = 0;
-    PaletteColours ColorTable {};
-    std::string ColorTableFile;  // the file ColorTable was read from; empty for the grey ramp
-    DisplayState Display;
-    bool ImageLoaded = false;
-    std::string LastDir;  // directory of the file last loaded, with its trailing "/"
-    // What the readout makes of the image last loaded (nothing after a failed load), and
-    // which file row the buffer holds first.
-    ImageReadout Readout;
-    BufferRowOrder RowOrder = BufferRowOrder::LastFileRowFirst;
-    // The image window shows the buffer's pixels as they are: a new contrast needs no
-    // new look at them. False after every load (failed ones too) and flip.
-    bool PixelsShown = false;
-    // The levels set directly (automatic choice, histogram drag) while no scroll bar has
-    // been moved since; none while the scroll bars rule, and after every load.
-    std::optional<DisplayLevels> ChosenLevels;
-    // The last automatic choice made, for "Bei jedem Laden anwenden".
-    std::optional<AutoContrast> LastAutoChoice;
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    // A file dropped on the window opens as if chosen with "Bild laden".
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
-
-private:
-    void CreateActions();
-    void CreatePanel();
-    void CreateMenu();
+    // The menus and their commands: one block each (ui/maincommands.cpp).
+    void CreateFileMenu();
+    void CreateViewMenu();
+    void CreateContrastCommands(QMenu& view);
     void CreateStatusBar();
-    void ConnectEvents();
+    void ConnectPanel();
+    void ConnectToolWindows();
+    // Commands that act on the image are enabled while one is shown.
+    void EnableImageCommands();
+
+    void ShowLoadFailure(const ImageLoadResult& result, const std::string& name);
+    void MakeImageWindow();
     void ShowCurrentImage();
     // The levels to show: the ones set directly, else Getlevels'; the labels show them.
     DisplayLevels CurrentLevels();
     // The levels shown, in the units of the pixels: CurrentLevels' for integer images; for
-    // float images the bars' rule over their defined range. The labels show them.
+    // float images the ones set directly, else the bars' rule over their defined range.
+    // The labels show them.
     PhysicalLevels ShownLevels();
-    // The counts and automatic levels of the current load, made on first use.
-    const AutoLevels& LevelsOfLoad();
-    // Forgets what was made of the last load (the buffer changes).
-    void ForgetLoad();
     void MoveScrollBarsTo(DisplayLevels levels);
     void UseColorTable(const PaletteColours& table, const std::string& file);
     // The histogram window, when shown, draws the current load's histogram (made once per
@@ -210,7 +168,34 @@ private:
     void ShowReadout(std::optional<QPoint> pixel);
 
     TFitsinfoform& Fitsinfoform;
-    std::optional<AutoLevels> loadLevels_;
-    bool histogramMade_ = false;    // the histogram window has the current load's
-    bool overviewCurrent_ = false;  // the overview window shows the pixels on show
+    MainPanel panel_ {};
+    QMdiArea* clientArea_ = nullptr;
+    QLabel* readoutPanel_ = nullptr;
+    QLabel* zoomPanel_ = nullptr;
+    QAction* load_ = nullptr;    // Load1, shared by the menu entry and the load button
+    QAction* header_ = nullptr;  // Fitsheaderanzeigen1, shared with the header button
+    ViewMenu viewMenu_ {};
+    ContrastMenu contrastMenu_ {};
+    ColorTableMenu colorTables_;   // "Farbtabelle"
+    QAction* overview_ = nullptr;  // Uebersicht1
+    ZoomOnLoadMenu zoomOnLoad_ {};
+    std::vector<QAction*> imageCommands_;          // enabled while an image is shown
+    THistogramWindow* histogramWindow_ = nullptr;  // a tool window of this one, hidden at start
+    TOverviewWindow* overviewWindow_ = nullptr;    // a tool window of this one, hidden at start
+    TOpenDialog openDialog_;
+    TOpenDialog colorTableDialog_;  // starts in the folder of the shipped tables
+    std::unique_ptr<TConfigOptions> configOptions_;
+
+    ImageDocument document_;
+    ViewState view_;
+    PictureTiles picture_;
+    Timgform1* imageWindow_ = nullptr;
+    std::int32_t paletteSize_ = 0;
+    std::string lastDir_;
+    // The generation of the pixels the image window and the overview show (a new contrast
+    // needs no new look at pixels of the document's generation), and the load whose
+    // histogram the histogram window draws.
+    std::uint64_t shownGeneration_ = 0;
+    std::uint64_t overviewGeneration_ = 0;
+    std::uint64_t histogramLoad_ = 0;
 };

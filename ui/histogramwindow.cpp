@@ -211,8 +211,7 @@ void THistogramWindow::DragTo(int x)
     DisplayLevels levels = levels_;
     const auto value = static_cast<std::int32_t>(Axis().ValueAt(x));
     (*dragged_ == Line::Lower ? levels.lower : levels.upper) = value;
-    if (OnLevelsDragged)
-        OnLevelsDragged(levels);
+    emit levelsDragged(levels);
 }
 
 void THistogramWindow::mousePressEvent(QMouseEvent* event)
@@ -249,6 +248,5 @@ void THistogramWindow::showEvent(QShowEvent* event)
 void THistogramWindow::closeEvent(QCloseEvent* event)
 {
     QWidget::closeEvent(event);
-    if (OnClosed)
-        OnClosed();
+    emit closed();
 }

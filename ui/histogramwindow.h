@@ -5,7 +5,6 @@
 #include <QWidget>
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -37,6 +36,8 @@ struct HistogramAxis {
 std::vector<std::int64_t> AxisTicks(std::int64_t first, std::int64_t last, int maxTicks);
 
 class THistogramWindow : public QWidget {
+    Q_OBJECT
+
 public:
     // A tool window of owner, hidden until shown; captioned "Histogramm".
     explicit THistogramWindow(QWidget* owner);
@@ -61,11 +62,12 @@ public:
     QRect PlotArea() const;
     HistogramAxis Axis() const;
 
-    // Told the levels while a line is dragged: the dragged level at the value under the
-    // mouse, the other as it was.
-    std::function<void(DisplayLevels)> OnLevelsDragged;
-    // Told when the user closes the window.
-    std::function<void()> OnClosed;
+signals:
+    // The levels while a line is dragged: the dragged level at the value under the mouse,
+    // the other as it was.
+    void levelsDragged(DisplayLevels levels);
+    // The user closed the window.
+    void closed();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

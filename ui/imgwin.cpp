@@ -46,89 +46,70 @@ int LogicalLength(std::int64_t devicePixels, double ratio)
 void TPaintBox::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    if (OnPaint)
-        OnPaint(painter, event->rect());
+    emit painting(painter, event->rect());
 }
 
-void TPaintBox::mousePressEvent(QMouseEvent* event)
-{
-    if (OnMouseDown)
-        OnMouseDown(*event);
-}
+void TPaintBox::mousePressEvent(QMouseEvent* event) { emit mouseDown(*event); }
 
-void TPaintBox::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (OnMouseUp)
-        OnMouseUp(*event);
-}
+void TPaintBox::mouseReleaseEvent(QMouseEvent* event) { emit mouseUp(*event); }
 
-void TPaintBox::mouseMoveEvent(QMouseEvent* event)
-{
-    if (OnMouseMove)
-        OnMouseMove(*event);
-}
+void TPaintBox::mouseMoveEvent(QMouseEvent* event) { emit mouseMoved(*event); }
 
-void TPaintBox::leaveEvent(QEvent*)
-{
-    if (OnMouseLeave)
-        OnMouseLeave();
-}
+void TPaintBox::leaveEvent(QEvent*) { emit mouseLeft(); }
 
 void TPaintBox::wheelEvent(QWheelEvent* event)
 {
-    if (OnWheel)
-        OnWheel(*event);
-    else
-        event->ignore();
+    event->ignore();
+    emit wheelTurned(*event);
 }
 
-Timgform1::Timgform1(QMdiArea* area, DisplayState& display)
+Timgform1::Timgform1(QMdiArea* area, PictureTiles& picture)
     : QMdiSubWindow(nullptr,
                     Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                             | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint |
                             // a single border the user cannot drag
                             Qt::MSWindowsFixedSizeDialogHint),
-      PaintBox1(new TPaintBox), display_(display)
+      PaintBox1(new TPaintBox), picture_(picture)
 {
     UseFormFont(*this);
     setWindowTitle(QStringLiteral("imgform1"));
     PaintBox1->setMouseTracking(true);  // the readout follows the mouse without a button held
-    PaintBox1->OnPaint = [this](QPainter& canvas, const QRect& area) { PaintBox1Paint(canvas, area); };
-    PaintBox1->OnMouseDown = [this](QMouseEvent& event) { PaintBox1MouseDown(event); };
-    PaintBox1->OnMouseUp = [this](QMouseEvent& event) { PaintBox1MouseUp(event); };
-    PaintBox1->OnMouseMove = [this](QMouseEvent& event) { PaintBox1MouseMove(event); };
-    PaintBox1->OnMouseLeave = [this] { PaintBox1MouseLeave(); };
-    PaintBox1->OnWheel = [this](QWheelEvent& event) { PaintBox1Wheel(event); };
+    connect(PaintBox1, &TPaintBox::painting, this, &Timgform1::PaintBox1Paint);
+    connect(PaintBox1, &TPaintBox::mouseDown, this, &Timgform1::PaintBox1MouseDown);
+    connect(PaintBox1, &TPaintBox::mouseUp, this, &Timgform1::PaintBox1MouseUp);
+    connect(PaintBox1, &TPaintBox::mouseMoved, this, &Timgform1::PaintBox1MouseMove);
+    connect(PaintBox1, &TPaintBox::mouseLeft, this, &Timgform1::PaintBox1MouseLeave);
+    connect(PaintBox1, &TPaintBox::wheelTurned, this, &Timgform1::PaintBox1Wheel);
     setWidget(PaintBox1);
     area->addSubWindow(this);
     show();
     SetClientSize(452, 346);
 }
 
-void Timgform1::ShowImage(const Timgbuffer& image, double lower, double upper)
+void Timgform1::ShowImage(const ImageDocument& document, double lower, double upper, const Palette& palette,
+                          Stretch stretch)
 {
-    display_.Picture.Show(image, BufferRowOrder::FirstFileRowFirst,
-                          {lower, upper, display_.DisplayStretch, display_.DisplayPalette});
+    picture_.Show(document, BufferRowOrder::FirstFileRowFirst, {lower, upper, stretch, palette});
     SizeToPicture();
-    setWindowTitle(QString::fromStdString(ImageCaption(image)));
+    setWindowTitle(QString::fromStdString(ImageCaption(document.Image())));
     PaintBox1->repaint();  // paints through PaintBox1Paint now, not when the system asks
-    if (!display_.Picture.LastPaintComplete())
+    if (!picture_.LastPaintComplete())
         ShowMessage(kCreateBitmapErrorMessage);
     ReportPointer();
     ReportView();
 }
 
-void Timgform1::ShowLevels(double lower, double upper)
+void Timgform1::ShowLevels(double lower, double upper, const Palette& palette, Stretch stretch)
 {
-    display_.Picture.ShowLevels({lower, upper, display_.DisplayStretch, display_.DisplayPalette});
+    picture_.ShowLevels({lower, upper, stretch, palette});
     PaintBox1->repaint();
-    if (!display_.Picture.LastPaintComplete())
+    if (!picture_.LastPaintComplete())
         ShowMessage(kCreateBitmapErrorMessage);
 }
 
 void Timgform1::ZoomAt(double zoom, QPointF anchor)
 {
-    PictureTiles& picture = display_.Picture;
+    PictureTiles& picture = picture_;
     const double before = picture.Zoom();
     if (zoom == before || (zoom > before && !FitsAWidget(zoom)))
         return;
@@ -161,7 +142,7 @@ void Timgform1::ZoomAtViewCentre(double zoom)
 
 void Timgform1::ZoomToFit()
 {
-    PictureTiles& picture = display_.Picture;
+    PictureTiles& picture = picture_;
     const double ratio = PixelRatio();
     const QSize available = mdiArea()->maximumViewportSize().shrunkBy(contentsMargins());
     picture.SetZoom(FitZoom(picture.Columns(), picture.Rows(),
@@ -179,7 +160,7 @@ QRectF Timgform1::VisiblePicturePart() const
     const QRect visible = VisibleArea();
     if (visible.isEmpty())
         return {};
-    const double scale = PixelRatio() / display_.Picture.Zoom();
+    const double scale = PixelRatio() / picture_.Zoom();
     return {visible.x() * scale, visible.y() * scale, visible.width() * scale, visible.height() * scale};
 }
 
@@ -189,7 +170,7 @@ void Timgform1::CentreOn(QPointF point)
     if (area == nullptr)
         return;
     const QPointF middle = QRectF(QPointF(0, 0), QSizeF(ViewportBeside(*area, size()))).center();
-    const QPointF offset = point * display_.Picture.Zoom() / PixelRatio();
+    const QPointF offset = point * picture_.Zoom() / PixelRatio();
     MoveWindowTo(middle - offset - QPointF(PaintBox1->mapTo(this, QPoint(0, 0))));
     ReportView();
 }
@@ -200,7 +181,7 @@ void Timgform1::PaintBox1Paint(QPainter& canvas, const QRect& area)
     const QRect keep = visible.isEmpty()
             ? QRect()
             : visible.adjusted(-kKeptMargin, -kKeptMargin, kKeptMargin, kKeptMargin);
-    display_.Picture.Paint(canvas, DeviceRect(area), keep, PixelRatio());
+    picture_.Paint(canvas, DeviceRect(area), keep, PixelRatio());
 }
 
 // The picture takes no mouse commands; accepting the event keeps it from the frame.
@@ -216,8 +197,7 @@ void Timgform1::PaintBox1MouseMove(QMouseEvent& event)
 void Timgform1::PaintBox1MouseLeave()
 {
     pointer_.reset();
-    if (OnPointerPixel)
-        OnPointerPixel(std::nullopt);
+    emit pointerPixelChanged(std::nullopt);
 }
 
 void Timgform1::PaintBox1Wheel(QWheelEvent& event)
@@ -232,9 +212,9 @@ void Timgform1::PaintBox1Wheel(QWheelEvent& event)
     wheelAngle_ += delta.y() != 0 ? delta.y() : delta.x();
     constexpr int step = QWheelEvent::DefaultDeltasPerStep;
     for (; wheelAngle_ >= step; wheelAngle_ -= step)
-        ZoomAt(ZoomStepIn(display_.Picture.Zoom()), PaintBox1->mapFromGlobal(event.globalPosition()));
+        ZoomAt(ZoomStepIn(picture_.Zoom()), PaintBox1->mapFromGlobal(event.globalPosition()));
     for (; wheelAngle_ <= -step; wheelAngle_ += step)
-        ZoomAt(ZoomStepOut(display_.Picture.Zoom()), PaintBox1->mapFromGlobal(event.globalPosition()));
+        ZoomAt(ZoomStepOut(picture_.Zoom()), PaintBox1->mapFromGlobal(event.globalPosition()));
 }
 
 void Timgform1::closeEvent(QCloseEvent* event)
@@ -256,11 +236,7 @@ void Timgform1::resizeEvent(QResizeEvent* event)
     ReportView();
 }
 
-void Timgform1::ReportView()
-{
-    if (OnViewChanged)
-        OnViewChanged();
-}
+void Timgform1::ReportView() { emit viewChanged(); }
 
 void Timgform1::changeEvent(QEvent* event)
 {
@@ -286,8 +262,8 @@ void Timgform1::SetClientSize(int width, int height)
 void Timgform1::SizeToPicture()
 {
     const double ratio = PixelRatio();
-    SetClientSize(LogicalLength(display_.Picture.PictureWidth(), ratio),
-                  LogicalLength(display_.Picture.PictureHeight(), ratio));
+    SetClientSize(LogicalLength(picture_.PictureWidth(), ratio),
+                  LogicalLength(picture_.PictureHeight(), ratio));
 }
 
 QRect Timgform1::VisibleArea() const
@@ -315,7 +291,7 @@ bool Timgform1::FitsAWidget(double zoom) const
     // The frame needs room beside the picture.
     constexpr double kLongest = QWIDGETSIZE_MAX / 2;
     const double ratio = PixelRatio();
-    const PictureTiles& picture = display_.Picture;
+    const PictureTiles& picture = picture_;
     const double scale = zoom / picture.Zoom() / ratio;
     return picture.PictureWidth() * scale <= kLongest && picture.PictureHeight() * scale <= kLongest;
 }
@@ -340,16 +316,16 @@ void Timgform1::MoveWindowTo(QPointF topLeft)
 
 void Timgform1::ReportPointer()
 {
-    if (!OnPointerPixel || !pointer_)
+    if (!pointer_)
         return;
     const QPointF local = PaintBox1->mapFromGlobal(*pointer_);
     std::optional<QPoint> pixel;
     if (VisibleArea().contains(local.toPoint())) {
         const double ratio = PixelRatio();
-        pixel = display_.Picture.PixelAt(QPoint(static_cast<int>(std::floor(local.x() * ratio)),
-                                                static_cast<int>(std::floor(local.y() * ratio))));
+        pixel = picture_.PixelAt(QPoint(static_cast<int>(std::floor(local.x() * ratio)),
+                                        static_cast<int>(std::floor(local.y() * ratio))));
     }
-    OnPointerPixel(pixel);
+    emit pointerPixelChanged(pixel);
 }
 
 std::string ImageCaption(const Timgbuffer& image)

@@ -5,41 +5,38 @@
 // name and the observation time. Only what the frame's client area shows of the picture
 // is rendered.
 #include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
 #include <QWidget>
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 
 #include "core/imgbuffer.h"
 #include "display/colortable.h"
+#include "display/imagedocument.h"
 #include "display/picturetiles.h"
 
 class QMdiArea;
 
-// What the image windows show: the palette every picture is coloured with and the stretch
-// it is shown along (both chosen by the main window), and the picture on show (image,
-// levels, zoom and the tiles made of it so far), replaced by every ShowImage. The main
-// window owns it; it outlives the image window that showed the picture, and the zoom
-// outlives every picture.
-struct DisplayState {
-    Palette DisplayPalette;
-    Stretch DisplayStretch = Stretch::Linear;
-    PictureTiles Picture;
-};
-
-// A control that leaves its painting, mouse and wheel to its form.
+// A control that leaves its painting, mouse and wheel to its form, told through its
+// signals (connected directly: the events are theirs to accept or ignore).
 class TPaintBox : public QWidget {
+    Q_OBJECT
+
 public:
     using QWidget::QWidget;
 
-    std::function<void(QPainter&, const QRect&)> OnPaint;  // the painter and the area to paint
-    std::function<void(QMouseEvent&)> OnMouseDown;
-    std::function<void(QMouseEvent&)> OnMouseUp;
-    std::function<void(QMouseEvent&)> OnMouseMove;
-    std::function<void()> OnMouseLeave;
-    std::function<void(QWheelEvent&)> OnWheel;
+signals:
+    void painting(QPainter& painter, const QRect& area);  // the painter and the area to paint
+    void mouseDown(QMouseEvent& event);
+    void mouseUp(QMouseEvent& event);
+    void mouseMoved(QMouseEvent& event);
+    void mouseLeft();
+    // Ignored unless a receiver accepts it.
+    void wheelTurned(QWheelEvent& event);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -54,20 +51,21 @@ class Timgform1 : public QMdiSubWindow {
     Q_OBJECT
 
 public:
-    // Created visible inside area, where the area puts a new child window; it shows the
-    // pictures of display.
-    Timgform1(QMdiArea* area, DisplayState& display);
+    // Created visible inside area, where the area puts a new child window; it shows
+    // picture, which its owner keeps beyond this window (the zoom outlives every picture).
+    Timgform1(QMdiArea* area, PictureTiles& picture);
 
-    // Shows image between the two levels, along the display's stretch, from now on: the
-    // part the area shows is rendered and painted before this returns, the client area
-    // takes the zoomed picture's size and the caption is set. A picture that cannot be
-    // made is reported with kCreateBitmapErrorMessage. image must live until the next
-    // ShowImage.
-    void ShowImage(const Timgbuffer& image, double lower, double upper);
-    // The image of the last ShowImage, its pixels unchanged since, between other levels
-    // (or in the display's palette and stretch as they are now): what the area shows is
-    // coloured anew from the pixels taken before and painted before this returns.
-    void ShowLevels(double lower, double upper);
+    // Shows the document's image between the two levels, along stretch in palette's
+    // colours, from now on: the part the area shows is rendered and painted before this
+    // returns, the client area takes the zoomed picture's size and the caption is set. A
+    // picture that cannot be made is reported with kCreateBitmapErrorMessage. The document
+    // must live until the next ShowImage.
+    void ShowImage(const ImageDocument& document, double lower, double upper, const Palette& palette,
+                   Stretch stretch = Stretch::Linear);
+    // The image of the last ShowImage, its pixels of the same generation, between other
+    // levels, along another stretch or in another palette: what the area shows is coloured
+    // anew from the pixels taken before and painted before this returns.
+    void ShowLevels(double lower, double upper, const Palette& palette, Stretch stretch = Stretch::Linear);
 
     // Shows the picture at zoom, the picture point under anchor (a point of PaintBox1)
     // kept under it as far as the window can be scrolled. A zoom that would make the
@@ -94,16 +92,16 @@ public:
     // Ctrl+wheel zooms in steps of 2 about the pointer; any other wheel goes on to the area.
     void PaintBox1Wheel(QWheelEvent& event);
 
-    // Told the picture pixel under the mouse (column, padding columns included, and buffer
-    // row, both from 0), or nothing when the mouse is off the picture: on every move of the
-    // mouse, and of the picture under a resting mouse (scrolling, zooming, a new picture).
-    std::function<void(std::optional<QPoint>)> OnPointerPixel;
-
-    // Told whenever the part of the picture the area shows may have changed: the window
-    // moved (scrolled) or changed its size, a new zoom or picture.
-    std::function<void()> OnViewChanged;
-
     TPaintBox* PaintBox1;
+
+signals:
+    // The picture pixel under the mouse (column, padding columns included, and buffer row,
+    // both from 0), or nothing when the mouse is off the picture: on every move of the
+    // mouse, and of the picture under a resting mouse (scrolling, zooming, a new picture).
+    void pointerPixelChanged(std::optional<QPoint> pixel);
+    // The part of the picture the area shows may have changed: the window moved
+    // (scrolled) or changed its size, a new zoom or picture.
+    void viewChanged();
 
 protected:
     // Closing a child window only minimises it; the main window keeps using it.
@@ -128,7 +126,7 @@ private:
     void ReportPointer();
     void ReportView();
 
-    DisplayState& display_;
+    PictureTiles& picture_;
     std::optional<QPointF> pointer_;  // the mouse in global coordinates, while over PaintBox1
     int wheelAngle_ = 0;              // Ctrl+wheel turning not yet a whole step
 };

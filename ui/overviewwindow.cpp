@@ -21,10 +21,10 @@ TOverviewWindow::TOverviewWindow(QWidget* owner) : QWidget(owner, Qt::Tool)
     setFixedSize(kSide, kSide);
 }
 
-void TOverviewWindow::ShowImage(const Timgbuffer& image, double lower, double upper, const Palette& palette,
-                                Stretch stretch)
+void TOverviewWindow::ShowImage(const ImageDocument& document, double lower, double upper,
+                                const Palette& palette, Stretch stretch)
 {
-    picture_.Show(image, BufferRowOrder::FirstFileRowFirst, {lower, upper, stretch, palette});
+    picture_.Show(document, BufferRowOrder::FirstFileRowFirst, {lower, upper, stretch, palette});
     FitPicture();
     update();
 }
@@ -81,9 +81,9 @@ void TOverviewWindow::paintEvent(QPaintEvent* event)
 
 void TOverviewWindow::CentreOn(QPointF position)
 {
-    if (picture_.Columns() == 0 || !OnCentreOn)
+    if (picture_.Columns() == 0)
         return;
-    OnCentreOn(position * devicePixelRatioF() / picture_.Zoom());
+    emit centreOnRequested(position * devicePixelRatioF() / picture_.Zoom());
 }
 
 void TOverviewWindow::mousePressEvent(QMouseEvent* event)
@@ -101,6 +101,5 @@ void TOverviewWindow::mouseMoveEvent(QMouseEvent* event)
 void TOverviewWindow::closeEvent(QCloseEvent* event)
 {
     QWidget::closeEvent(event);
-    if (OnClosed)
-        OnClosed();
+    emit closed();
 }

@@ -8,13 +8,14 @@
 #include <QWidget>
 
 #include <cstdint>
-#include <functional>
 
 #include "display/picturetiles.h"
 
 class THistogramWindow;
 
 class TOverviewWindow : public QWidget {
+    Q_OBJECT
+
 public:
     // The picture's room in the window, in pixels.
     static constexpr int kSide = 200;
@@ -22,8 +23,9 @@ public:
     // A tool window of owner, hidden until shown; captioned "Übersicht".
     explicit TOverviewWindow(QWidget* owner);
 
-    // Shows image between the levels along stretch in palette's colours (as PictureTiles::Show).
-    void ShowImage(const Timgbuffer& image, double lower, double upper, const Palette& palette,
+    // Shows the document's image between the levels along stretch in palette's colours (as
+    // PictureTiles::Show).
+    void ShowImage(const ImageDocument& document, double lower, double upper, const Palette& palette,
                    Stretch stretch);
     // The picture of the last ShowImage in other levels, stretch or palette.
     void ShowLevels(double lower, double upper, const Palette& palette, Stretch stretch);
@@ -36,10 +38,11 @@ public:
     QRectF VisibleFrame() const;
     const PictureTiles& Picture() const { return picture_; }
 
-    // Told the picture point (picture pixels at 1:1) the user pressed or dragged to.
-    std::function<void(QPointF)> OnCentreOn;
-    // Told when the user closes the window.
-    std::function<void()> OnClosed;
+signals:
+    // The picture point (picture pixels at 1:1) the user pressed or dragged to.
+    void centreOnRequested(QPointF point);
+    // The user closed the window.
+    void closed();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

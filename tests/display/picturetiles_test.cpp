@@ -147,10 +147,13 @@ TEST_F(Tiles, OtherLevelsColourTheTilesFromThePixelsTheyTook)
 
 TEST_F(Tiles, ABufferChangedUnderThePictureMakesNoNewTiles)
 {
-    tiles.Show(image, kAsTheyLie, Grey(0, 65535));
+    ImageDocument document;
+    FillImage(document.Edit(), kWidth, kHeight, 2, {});
+    std::memcpy(document.Edit().Data.get(), image.Data.get(), std::size_t(kWidth) * kHeight * 2);
+    tiles.Show(document, kAsTheyLie, Grey(0, 65535));
     const QRect first(0, 0, kTile, kTile);
     const QImage kept = Painted(tiles, first, first);
-    FillImage(image, 20, 10, 1, {});  // new memory and size, as a failed load leaves them
+    FillImage(document.Edit(), 20, 10, 1, {});  // new memory and size, as a failed load leaves them
     const QImage after = Painted(tiles, QRect(0, 0, 304, 290), first);
     EXPECT_EQ(after.copy(first), kept.copy(first)) << "the kept tile is still drawn";
     EXPECT_EQ(after.pixel(200, 200), kBackground) << "no tile made of what the buffer holds now";

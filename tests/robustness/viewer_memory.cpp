@@ -24,6 +24,11 @@
 #include "ui/velmoraapp.h"
 
 namespace {
+// A control of the main window, found by its object name.
+template <typename T> T* Named(const QObject& form, const char* name)
+{
+    return form.findChild<T*>(QString::fromLatin1(name));
+}
 
 long ResidentKiB()
 {
@@ -77,7 +82,7 @@ int main(int argc, char** argv)
     QApplication::processEvents();
     mainform->LoadImage(file);
     QApplication::processEvents();
-    if (failed || !mainform->ImageLoaded)
+    if (failed || !mainform->Document().HasImage())
         return 1;
     const long afterLoad = ResidentKiB();
 
@@ -85,11 +90,13 @@ int main(int argc, char** argv)
     // need more than the first.
     const auto pass = [&] {
         long largest = 0;
-        for (QAction* zoom : {mainform->GanzesBild1, mainform->Originalgroesse1}) {
+        for (QAction* zoom :
+             {Named<QAction>(*mainform, "GanzesBild1"), Named<QAction>(*mainform, "Originalgroesse1")}) {
             zoom->trigger();
             QApplication::processEvents();
-            largest = std::max({largest, ResidentKiB(), Sweep(*mainform->Upperscrollbar, step),
-                                Sweep(*mainform->LowerScrollBar, step)});
+            largest = std::max({largest, ResidentKiB(),
+                                Sweep(*Named<QScrollBar>(*mainform, "Upperscrollbar"), step),
+                                Sweep(*Named<QScrollBar>(*mainform, "LowerScrollBar"), step)});
         }
         return largest;
     };

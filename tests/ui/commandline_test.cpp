@@ -72,9 +72,9 @@ TEST_F(CommandLineLoad, OpensANameThatIsNotUtf8)
     ASSERT_TRUE(name);
     form->LoadImage(*name);
     EXPECT_TRUE(boxes.messages.empty()) << boxes.messages.front();
-    EXPECT_TRUE(form->ImageLoaded);
-    EXPECT_EQ(form->ImageBuffer->FileName, *name);
-    EXPECT_EQ(form->ImageBuffer->Width, 2);
+    EXPECT_TRUE(form->Document().HasImage());
+    EXPECT_EQ(form->ImageBuffer().FileName, *name);
+    EXPECT_EQ(form->ImageBuffer().Width, 2);
 }
 
 }  // namespace

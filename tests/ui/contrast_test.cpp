@@ -21,11 +21,20 @@
 #include "display/levels.h"
 #include "display/pixelcounts.h"
 #include "display/shippedtables.h"
+#include "platform/screen.h"
 #include "support/exedir.h"
 #include "tests/ui/mainform_fixture.h"
 #include "ui/histogramwindow.h"
 
 namespace {
+// A screen of the given hardware palette size for windows made meanwhile.
+class ScreenPaletteOverride {
+public:
+    explicit ScreenPaletteOverride(std::int32_t size) { OverrideScreenPaletteSize(size); }
+    ~ScreenPaletteOverride() { OverrideScreenPaletteSize(std::nullopt); }
+    ScreenPaletteOverride(const ScreenPaletteOverride&) = delete;
+    ScreenPaletteOverride& operator=(const ScreenPaletteOverride&) = delete;
+};
 
 // A 16-bit sky: a background near 1000 with a gradient and noise, a few stars up to
 // 20000 and a few dark pixels, so that every automatic choice finds other levels.
@@ -53,16 +62,16 @@ protected:
     {
         Load(WriteFits(name, Sky(64, 48, seed)));
         ASSERT_TRUE(boxes.messages.empty()) << boxes.messages.front();
-        ASSERT_NE(form->ImageWindow, nullptr);
+        ASSERT_NE(form->ImageWindow(), nullptr);
         QApplication::processEvents();
     }
 
-    const Timgbuffer& Image() const { return *form->ImageBuffer; }
+    const Timgbuffer& Image() const { return form->ImageBuffer(); }
 
     // The levels of choice found afresh from the buffer.
     DisplayLevels AutoOf(AutoContrast choice) const
     {
-        return AutoLevels(Image()).Levels(choice, Image(), form->RowOrder);
+        return AutoLevels(Image()).Levels(choice, Image(), form->Document().RowOrder());
     }
 
     DisplayLevels LabelLevels() const
@@ -98,14 +107,14 @@ protected:
         EXPECT_EQ(LabelLevels().upper, levels.upper);
         EXPECT_EQ(NotNearest("LowerScrollBar", levels.lower), "");
         EXPECT_EQ(NotNearest("Upperscrollbar", levels.upper), "");
-        EXPECT_EQ(PictureMismatch(levels, form->Display.DisplayStretch), "");
+        EXPECT_EQ(PictureMismatch(levels, form->View().stretch), "");
     }
 
     // Compares the shown picture (at 1:1) with the mapping of the buffer between levels
     // along stretch in the display palette; the first mismatch, if any.
     std::string PictureMismatch(DisplayLevels levels, Stretch stretch) const
     {
-        const Palette& palette = form->Display.DisplayPalette;
+        const Palette& palette = form->View().palette;
         const DisplayMapping mapping(Image(), levels.lower, levels.upper, palette.TopIndex(), stretch);
         std::vector<std::uint8_t> indices(std::size_t(Image().Width) * std::size_t(Image().Height));
         mapping.MapRows(Image(), indices.data(), Image().Width);
@@ -133,7 +142,7 @@ protected:
     {
         return Command((std::string("Stretch_") + StretchName(stretch)).c_str());
     }
-    THistogramWindow& Histogram() const { return *form->HistogramWindow; }
+    THistogramWindow& Histogram() const { return form->HistogramWindow(); }
 };
 
 // An entry as the menu shows it: its text, key and check; a separator has no text.
@@ -217,15 +226,15 @@ TEST_F(Contrast, EachAutomaticChoiceSetsLevelsLabelsBarsAndPicture)
         // Back to the bars' own levels first, so that every choice moves them.
         Bar("Upperscrollbar")->setValue(100);
         Bar("LowerScrollBar")->setValue(0);
-        const std::uint64_t before = form->Display.Picture.Renderings();
+        const std::uint64_t before = form->Picture().Renderings();
         AutoEntry(choice)->trigger();
         ExpectLevelsShown(expected, AutoContrastLabel(choice));
-        const std::uint64_t oneRendering = form->Display.Picture.Renderings() - before;
+        const std::uint64_t oneRendering = form->Picture().Renderings() - before;
         EXPECT_GT(oneRendering, 0);
         // A rendering at the bars' levels colours as many tiles: the choice rendered once.
-        const std::uint64_t again = form->Display.Picture.Renderings();
+        const std::uint64_t again = form->Picture().Renderings();
         Bar("Upperscrollbar")->setValue(Bar("Upperscrollbar")->value() == 100 ? 99 : 100);
-        EXPECT_EQ(form->Display.Picture.Renderings() - again, oneRendering) << AutoContrastLabel(choice);
+        EXPECT_EQ(form->Picture().Renderings() - again, oneRendering) << AutoContrastLabel(choice);
     }
     std::sort(seen.begin(), seen.end());
     EXPECT_EQ(std::unique(seen.begin(), seen.end()), seen.end()) << "the sky tells all six choices apart";
@@ -258,7 +267,7 @@ TEST_F(Contrast, WithoutAnImageTheEntriesDoNothing)
     EXPECT_EQ(LabelText("LblUpper"), upper);
     EXPECT_EQ(Bar("LowerScrollBar")->value(), 0);
     EXPECT_EQ(Bar("Upperscrollbar")->value(), 100);
-    EXPECT_EQ(form->ImageWindow, nullptr);
+    EXPECT_EQ(form->ImageWindow(), nullptr);
     // No choice was remembered: a load with "Bei jedem Laden anwenden" keeps the bars' levels.
     Command("BeiJedemLaden1")->trigger();
     LoadSky();
@@ -331,7 +340,7 @@ TEST_F(Contrast, EachStretchShowsThePictureAlongIt)
     const DisplayLevels levels = BarLevels();
     // Linear is the picture the viewer has always made.
     TBitmap256 today;
-    ASSERT_TRUE(today.Render(Image(), levels.lower, levels.upper, form->Display.DisplayPalette));
+    ASSERT_TRUE(today.Render(Image(), levels.lower, levels.upper, form->View().palette));
     const QImage before = Picture();
     for (int y = 0; y < Image().Height; ++y)
         for (int x = 0; x < Image().Width; ++x)
@@ -371,7 +380,7 @@ protected:
     }
     void ExpectPaletteOf(const PaletteColours& table, const std::string& what)
     {
-        EXPECT_TRUE(form->Display.DisplayPalette == MakeDisplayPalette(table, form->PaletteSize)) << what;
+        EXPECT_TRUE(form->View().palette == MakeDisplayPalette(table, form->PaletteSize())) << what;
         EXPECT_EQ(PictureMismatch(BarLevels(), Stretch::Linear), "") << what;
     }
 };
@@ -380,8 +389,8 @@ TEST_F(ContrastColourTables, ChosenTableColoursThePictureAndGreyAndInvertedFollo
 {
     for (const std::int32_t screenPalette : {0, 256}) {
         SCOPED_TRACE("hardware palette " + std::to_string(screenPalette));
+        const ScreenPaletteOverride screen(screenPalette);
         CreateForm();
-        form->PaletteSize = screenPalette;
         LoadSky();
         const std::string heat = Shipped("heat.pal");
         answers.Queue(heat);
@@ -472,7 +481,7 @@ TEST_F(ContrastColourTables, UnreadableOrCancelledTableChangesNothing)
     LoadSky();
     answers.Queue(Shipped("cool.pal"));
     Command("FarbtabelleLaden1")->trigger();
-    const Palette cool = form->Display.DisplayPalette;
+    const Palette cool = form->View().palette;
     const QImage picture = Picture();
     const std::string unreadable[] = {
             files.Write("broken.pal", "not a colour table\n1 2 3\n"), Path("missing.pal"), files.Path(),
@@ -483,14 +492,14 @@ TEST_F(ContrastColourTables, UnreadableOrCancelledTableChangesNothing)
         answers.Queue(name);
         Command("FarbtabelleLaden1")->trigger();
         EXPECT_EQ(boxes.messages, std::vector<std::string> {"Kann Farbtabelle nicht laden"}) << name;
-        EXPECT_TRUE(form->Display.DisplayPalette == cool) << name;
+        EXPECT_TRUE(form->View().palette == cool) << name;
         EXPECT_TRUE(Command("Farbtabelle_cool")->isChecked()) << name;
         EXPECT_EQ(Picture(), picture) << name;
     }
     boxes.messages.clear();
     Command("FarbtabelleLaden1")->trigger();  // cancelled
     EXPECT_TRUE(boxes.messages.empty());
-    EXPECT_TRUE(form->Display.DisplayPalette == cool);
+    EXPECT_TRUE(form->View().palette == cool);
 }
 
 class ContrastHistogram : public Contrast {

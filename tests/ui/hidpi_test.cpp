@@ -39,14 +39,14 @@ protected:
     QImage Shown() const { return Grab(*ClientArea()->viewport()); }
     QPoint DeviceOrigin() const
     {
-        return 2 * form->ImageWindow->PaintBox1->mapTo(ClientArea()->viewport(), QPoint());
+        return 2 * form->ImageWindow()->PaintBox1->mapTo(ClientArea()->viewport(), QPoint());
     }
 };
 
 TEST_F(HighDensityScreen, OneImagePixelPerDevicePixelAtOneToOne)
 {
     LoadPattern(64, 48);
-    EXPECT_EQ(form->ImageWindow->PaintBox1->height(), 24) << "widgets are sized in pixels";
+    EXPECT_EQ(form->ImageWindow()->PaintBox1->height(), 24) << "widgets are sized in pixels";
     const QImage shown = Shown();
     ASSERT_EQ(shown.devicePixelRatio(), 2.0);
     const QPoint origin = DeviceOrigin();
@@ -66,8 +66,8 @@ TEST_F(HighDensityScreen, ZoomsCountDevicePixels)
     } steps[] = {{"Vergroessern1", 2, 48, 2}, {"Originalgroesse1", 1, 24, 1}, {"Verkleinern1", 0.5, 12, -2}};
     for (const auto& s : steps) {
         Command(s.command)->trigger();
-        ASSERT_EQ(form->Display.Picture.Zoom(), s.zoom);
-        EXPECT_EQ(form->ImageWindow->PaintBox1->height(), s.height) << s.command;
+        ASSERT_EQ(form->Picture().Zoom(), s.zoom);
+        EXPECT_EQ(form->ImageWindow()->PaintBox1->height(), s.height) << s.command;
         const QImage shown = Shown();
         const QPoint origin = DeviceOrigin();
         for (int y = 0; y < 2 * s.height; ++y)
@@ -88,14 +88,14 @@ TEST_F(HighDensityScreen, ReadoutAndFitCountDevicePixels)
         for (int x = 1; x <= 60; ++x)
             image.pixels.push_back(100 * y + x);
     Load(WriteFits("positions.fit", image));
-    MouseOver(*form->ImageWindow->PaintBox1, QPoint(5, 3));  // device pixel 10, 6
+    MouseOver(*form->ImageWindow()->PaintBox1, QPoint(5, 3));  // device pixel 10, 6
     EXPECT_EQ(Control<QLabel>(*form, "ReadoutPanel")->text().toStdString(), "x 11  y 7  Wert 711");
 
     Command("GanzesBild1")->trigger();
     QApplication::processEvents();
     const QSize available
-            = ClientArea()->maximumViewportSize().shrunkBy(form->ImageWindow->contentsMargins());
-    EXPECT_DOUBLE_EQ(form->Display.Picture.Zoom(),
+            = ClientArea()->maximumViewportSize().shrunkBy(form->ImageWindow()->contentsMargins());
+    EXPECT_DOUBLE_EQ(form->Picture().Zoom(),
                      std::min(2.0 * available.width() / 60, 2.0 * available.height() / 40));
     EXPECT_FALSE(ClientArea()->verticalScrollBar()->isVisible());
 }

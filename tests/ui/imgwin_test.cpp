@@ -41,7 +41,7 @@ class ImageWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        display.DisplayPalette = display_test::GreyPalette(0);
+        palette = display_test::GreyPalette(0);
         area.resize(900, 700);
         area.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
@@ -50,14 +50,16 @@ protected:
         FillRamp(image, 12, 5);
     }
 
-    DisplayState display;
+    PictureTiles picture;
+    Palette palette;
     QMdiArea area;
-    Timgbuffer image;
+    ImageDocument document;
+    Timgbuffer& image = document.Edit();
 };
 
 TEST_F(ImageWindow, IsAVisibleChildOfTheFrameWithMinimiseAndMaximiseButtons)
 {
-    auto* window = new Timgform1(&area, display);
+    auto* window = new Timgform1(&area, picture);
     EXPECT_EQ(area.subWindowList().size(), 1);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->windowTitle(), "imgform1");
@@ -73,10 +75,10 @@ TEST_F(ImageWindow, IsAVisibleChildOfTheFrameWithMinimiseAndMaximiseButtons)
 
 TEST_F(ImageWindow, ShowImagePaintsBeforeItReturns)
 {
-    auto* window = new Timgform1(&area, display);
+    auto* window = new Timgform1(&area, picture);
     QTest::qWait(20);
     PaintCounter paints(window->PaintBox1);
-    window->ShowImage(image, 0, 255);
+    window->ShowImage(document, 0, 255, palette);
     EXPECT_GE(paints.count, 1) << "no paint event arrived inside ShowImage";
 }
 
@@ -92,11 +94,11 @@ TEST_F(ImageWindow, CaptionNamesTheBareFileAndTheObservationTime)
             {"m31.fit", "1999-1-2 3:4", "m31.fit 1999-1-2 3:4"},
             {"/images.d/nebula", "", "nebula "},
     };
-    auto* window = new Timgform1(&area, display);
+    auto* window = new Timgform1(&area, picture);
     for (const auto& c : cases) {
         image.FileName = c.fileName;
         image.ObsText = c.obsText;
-        window->ShowImage(image, 0, 255);
+        window->ShowImage(document, 0, 255, palette);
         EXPECT_EQ(window->windowTitle(), c.caption);
     }
 }
@@ -104,10 +106,10 @@ TEST_F(ImageWindow, CaptionNamesTheBareFileAndTheObservationTime)
 TEST_F(ImageWindow, ClientAreaTakesTheBitmapSizeAndShowsItUnscaled)
 {
     FillRamp(image, 200, 30);
-    auto* window = new Timgform1(&area, display);
-    window->ShowImage(image, 0, 255);
+    auto* window = new Timgform1(&area, picture);
+    window->ShowImage(document, 0, 255, palette);
     ASSERT_EQ(window->PaintBox1->size(), QSize(200, 30));
-    ASSERT_EQ(display.Picture.PictureWidth(), 200);
+    ASSERT_EQ(picture.PictureWidth(), 200);
 
     const QImage shot = Grab(*window->PaintBox1);
     for (QPoint p : {QPoint(0, 0), QPoint(7, 0), QPoint(3, 2), QPoint(24, 4), QPoint(199, 29)})
@@ -117,8 +119,8 @@ TEST_F(ImageWindow, ClientAreaTakesTheBitmapSizeAndShowsItUnscaled)
 TEST_F(ImageWindow, NarrowPictureSitsAtTheLeftOnTheBackground)
 {
     FillRamp(image, 5, 4);  // stride 8: three padding columns of index 0
-    auto* window = new Timgform1(&area, display);
-    window->ShowImage(image, 0, 255);
+    auto* window = new Timgform1(&area, picture);
+    window->ShowImage(document, 0, 255, palette);
     const QImage shot = Grab(*window->PaintBox1);
     ASSERT_GT(shot.width(), 8) << "the caption bar keeps the window wider than the picture";
     EXPECT_EQ(GreyAt(shot, 4, 3), 190);
@@ -129,9 +131,9 @@ TEST_F(ImageWindow, NarrowPictureSitsAtTheLeftOnTheBackground)
 
 TEST_F(ImageWindow, RepaintDrawsTheSameBitmapWithoutRenderingAgain)
 {
-    auto* window = new Timgform1(&area, display);
-    window->ShowImage(image, 0, 255);
-    const std::uint64_t shown = display.Picture.Renderings();
+    auto* window = new Timgform1(&area, picture);
+    window->ShowImage(document, 0, 255, palette);
+    const std::uint64_t shown = picture.Renderings();
     const QImage before = Grab(*window->PaintBox1);
 
     PaintCounter paints(window->PaintBox1);
@@ -140,14 +142,14 @@ TEST_F(ImageWindow, RepaintDrawsTheSameBitmapWithoutRenderingAgain)
     window->showNormal();
     QTest::qWait(20);
     EXPECT_GE(paints.count, 1);
-    EXPECT_EQ(display.Picture.Renderings(), shown);
+    EXPECT_EQ(picture.Renderings(), shown);
     EXPECT_EQ(Grab(*window->PaintBox1), before);
 }
 
 TEST_F(ImageWindow, ClosingMinimisesAndKeepsTheWindow)
 {
-    QPointer<Timgform1> window = new Timgform1(&area, display);
-    window->ShowImage(image, 0, 255);
+    QPointer<Timgform1> window = new Timgform1(&area, picture);
+    window->ShowImage(document, 0, 255, palette);
     const QSize clientSize = window->PaintBox1->size();
     EXPECT_FALSE(window->close());
     QTest::qWait(20);
@@ -155,7 +157,7 @@ TEST_F(ImageWindow, ClosingMinimisesAndKeepsTheWindow)
     EXPECT_TRUE(window->isMinimized());
 
     // Shown again while minimised: a new picture, the state kept; restoring shows it.
-    window->ShowImage(image, 0, 0);
+    window->ShowImage(document, 0, 0, palette);
     EXPECT_TRUE(window->isMinimized());
     window->showNormal();
     EXPECT_EQ(window->PaintBox1->size(), clientSize);
@@ -165,8 +167,8 @@ TEST_F(ImageWindow, ClosingMinimisesAndKeepsTheWindow)
 
 TEST_F(ImageWindow, MaximisedPictureStaysAtTheTopLeft)
 {
-    auto* window = new Timgform1(&area, display);
-    window->ShowImage(image, 0, 255);
+    auto* window = new Timgform1(&area, picture);
+    window->ShowImage(document, 0, 255, palette);
     window->showMaximized();
     QTest::qWait(20);
     const QImage shot = Grab(*window->PaintBox1);
@@ -177,26 +179,26 @@ TEST_F(ImageWindow, MaximisedPictureStaysAtTheTopLeft)
 
 TEST_F(ImageWindow, MouseButtonsOnThePictureChangeNothing)
 {
-    auto* window = new Timgform1(&area, display);
-    window->ShowImage(image, 0, 255);
+    auto* window = new Timgform1(&area, picture);
+    window->ShowImage(document, 0, 255, palette);
     const QRect geometry = window->geometry();
-    const std::uint64_t shown = display.Picture.Renderings();
+    const std::uint64_t shown = picture.Renderings();
     QTest::mousePress(window->PaintBox1, Qt::LeftButton, {}, QPoint(3, 3));
     QTest::mouseMove(window->PaintBox1, QPoint(40, 40));
     QTest::mouseRelease(window->PaintBox1, Qt::LeftButton, {}, QPoint(40, 40));
     EXPECT_EQ(window->geometry(), geometry);
-    EXPECT_EQ(display.Picture.Renderings(), shown);
+    EXPECT_EQ(picture.Renderings(), shown);
     EXPECT_FALSE(window->isMinimized());
 }
 
 TEST_F(ImageWindow, ShownPictureOutlivesTheWindow)
 {
-    auto* window = new Timgform1(&area, display);
-    window->ShowImage(image, 0, 255);
-    const std::uint64_t shown = display.Picture.Renderings();
+    auto* window = new Timgform1(&area, picture);
+    window->ShowImage(document, 0, 255, palette);
+    const std::uint64_t shown = picture.Renderings();
     delete window;
-    EXPECT_EQ(display.Picture.Renderings(), shown);
-    EXPECT_EQ(display.Picture.PictureHeight(), 5);
+    EXPECT_EQ(picture.Renderings(), shown);
+    EXPECT_EQ(picture.PictureHeight(), 5);
 }
 
 // How many tiles meet the part of the window's picture that area shows.
@@ -213,25 +215,25 @@ int TilesShown(const Timgform1& window, const QMdiArea& area)
 TEST_F(ImageWindow, RendersOnlyThePartTheAreaShows)
 {
     FillRamp(image, 3000, 2000);
-    auto* window = new Timgform1(&area, display);
-    window->ShowImage(image, 0, 255);
+    auto* window = new Timgform1(&area, picture);
+    window->ShowImage(document, 0, 255, palette);
     const int shown = TilesShown(*window, area);
     ASSERT_LT(shown, 3000 * 2000 / (128 * 128) / 4) << "a small part of the picture is shown";
-    EXPECT_EQ(display.Picture.Renderings(), shown);
+    EXPECT_EQ(picture.Renderings(), shown);
 
-    window->ShowLevels(10, 200);  // a contrast step colours the same part anew
-    EXPECT_EQ(display.Picture.Renderings(), 2 * shown);
+    window->ShowLevels(10, 200, palette);  // a contrast step colours the same part anew
+    EXPECT_EQ(picture.Renderings(), 2 * shown);
     const QImage corner = window->PaintBox1->grab(QRect(0, 0, 16, 4)).toImage();  // a part kept
     EXPECT_EQ(GreyAt(corner, 3, 0), std::lround((30 - 10) * float(255.0L / 190)));
 
     window->PaintBox1->repaint();
-    EXPECT_EQ(display.Picture.Renderings(), 2 * shown);
+    EXPECT_EQ(picture.Renderings(), 2 * shown);
 }
 
 TEST_F(ImageWindow, ZoomWhileMinimisedOrMaximisedSizesTheRestoredWindow)
 {
-    auto* window = new Timgform1(&area, display);
-    window->ShowImage(image, 0, 255);
+    auto* window = new Timgform1(&area, picture);
+    window->ShowImage(document, 0, 255, palette);
     for (const bool minimised : {true, false}) {
         window->ZoomAtViewCentre(1);
         if (minimised)

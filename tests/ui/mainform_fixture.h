@@ -112,8 +112,8 @@ protected:
         QApplication::processEvents();
     }
 
-    QImage Picture() const { return Grab(*form->ImageWindow->PaintBox1); }
-    QString Caption() const { return form->ImageWindow->windowTitle(); }
+    QImage Picture() const { return Grab(*form->ImageWindow()->PaintBox1); }
+    QString Caption() const { return form->ImageWindow()->windowTitle(); }
     int WindowCount() const { return int(ClientArea()->subWindowList().size()); }
 
     PrivateConfigFolder config;

@@ -153,8 +153,8 @@ TEST_F(MainWindow, StartsWithTheControlsOfThePanel)
     EXPECT_EQ(status->text(), "Status");
     EXPECT_EQ(statusBar->height(), 19);
     EXPECT_EQ(WindowCount(), 0);
-    EXPECT_EQ(form->ImageWindow, nullptr);
-    EXPECT_FALSE(form->ImageLoaded);
+    EXPECT_EQ(form->ImageWindow(), nullptr);
+    EXPECT_FALSE(form->Document().HasImage());
 }
 
 TEST_F(MainWindow, MenuDateiHoldsTheThreeCommandsWithoutShortcuts)
@@ -201,9 +201,9 @@ TEST_F(MainWindow, LoadingAFitsFileShowsPictureCaptionHeaderAndLevels)
     Load(WriteFits("m31.fit", Ramp(kObservationCards)));
     ASSERT_TRUE(boxes.messages.empty()) << boxes.messages.front();
     ASSERT_EQ(WindowCount(), 1);
-    EXPECT_EQ(ClientArea()->subWindowList().front(), form->ImageWindow);
+    EXPECT_EQ(ClientArea()->subWindowList().front(), form->ImageWindow());
     EXPECT_EQ(Caption(), "m31.fit 2003-10-5 21:7");
-    EXPECT_EQ(form->ImageWindow->PaintBox1->height(), kRampHeight);
+    EXPECT_EQ(form->ImageWindow()->PaintBox1->height(), kRampHeight);
     ExpectRampPicture(Picture(), true);
 
     // Header: SIMPLE BITPIX NAXIS NAXIS1 NAXIS2, the three observation cards, END.
@@ -217,12 +217,12 @@ TEST_F(MainWindow, LoadingAFitsFileShowsPictureCaptionHeaderAndLevels)
 
     EXPECT_EQ(LabelText("LblLower"), "0");
     EXPECT_EQ(LabelText("LblUpper"), "255");
-    EXPECT_TRUE(form->ImageLoaded);
-    EXPECT_EQ(form->LastDir, files.Path() + "/");
+    EXPECT_TRUE(form->Document().HasImage());
+    EXPECT_EQ(form->LastDir(), files.Path() + "/");
 
     QTest::mouseClick(Button("Loadbutton"), Qt::LeftButton);  // cancelled: nothing changes
     ASSERT_EQ(answers.Requests().size(), 2u);
-    EXPECT_EQ(answers.Requests()[1].initialDir, form->LastDir);
+    EXPECT_EQ(answers.Requests()[1].initialDir, form->LastDir());
     EXPECT_EQ(WindowCount(), 1);
     EXPECT_EQ(Caption(), "m31.fit 2003-10-5 21:7");
 }
@@ -230,7 +230,7 @@ TEST_F(MainWindow, LoadingAFitsFileShowsPictureCaptionHeaderAndLevels)
 TEST_F(MainWindow, SecondLoadReplacesTheImageWindow)
 {
     Load(WriteFits("first.fit", Ramp()));
-    QPointer<Timgform1> first = form->ImageWindow;
+    QPointer<Timgform1> first = form->ImageWindow();
     Command("Load1")->trigger();  // the menu item runs the same command
     EXPECT_EQ(WindowCount(), 1) << "a cancelled dialog keeps the window";
 
@@ -241,19 +241,19 @@ TEST_F(MainWindow, SecondLoadReplacesTheImageWindow)
     Command("Load1")->trigger();
     EXPECT_TRUE(first.isNull());
     ASSERT_EQ(WindowCount(), 1);
-    EXPECT_EQ(ClientArea()->subWindowList().front(), form->ImageWindow);
+    EXPECT_EQ(ClientArea()->subWindowList().front(), form->ImageWindow());
     EXPECT_TRUE(Caption().startsWith("second.fits 1999-12-31 ")) << Caption().toStdString();
-    EXPECT_EQ(form->ImageWindow->PaintBox1->height(), 8);
+    EXPECT_EQ(form->ImageWindow()->PaintBox1->height(), 8);
 }
 
 TEST_F(MainWindow, FailedFitsLoadLeavesPictureCaptionAndListingAlone)
 {
     Load(WriteFits("good.fit", Ramp(kObservationCards)));
     const QImage picture = Picture();
-    const std::uint64_t bitmap = form->Display.Picture.Renderings();
+    const std::uint64_t bitmap = form->Picture().Renderings();
     const int rows = infoform->RowCount();
     const QString keyword = infoform->Cell(0, 8);
-    const std::string lastDir = form->LastDir;
+    const std::string lastDir = form->LastDir();
 
     const TempFolder elsewhere;
     const std::string bad = elsewhere.Write("bad.fit", std::string(kFitsBlockSize, 'x'));  // no SIMPLE card
@@ -280,11 +280,11 @@ TEST_F(MainWindow, FailedFitsLoadLeavesPictureCaptionAndListingAlone)
 
     EXPECT_EQ(WindowCount(), 1);
     EXPECT_EQ(Caption(), "good.fit 2003-10-5 21:7");
-    EXPECT_EQ(form->Display.Picture.Renderings(), bitmap) << "not rendered again";
+    EXPECT_EQ(form->Picture().Renderings(), bitmap) << "not rendered again";
     EXPECT_EQ(Picture(), picture);
     EXPECT_EQ(infoform->RowCount(), rows);
     EXPECT_EQ(infoform->Cell(0, 8), keyword);
-    EXPECT_EQ(form->LastDir, lastDir);
+    EXPECT_EQ(form->LastDir(), lastDir);
     QTest::mouseClick(Button("Loadbutton"), Qt::LeftButton);
     EXPECT_EQ(answers.Requests().back().initialDir, lastDir);
 }
@@ -302,7 +302,7 @@ TEST_F(MainWindow, ScrollAfterAFailedHeaderShowsTheEarlierPixelsUnderTheNewName)
     Bar("Upperscrollbar")->setValue(99);
     EXPECT_EQ(Caption(), "float.fit 2003-10-5 21:7");
     EXPECT_EQ(LabelText("LblUpper"), "250");
-    ASSERT_EQ(form->Display.Picture.PictureHeight(), kRampHeight);
+    ASSERT_EQ(form->Picture().PictureHeight(), kRampHeight);
     EXPECT_EQ(GreyAt(Picture(), 0, 0), 0);
     EXPECT_GT(GreyAt(Picture(), 5, 2), GreyAt(Picture(), 0, 2)) << "still the ramp";
 }
@@ -317,10 +317,10 @@ TEST_F(MainWindow, ScrollAfterCutDataShowsTheNewSizeAndNoMore)
 
     Bar("LowerScrollBar")->setValue(1);
     EXPECT_TRUE(Caption().startsWith("cut.fit "));
-    EXPECT_EQ(form->Display.Picture.PictureWidth(), 40);
-    EXPECT_EQ(form->Display.Picture.PictureHeight(), 30);
-    EXPECT_EQ(form->ImageWindow->PaintBox1->height(), 30);
-    EXPECT_GE(form->ImageWindow->PaintBox1->width(), 40);
+    EXPECT_EQ(form->Picture().PictureWidth(), 40);
+    EXPECT_EQ(form->Picture().PictureHeight(), 30);
+    EXPECT_EQ(form->ImageWindow()->PaintBox1->height(), 30);
+    EXPECT_GE(form->ImageWindow()->PaintBox1->width(), 40);
 }
 
 // After an integer image: a file whose primary holds no pixels shows its extension's image,
@@ -332,9 +332,9 @@ TEST_F(MainWindow, FilesWithoutAPrimaryImageNeverTakeTheEarlierSizes)
     Load(WriteFits("good.fit", Ramp(kObservationCards)));
     Load(kinds + "one_ext.fits");
     ASSERT_TRUE(boxes.messages.empty()) << boxes.details.front();
-    EXPECT_EQ(form->ImageBuffer->Width, 7);
-    EXPECT_EQ(form->ImageBuffer->Height, 5);
-    EXPECT_EQ(form->ImageWindow->PaintBox1->height(), 5);
+    EXPECT_EQ(form->ImageBuffer().Width, 7);
+    EXPECT_EQ(form->ImageBuffer().Height, 5);
+    EXPECT_EQ(form->ImageWindow()->PaintBox1->height(), 5);
     EXPECT_EQ(infoform->Cell(0, 1), "XTENSION");
 
     Load(kinds + "table_only.fits");
@@ -364,7 +364,7 @@ TEST_F(MainWindow, BmpLoadEmptiesTheHeaderRowsAndKeepsTheirCount)
     EXPECT_EQ(infoform->Cell(0, 0), "Keyword");
     EXPECT_EQ(WindowCount(), 1);
     EXPECT_TRUE(Caption().startsWith("moon.bmp "));
-    EXPECT_EQ(form->Display.Picture.PictureHeight(), 3);
+    EXPECT_EQ(form->Picture().PictureHeight(), 3);
 }
 
 TEST_F(MainWindow, BmpAsFirstImageLeavesTheFiveStartRows)
@@ -393,14 +393,14 @@ TEST_F(MainWindow, LoadFailuresNameTheReaderTheFileNameChose)
         Load(c.file);
         EXPECT_EQ(boxes.messages, std::vector<std::string> {c.message}) << c.name;
         EXPECT_EQ(WindowCount(), 0) << c.name;
-        EXPECT_FALSE(form->ImageLoaded) << c.name;
-        EXPECT_EQ(form->LastDir, "") << c.name;
+        EXPECT_FALSE(form->Document().HasImage()) << c.name;
+        EXPECT_EQ(form->LastDir(), "") << c.name;
     }
 }
 
 TEST_F(MainWindow, ControlsBeforeTheFirstLoadOnlyMoveThemselves)
 {
-    const std::uint64_t bitmap = form->Display.Picture.Renderings();
+    const std::uint64_t bitmap = form->Picture().Renderings();
     Bar("Upperscrollbar")->setValue(30);
     QTest::mouseClick(Bar("LowerScrollBar"), Qt::LeftButton, {}, QPoint(116, 6));  // right arrow
     Flip()->click();
@@ -410,7 +410,7 @@ TEST_F(MainWindow, ControlsBeforeTheFirstLoadOnlyMoveThemselves)
     EXPECT_EQ(LabelText("LblUpper"), "100");
     EXPECT_EQ(LabelText("LblLower"), "0");
     EXPECT_EQ(WindowCount(), 0);
-    EXPECT_EQ(form->Display.Picture.Renderings(), bitmap);
+    EXPECT_EQ(form->Picture().Renderings(), bitmap);
     EXPECT_TRUE(boxes.messages.empty() && boxes.errors.empty());
 }
 
@@ -424,12 +424,12 @@ TEST_F(MainWindow, UncheckedFlipShowsTheFileRowsBottomUp)
 TEST_F(MainWindow, EveryFlipClickRendersTheRowsReversed)
 {
     Load(WriteFits("m31.fit", Ramp()));
-    const std::uint64_t before = form->Display.Picture.Renderings();
+    const std::uint64_t before = form->Picture().Renderings();
     ExpectRampPicture(Picture(), true);
 
     Flip()->click();
     EXPECT_FALSE(Flip()->isChecked());
-    EXPECT_NE(form->Display.Picture.Renderings(), before) << "rendered anew";
+    EXPECT_NE(form->Picture().Renderings(), before) << "rendered anew";
     ExpectRampPicture(Picture(), false);
 
     Flip()->click();
@@ -440,10 +440,10 @@ TEST_F(MainWindow, EveryFlipClickRendersTheRowsReversed)
 TEST_F(MainWindow, ScrollBarsSetTheLevelsAndRenderAgain)
 {
     Load(WriteFits("m31.fit", Ramp()));
-    const std::uint64_t before = form->Display.Picture.Renderings();
+    const std::uint64_t before = form->Picture().Renderings();
     Bar("Upperscrollbar")->setValue(50);  // 255 × 0.25 = 63.75 → 64
     EXPECT_EQ(LabelText("LblUpper"), "64");
-    EXPECT_NE(form->Display.Picture.Renderings(), before);
+    EXPECT_NE(form->Picture().Renderings(), before);
     // Values from 64 up are white now; 40 maps to round(40 × 255/64) = 159.
     EXPECT_EQ(GreyAt(Picture(), 4, 0), 159);
     EXPECT_EQ(GreyAt(Picture(), 0, 2), 255);
@@ -476,7 +476,7 @@ TEST_P(LevelLabels, ShowMaxValueTimesTheSquaredPosition)
     if (c.maxValue <= 255)
         image.bitpix = 8;
     Load(WriteFits("levels.fit", image));
-    ASSERT_TRUE(form->ImageLoaded);
+    ASSERT_TRUE(form->Document().HasImage());
     Bar("Upperscrollbar")->setValue(c.position);
     Bar("LowerScrollBar")->setValue(c.position);
     EXPECT_EQ(LabelText("LblUpper"), c.label);
@@ -526,7 +526,7 @@ TEST_F(MainWindow, ErrorEscapingACommandIsShownAndTheProgramGoesOn)
     FileChooser() = [](const OpenFileRequest&) -> std::optional<std::string> { throw std::bad_alloc(); };
     // The command runs from the event loop, through the application object, whose guard
     // shows the error.
-    QTimer::singleShot(0, form->Load1, &QAction::trigger);
+    QTimer::singleShot(0, Command("Load1"), &QAction::trigger);
     QTest::qWait(20);
     EXPECT_EQ(boxes.errors, std::vector<std::string> {"Nicht genügend Arbeitsspeicher"});
     EXPECT_EQ(WindowCount(), 0);
@@ -551,7 +551,7 @@ TEST_F(MainWindow, ScreenshotOfTheMainWindowHoldsThePicture)
     QTest::qWait(50);
 
     const QImage shot = Grab(*form);
-    const QPoint origin = form->ImageWindow->PaintBox1->mapTo(form.get(), QPoint(0, 0));
+    const QPoint origin = form->ImageWindow()->PaintBox1->mapTo(form.get(), QPoint(0, 0));
     ASSERT_TRUE(QRect(QPoint(0, 0), shot.size()).contains(QRect(origin, QSize(64, 48))));
     for (QPoint p : {QPoint(0, 0), QPoint(10, 5), QPoint(63, 0), QPoint(30, 40), QPoint(62, 47)})
         EXPECT_EQ(GreyAt(shot, origin.x() + p.x(), origin.y() + p.y()), (3 * p.x() + 2 * p.y()) % 200)
@@ -605,7 +605,7 @@ TEST_F(MainWindow, ADroppedFileOpens)
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(QString::fromStdString(name))});
     EXPECT_TRUE(DragAndDrop(*form, *ClientArea(), data));
-    EXPECT_TRUE(form->ImageLoaded);
+    EXPECT_TRUE(form->Document().HasImage());
     EXPECT_EQ(Caption(), "dropped.fit 2003-10-5 21:7");
     EXPECT_EQ(infoform->Cell(0, 1), "SIMPLE  ");
     EXPECT_TRUE(answers.Requests().empty()) << "no dialog";
@@ -621,8 +621,8 @@ TEST_F(MainWindow, ADroppedFileOpensWhateverTheBytesOfItsName)
         data.setUrls({QUrl::fromEncoded("file://" + QByteArray::fromStdString(name).toPercentEncoding("/"))});
         EXPECT_TRUE(DragAndDrop(*form, *ClientArea(), data));
         EXPECT_TRUE(boxes.messages.empty()) << boxes.messages.front();
-        EXPECT_EQ(form->ImageBuffer->FileName, name);
-        EXPECT_EQ(form->ImageBuffer->Width, kRampWidth);
+        EXPECT_EQ(form->ImageBuffer().FileName, name);
+        EXPECT_EQ(form->ImageBuffer().Width, kRampWidth);
     }
 }
 
@@ -663,7 +663,7 @@ TEST_F(MainWindow, LongHeaderShowsAllItsCardsAndItsPixels)
     for (int i = 0; i < 190; ++i)
         cards.push_back("HISTORY card " + std::to_string(i));
     Load(WriteFits("long.fit", Ramp(cards)));
-    ASSERT_TRUE(form->ImageLoaded);
+    ASSERT_TRUE(form->Document().HasImage());
     EXPECT_EQ(infoform->RowCount(), 1 + 5 + static_cast<int>(cards.size()) + 1);
     EXPECT_EQ(infoform->Cell(0, infoform->RowCount() - 1), "END     ");
     ExpectRampPicture(Picture(), true);
@@ -681,7 +681,7 @@ TEST_F(MainWindow, FloatImageBarsSpanItsDefinedValues)
     EXPECT_EQ(LabelText("LblLower"), "92.68226623535156");
     EXPECT_EQ(LabelText("LblUpper"), "997.5338134765625");
 
-    const QImage shown = Grab(*form->ImageWindow->PaintBox1);
+    const QImage shown = Grab(*form->ImageWindow()->PaintBox1);
     int darkest = 255;
     int brightest = 0;
     for (int y = 0; y < 17; ++y)
@@ -693,4 +693,60 @@ TEST_F(MainWindow, FloatImageBarsSpanItsDefinedValues)
         }
     EXPECT_EQ(darkest, 0);
     EXPECT_EQ(brightest, 254) << "the top index below the undefined pixels' colour";
+}
+
+// The commands that act on the image wait for one: greyed out before the first image and
+// after a first load that failed, usable once an image is shown.
+TEST_F(MainWindow, ImageCommandsAreEnabledOnceAnImageIsShown)
+{
+    const char* const imageCommands[] = {"Vergroessern1", "Verkleinern1", "Originalgroesse1", "GanzesBild1",
+                                         "Auto_zscale",   "Auto_minmax",  "Auto_p99.9",       "Auto_p98"};
+    const char* const alwaysCommands[]
+            = {"Load1", "Fitsheaderanzeigen1", "Histogramm1", "Uebersicht1", "Stretch_sqrt"};
+    const auto expectEnabled = [&](bool enabled, const char* when) {
+        for (const char* name : imageCommands)
+            EXPECT_EQ(Command(name)->isEnabled(), enabled) << name << " " << when;
+        for (const char* name : alwaysCommands)
+            EXPECT_TRUE(Command(name)->isEnabled()) << name << " " << when;
+    };
+    expectEnabled(false, "at the start");
+    Load(Path("missing.fits"));
+    expectEnabled(false, "after a failed first load");
+    Load(WriteFits("m31.fit", Ramp()));
+    expectEnabled(true, "with an image");
+    Load(Path("missing.fits"));
+    expectEnabled(true, "after a failed load, the image window still there");
+}
+
+// Levels set in physical units hold for a float image too: the labels say them exactly and
+// the picture follows until a bar is moved.
+TEST_F(MainWindow, PhysicalLevelsSetDirectlyHoldForAFloatImage)
+{
+    Load(VELMORA_TEST_DATA_DIR "/otherimages/float32_nan.fits");
+    ASSERT_EQ(WindowCount(), 1);
+    const QImage before = Grab(*form->ImageWindow()->PaintBox1);
+    form->SetPhysicalLevels({500.25, 600.5});
+    EXPECT_EQ(LabelText("LblLower"), "500.25");
+    EXPECT_EQ(LabelText("LblUpper"), "600.5");
+    EXPECT_NE(Grab(*form->ImageWindow()->PaintBox1), before);
+
+    Bar("Upperscrollbar")->setValue(99);  // a move; at rest the bars are at 100 and 0
+    Bar("Upperscrollbar")->setValue(100);
+    EXPECT_EQ(LabelText("LblLower"), "92.68226623535156") << "the bars rule again";
+    EXPECT_EQ(Grab(*form->ImageWindow()->PaintBox1), before);
+}
+
+// A load may name the HDU and plane: the window shows that plane and the document tells
+// which it is.
+TEST_F(MainWindow, LoadOfAChosenPlaneShowsThatPlane)
+{
+    const std::string cube = VELMORA_TEST_DATA_DIR "/fitskinds/cube_int16.fits";
+    form->LoadImage(cube, ImageChoice {0, 2});
+    ASSERT_TRUE(boxes.messages.empty());
+    EXPECT_EQ(form->Document().Choice().plane, 2);
+    EXPECT_EQ(form->Document().Loaded().plane, 2);
+    EXPECT_EQ(form->Document().Loaded().planeCount, 3);
+    EXPECT_EQ(form->Document().ReadPicturePixel(0, 0).value.physical, -15)
+            << "astropy's first pixel of plane 2";
+    EXPECT_TRUE(Caption().startsWith("cube_int16.fits ")) << Caption().toStdString();
 }

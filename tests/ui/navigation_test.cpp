@@ -31,13 +31,13 @@ protected:
     {
         Load(WriteFits(name, image));
         ASSERT_TRUE(boxes.messages.empty()) << boxes.messages.front();
-        ASSERT_NE(form->ImageWindow, nullptr);
+        ASSERT_NE(form->ImageWindow(), nullptr);
         QApplication::processEvents();  // the area shows or hides its scroll bars
     }
 
-    double Zoom() const { return form->Display.Picture.Zoom(); }
-    Timgform1& Window() const { return *form->ImageWindow; }
-    TPaintBox& Box() const { return *form->ImageWindow->PaintBox1; }
+    double Zoom() const { return form->Picture().Zoom(); }
+    Timgform1& Window() const { return *form->ImageWindow(); }
+    TPaintBox& Box() const { return *form->ImageWindow()->PaintBox1; }
     QWidget* Viewport() const { return ClientArea()->viewport(); }
     QScrollBar* Across() const { return ClientArea()->horizontalScrollBar(); }
     QScrollBar* Down() const { return ClientArea()->verticalScrollBar(); }
@@ -114,12 +114,11 @@ TEST_F(Navigation, WheelScrollsDownAndShiftWheelAcross)
 TEST_F(Navigation, AScrollStepRendersOnlyWhatComesIntoView)
 {
     LoadPicture(Pattern(2400, 3000));
-    const std::uint64_t before = form->Display.Picture.Renderings();
+    const std::uint64_t before = form->Picture().Renderings();
     const int across = Viewport()->width() / PictureTiles::kTileSize + 2;
     Wheel(Viewport()->rect().center(), -120, Qt::NoModifier);
     ASSERT_LT(PictureOrigin().y(), 0);
-    EXPECT_LE(form->Display.Picture.Renderings() - before, std::uint64_t(across))
-            << "one row of tiles at most";
+    EXPECT_LE(form->Picture().Renderings() - before, std::uint64_t(across)) << "one row of tiles at most";
     const QImage shown = Shown();
     const QPoint bottom(PictureOrigin().x() + 10, Viewport()->height() - 1);
     const int row = bottom.y() - PictureOrigin().y();
@@ -175,7 +174,7 @@ TEST_F(Navigation, ZoomCommandsStepByTwoBetweenOneSixtyFourthAndThirtyTwo)
         EXPECT_EQ(Zoom(), step.zoom) << step.command;
         EXPECT_EQ(Box().height(), step.client.height()) << step.command;
         EXPECT_GE(Box().width(), step.client.width()) << step.command;  // the caption bar may widen it
-        EXPECT_EQ(form->Display.Picture.PictureWidth(), step.client.width()) << step.command;
+        EXPECT_EQ(form->Picture().PictureWidth(), step.client.width()) << step.command;
     }
     EXPECT_EQ(Caption(), caption);
 
@@ -233,8 +232,7 @@ TEST_F(Navigation, WholePictureFitsTheAreaAtTheLargestZoom)
         Command("GanzesBild1")->trigger();
         QApplication::processEvents();
         const QSize available = ClientArea()->maximumViewportSize().shrunkBy(Window().contentsMargins());
-        const QSize shown(int(form->Display.Picture.PictureWidth()),
-                          int(form->Display.Picture.PictureHeight()));
+        const QSize shown(int(form->Picture().PictureWidth()), int(form->Picture().PictureHeight()));
         EXPECT_TRUE(QRect(QPoint(0, 0), available).contains(QRect(QPoint(0, 0), shown))) << picture.what;
         EXPECT_TRUE(shown.width() == available.width() || shown.height() == available.height())
                 << picture.what;
@@ -254,7 +252,7 @@ TEST_F(Navigation, TinyPictureFitsAtThirtyTwo)
     Command("GanzesBild1")->trigger();
     EXPECT_EQ(Zoom(), kLargestZoom);
     EXPECT_EQ(Box().height(), 32);
-    EXPECT_EQ(form->Display.Picture.PictureWidth(), 4 * 32) << "with its three padding columns";
+    EXPECT_EQ(form->Picture().PictureWidth(), 4 * 32) << "with its three padding columns";
     const QImage shot = Grab(Box());
     EXPECT_EQ(GreyAt(shot, 31, 31), 255);
     EXPECT_EQ(GreyAt(shot, 32, 0), 0) << "padding";
@@ -267,7 +265,7 @@ TEST_F(Navigation, ZoomIsKeptAcrossLoadsFlipsAndLevels)
     LoadPicture(Pattern(30, 20), "second.fit");
     EXPECT_EQ(Zoom(), 4);
     EXPECT_EQ(Box().height(), 80);
-    EXPECT_EQ(form->Display.Picture.PictureWidth(), 32 * 4);
+    EXPECT_EQ(form->Picture().PictureWidth(), 32 * 4);
 
     Flip()->click();
     Bar("Upperscrollbar")->setValue(70);
@@ -293,13 +291,11 @@ TEST_F(Navigation, CtrlWheelZoomsAboutThePixelUnderTheMouse)
     } turns[] = {{120, 2}, {120, 4}, {-120, 2}, {-120, 1}, {-120, 0.5}, {120, 1}};
     for (const QPoint anchor : anchors) {
         for (const auto& turn : turns) {
-            const std::optional<QPoint> before
-                    = form->Display.Picture.PixelAt(Box().mapFrom(Viewport(), anchor));
+            const std::optional<QPoint> before = form->Picture().PixelAt(Box().mapFrom(Viewport(), anchor));
             ASSERT_TRUE(before) << anchor.x() << "," << anchor.y();
             Wheel(anchor, turn.angle, Qt::ControlModifier);
             ASSERT_EQ(Zoom(), turn.zoom);
-            const std::optional<QPoint> after
-                    = form->Display.Picture.PixelAt(Box().mapFrom(Viewport(), anchor));
+            const std::optional<QPoint> after = form->Picture().PixelAt(Box().mapFrom(Viewport(), anchor));
             ASSERT_TRUE(after);
             // Zoomed out, not every pixel is shown: one within the pixels a screen pixel
             // stands for is.
@@ -327,7 +323,7 @@ TEST_F(Navigation, OnePixelAndEmptyPicturesAtEveryZoom)
     for (const double zoom : zooms) {
         StepTo(zoom);
         EXPECT_EQ(Box().height(), zoom >= 1 ? int(zoom) : 1) << zoom;
-        EXPECT_EQ(form->Display.Picture.PictureWidth(), zoom >= 0.25 ? int(4 * zoom) : 1) << zoom;
+        EXPECT_EQ(form->Picture().PictureWidth(), zoom >= 0.25 ? int(4 * zoom) : 1) << zoom;
         const QImage shot = Grab(Box());
         // Zoomed out, the first screen pixel's middle lies in a padding column.
         EXPECT_EQ(GreyAt(shot, 0, 0), zoom >= 1 ? 255 : 0) << zoom;
@@ -344,7 +340,7 @@ TEST_F(Navigation, OnePixelAndEmptyPicturesAtEveryZoom)
     for (const double zoom : zooms) {
         StepTo(zoom);
         EXPECT_EQ(Box().height(), 0) << zoom;
-        EXPECT_EQ(form->Display.Picture.PictureWidth(), 0) << zoom;
+        EXPECT_EQ(form->Picture().PictureWidth(), 0) << zoom;
     }
     Command("GanzesBild1")->trigger();
     EXPECT_EQ(Box().height(), 0);

@@ -27,11 +27,11 @@ protected:
     {
         Load(WriteFits("ramp.fit", Ramp(width, height)));
         ASSERT_TRUE(boxes.messages.empty()) << boxes.messages.front();
-        ASSERT_NE(form->ImageWindow, nullptr);
+        ASSERT_NE(form->ImageWindow(), nullptr);
         QApplication::processEvents();
     }
-    TOverviewWindow& Window() const { return *form->OverviewWindow; }
-    QRectF Visible() const { return form->ImageWindow->VisiblePicturePart(); }
+    TOverviewWindow& Window() const { return form->OverviewWindow(); }
+    QRectF Visible() const { return form->ImageWindow()->VisiblePicturePart(); }
     QString ZoomShown() const { return LabelText("ZoomPanel"); }
     // The point of the overview that shows picture point.
     QPoint OverviewPointOf(QPointF point) const
@@ -58,7 +58,7 @@ TEST_F(Overview, StatusLineShowsTheZoomOfEveryStep)
         EXPECT_EQ(ZoomShown(), step.shown) << step.command;
     }
     Command("GanzesBild1")->trigger();
-    EXPECT_EQ(ZoomShown().toStdString(), ZoomText(form->Display.Picture.Zoom()));
+    EXPECT_EQ(ZoomShown().toStdString(), ZoomText(form->Picture().Zoom()));
 }
 
 TEST_F(Overview, ShowsTheWholePictureWithTheVisiblePartFramed)
@@ -68,7 +68,7 @@ TEST_F(Overview, ShowsTheWholePictureWithTheVisiblePartFramed)
     ASSERT_TRUE(Window().isVisible());
     EXPECT_EQ(Command("Uebersicht1")->shortcut(), QKeySequence("U"));
     const PictureTiles& small = Window().Picture();
-    EXPECT_EQ(small.Columns(), form->Display.Picture.Columns());
+    EXPECT_EQ(small.Columns(), form->Picture().Columns());
     EXPECT_LE(small.PictureWidth(), TOverviewWindow::kSide * Window().devicePixelRatioF());
     EXPECT_EQ(small.PictureWidth(), std::llround(3000 * small.Zoom()));
 
@@ -83,7 +83,7 @@ TEST_F(Overview, ShowsTheWholePictureWithTheVisiblePartFramed)
     // Scrolling the area moves the frame with the view.
     ClientArea()->horizontalScrollBar()->setValue(500);
     QApplication::processEvents();
-    const int border = form->ImageWindow->PaintBox1->mapTo(form->ImageWindow, QPoint(0, 0)).x();
+    const int border = form->ImageWindow()->PaintBox1->mapTo(form->ImageWindow(), QPoint(0, 0)).x();
     EXPECT_EQ(Visible().x(), 500 - border);
     EXPECT_NEAR(Window().VisibleFrame().x(), Visible().x() * scale, 1e-9);
 

@@ -72,9 +72,9 @@ protected:
         EXPECT_EQ(Flip()->isChecked(), preferences.flip);
         const char* zoomEntries[] = {"ZoomBeimLaden_wie_zuvor", "ZoomBeimLaden_ganz", "ZoomBeimLaden_1_1"};
         EXPECT_TRUE(Command(zoomEntries[int(preferences.zoomOnLoad)])->isChecked());
-        EXPECT_TRUE(form->Display.DisplayPalette
+        EXPECT_TRUE(form->View().palette
                     == MakeDisplayPalette(Table(preferences.colorTable, preferences.reversed),
-                                          form->PaletteSize));
+                                          form->PaletteSize()));
     }
 };
 
@@ -91,7 +91,7 @@ TEST_F(PreferencesTest, WithoutAFileTheStartStateIsTodaysAndOtherCommandsWriteNo
     Command("Auto_zscale")->trigger();
     Command("Uebersicht1")->trigger();
     Load(WriteFits("two.fit", Gradient(500, 200)));
-    EXPECT_EQ(form->Display.Picture.Zoom(), 0.5) << "the zoom kept from picture to picture";
+    EXPECT_EQ(form->Picture().Zoom(), 0.5) << "the zoom kept from picture to picture";
     EXPECT_TRUE(boxes.messages.empty());
     EXPECT_EQ(ConfigFiles(), std::vector<std::string> {});
 }
@@ -112,7 +112,7 @@ TEST_F(PreferencesTest, ChangedPreferencesAreWrittenAloneAndReadAtTheNextStart)
     expected.applyOnLoad = true;
     expected.autoChoice = AutoContrast::Central99;
     expected.stretch = Stretch::Asinh;
-    expected.colorTable = form->ColorTableFile;
+    expected.colorTable = form->View().colorTableFile;
     expected.reversed = true;
     expected.zoomOnLoad = ZoomOnLoad::WholeImage;
     expected.flip = false;
@@ -126,19 +126,20 @@ TEST_F(PreferencesTest, ChangedPreferencesAreWrittenAloneAndReadAtTheNextStart)
     EXPECT_TRUE(Command("Farbtabelle_heat")->isChecked());
     Load(WriteFits("large.fit", Gradient(3000, 2000)));
     ASSERT_TRUE(boxes.messages.empty());
-    ASSERT_TRUE(form->ChosenLevels.has_value()) << "the choice repeated on load";
-    const AutoLevels levels(*form->ImageBuffer);
-    const DisplayLevels p99 = levels.Levels(AutoContrast::Central99, *form->ImageBuffer, form->RowOrder);
-    EXPECT_EQ(form->ChosenLevels->lower, p99.lower);
-    EXPECT_EQ(form->ChosenLevels->upper, p99.upper);
-    EXPECT_LT(form->Display.Picture.Zoom(), 1.0) << "the whole picture shown";
-    EXPECT_EQ(form->RowOrder, BufferRowOrder::LastFileRowFirst) << "Flip off at the start";
+    ASSERT_TRUE(form->View().chosenLevels.has_value()) << "the choice repeated on load";
+    const AutoLevels levels(form->ImageBuffer());
+    const DisplayLevels p99
+            = levels.Levels(AutoContrast::Central99, form->ImageBuffer(), form->Document().RowOrder());
+    EXPECT_EQ(form->View().chosenLevels->lower, p99.lower);
+    EXPECT_EQ(form->View().chosenLevels->upper, p99.upper);
+    EXPECT_LT(form->Picture().Zoom(), 1.0) << "the whole picture shown";
+    EXPECT_EQ(form->Document().RowOrder(), BufferRowOrder::LastFileRowFirst) << "Flip off at the start";
 
     // 1:1 on load, from whatever zoom the last picture had.
     Command("ZoomBeimLaden_1_1")->trigger();
     Command("Verkleinern1")->trigger();
     Load(WriteFits("again.fit", Gradient(3000, 2000)));
-    EXPECT_EQ(form->Display.Picture.Zoom(), 1.0);
+    EXPECT_EQ(form->Picture().Zoom(), 1.0);
     EXPECT_EQ(ReadPreferences(PreferencesFile()).zoomOnLoad, ZoomOnLoad::OriginalSize);
 }
 

@@ -66,15 +66,15 @@ protected:
     void ZoomTo(double zoom)
     {
         Command("Originalgroesse1")->trigger();
-        while (form->Display.Picture.Zoom() < zoom)
+        while (form->Picture().Zoom() < zoom)
             Command("Vergroessern1")->trigger();
-        while (form->Display.Picture.Zoom() > zoom)
+        while (form->Picture().Zoom() > zoom)
             Command("Verkleinern1")->trigger();
-        ASSERT_EQ(form->Display.Picture.Zoom(), zoom);
+        ASSERT_EQ(form->Picture().Zoom(), zoom);
     }
 
     // The mouse onto the screen pixel at position of the picture.
-    void MouseAt(QPoint position) { MouseOver(*form->ImageWindow->PaintBox1, position); }
+    void MouseAt(QPoint position) { MouseOver(*form->ImageWindow()->PaintBox1, position); }
 
     // The buffer row (from 0) that holds FITS row y, the rows being as rows makes them:
     // file order with "Flip" checked at the load, else the last file row first.

@@ -68,10 +68,9 @@ protected:
         QApplication::processEvents();
         const QImage shown = Grab(*area.viewport());
         const QPoint origin = window.PaintBox1->mapTo(area.viewport(), QPoint(0, 0));
-        const double zoom = display.Picture.Zoom();
-        const QRect picture(origin,
-                            QSize(int(display.Picture.PictureWidth()), int(display.Picture.PictureHeight())));
-        const QRect compared = picture & shown.rect();
+        const double zoom = picture.Zoom();
+        const QRect placed(origin, QSize(int(picture.PictureWidth()), int(picture.PictureHeight())));
+        const QRect compared = placed & shown.rect();
         for (int y = compared.top(); y <= compared.bottom(); ++y)
             for (int x = compared.left(); x <= compared.right(); ++x) {
                 const std::int64_t column = Sampled(x - origin.x(), zoom, reference.width());
@@ -88,7 +87,7 @@ protected:
         return compared.isEmpty() ? "nothing of the picture shown" : "";
     }
 
-    DisplayState display;
+    PictureTiles picture;
     TClientArea area {nullptr};
 };
 
@@ -105,26 +104,27 @@ TEST_F(ShownPicture, EqualsRenderAtEveryZoomAndScrollPosition)
         for (int sample = 0; sample < 2; ++sample) {
             const int width = std::uniform_int_distribution<int>(1, 420)(random);
             const int height = std::uniform_int_distribution<int>(1, 330)(random);
-            Timgbuffer image;
+            ImageDocument document;
+            Timgbuffer& image = document.Edit();
             FillRandom(image, random, width, height, kind.pixelSize, kind.isUnsigned);
             std::uniform_int_distribution<std::int32_t> level(kind.isUnsigned ? -100 : image.MinValue,
                                                               image.MaxValue);
             const std::int32_t lower = level(random);
             const std::int32_t upper = level(random);
-            display.DisplayPalette = DistinctPalette(sample == 0 ? 0 : 256);
+            const Palette palette = DistinctPalette(sample == 0 ? 0 : 256);
             TBitmap256 whole;
-            ASSERT_TRUE(whole.Render(image, lower, upper, display.DisplayPalette));
+            ASSERT_TRUE(whole.Render(image, lower, upper, palette));
 
-            auto* window = new Timgform1(&area, display);
-            window->ShowImage(image, lower, upper);
+            auto* window = new Timgform1(&area, picture);
+            window->ShowImage(document, lower, upper, palette);
             for (const double zoom : zooms) {
                 window->ZoomAt(zoom, QPointF(0, 0));
-                ASSERT_EQ(display.Picture.Zoom(), zoom);
+                ASSERT_EQ(picture.Zoom(), zoom);
                 for (const double scroll : scrolls) {
                     for (QScrollBar* bar : {area.horizontalScrollBar(), area.verticalScrollBar()})
                         bar->setValue(bar->minimum()
                                       + int(std::lround((bar->maximum() - bar->minimum()) * scroll)));
-                    EXPECT_EQ(FirstMismatch(*window, whole.Picture(), display.DisplayPalette), "")
+                    EXPECT_EQ(FirstMismatch(*window, whole.Picture(), palette), "")
                             << kind.pixelSize << "-byte " << width << " x " << height << ", levels " << lower
                             << " " << upper << ", zoom " << zoom << ", scrolled " << scroll;
                 }
