@@ -13,6 +13,7 @@
 #include <optional>
 #include <cstring>
 
+#include "core/gziptiles.h"
 #include "core/gzipunpack.h"
 #include "core/headercard.h"
 #include "core/observationtime.h"
@@ -671,7 +672,8 @@ bool LoadWithCfitsio(Timgbuffer& buffer, const std::string& name, const ImageCho
                 + std::to_string(layout->planeCount) + ")";
         return false;
     }
-    if (!DataUnitComplete(file.get(), *image, opened.plainBytes, buffer.LastLoadError))
+    if (!DataUnitComplete(file.get(), *image, opened.plainBytes, buffer.LastLoadError)
+        || !GzipTilesWhole(file.get(), image->index, buffer.LastLoadError))
         return false;
     loaded.hdu = image->index;
     loaded.plane = choice.plane;

@@ -237,6 +237,10 @@ TEST(SecondReader, FailuresSayWhy)
             {"broken_gzip_size.fits.gz",
              {},
              "Die gzip-Datei ist beschädigt: ihre Größenangabe passt nicht zu ihrer Länge"},
+            // found by fuzzing: cfitsio grew its output without end on a gzip tile cut short
+            {"broken_cut_gzip_tile.fits",
+             {},
+             "HDU 1 ist beschädigt: Kachel 3 ist kein vollständiger gzip-Strom"},
             {"broken_short_ext.fits",
              {3, 1},
              "Die Bilddaten sind unvollständig: 140 Bytes erwartet, 40 gefunden"},

@@ -296,10 +296,11 @@ TEST_F(DialogLoad, OpensAFileListedByItsBytes)
     const FitsImage image {8, 3, 2, {1, 2, 3, 4, 5, 6}, {}, std::nullopt};
     if (!WriteIfNameTaken(files, kLatin1Fits, FitsBytes(image)))
         GTEST_SKIP() << "the file system refuses names that are not UTF-8";
+    Load(WriteFits("first.fits", image));  // the dialog then opens in the files' folder
+    ASSERT_EQ(form->LastDir(), files.Path() + "/");
     const SavedSeams seams;
     InstallQtDialogs();
     const MessageRecorder recorded;
-    form->OpenDialog1.InitialDir = files.Path() + "/";
     WhenModalShown([](QWidget* modal) {
         auto* list = modal->findChild<QListWidget*>("byteNameList");
         if (list == nullptr || list->count() != 1)
@@ -309,9 +310,9 @@ TEST_F(DialogLoad, OpensAFileListedByItsBytes)
     });
     QTest::mouseClick(Button("Loadbutton"), Qt::LeftButton);
     EXPECT_TRUE(recorded.messages.empty()) << recorded.messages.front();
-    EXPECT_TRUE(form->ImageLoaded);
-    EXPECT_EQ(form->ImageBuffer->FileName, files.PathOf(kLatin1Fits));
-    EXPECT_EQ(form->ImageBuffer->Width, 3);
+    EXPECT_TRUE(form->Document().HasImage());
+    EXPECT_EQ(form->ImageBuffer().FileName, files.PathOf(kLatin1Fits));
+    EXPECT_EQ(form->ImageBuffer().Width, 3);
 }
 
 // A failed load names the file and the reason below the fixed text.

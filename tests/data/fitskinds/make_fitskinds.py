@@ -105,6 +105,18 @@ def make_broken():
     with open(path("broken_short_ext.fits"), "wb") as target:
         target.write(data[: len(data) - 2880 + 40])
 
+    # The third tile's gzip stream cut to half its length (its descriptor says so): a
+    # stream that stops short, on which cfitsio grew its output without end.
+    with open(path("tile_gzip_2.fits"), "rb") as source:
+        data = bytearray(source.read())
+    table = data.find(b"XTENSION= 'BINTABLE'")
+    end = data.find(b"END" + b" " * 77, table)
+    descriptor = (end // 2880 + 1) * 2880 + 2 * 8  # rows of two 32-bit words: length, offset
+    length = int.from_bytes(data[descriptor:descriptor + 4], "big")
+    data[descriptor:descriptor + 4] = (length // 2).to_bytes(4, "big")
+    with open(path("broken_cut_gzip_tile.fits"), "wb") as target:
+        target.write(bytes(data))
+
 
 def image_list(name):
     images = []
