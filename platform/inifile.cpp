@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/textutil.h"
+
 namespace {
 
 const std::string kUtf8Mark = "\xEF\xBB\xBF";
@@ -79,18 +81,6 @@ std::string Trim(const std::string& text)
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
-bool SameName(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    }
-    return true;
-}
-
 // The name of a "[name]" line; nullopt for any other line.
 std::optional<std::string> SectionName(const std::string& line)
 {
@@ -130,7 +120,7 @@ std::optional<std::pair<std::size_t, std::size_t>> FindSection(const IniText& in
 {
     for (std::size_t i = 0; i < ini.lines.size(); ++i) {
         const auto name = SectionName(ini.lines[i].text);
-        if (!name || !SameName(*name, section))
+        if (!name || !SameIgnoringCase(*name, section))
             continue;
         std::size_t end = i + 1;
         while (end < ini.lines.size() && !SectionName(ini.lines[end].text))
@@ -145,7 +135,7 @@ std::optional<std::size_t> FindKey(const IniText& ini, std::pair<std::size_t, st
 {
     for (std::size_t i = range.first + 1; i < range.second; ++i) {
         const auto name = KeyName(ini.lines[i].text);
-        if (name && SameName(*name, key))
+        if (name && SameIgnoringCase(*name, key))
             return i;
     }
     return std::nullopt;

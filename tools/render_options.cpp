@@ -6,6 +6,7 @@
 #include <string_view>
 #include <thread>
 
+#include "support/textutil.h"
 #include "tools/json_string.h"
 
 namespace {
@@ -37,12 +38,7 @@ Shard ParseShard(std::string_view text)
 
 std::optional<OutputFormat> FormatOfName(const std::string& name)
 {
-    const std::size_t dot = name.rfind('.');
-    if (dot == std::string::npos || name.find('/', dot) != std::string::npos)
-        return std::nullopt;
-    std::string extension = name.substr(dot);
-    for (char& c : extension)
-        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    const std::string extension = LowerShortString(FileExtension(name));
     if (extension == ".png")
         return OutputFormat::Png;
     if (extension == ".pgm")
@@ -205,9 +201,10 @@ const char* RenderUsage()
                       "usage: velmora-render FILE OUT [options]\n"
                       "       velmora-render [options] -o OUTDIR [-r] [--from LIST] INPUT...\n"
                       "OUT ends in .png or .pgm. An INPUT is a file or a folder (its .fit .fits .fts .bmp "
-                      "files;\n"
-                      "-r also those of its sub-folders); LIST names one input a line (\"-\": standard "
-                      "input).\n"
+                      ".fz\n"
+                      "and .fit.gz .fits.gz .fts.gz files; -r also those of its sub-folders); LIST names "
+                      "one\n"
+                      "input a line (\"-\": standard input).\n"
                       "Options:\n"
                       "  --lower N --upper N          display levels (32-bit integers)\n"
                       "  --lower-pos P --upper-pos P  scroll-bar positions 0-100 (default 0 and 100)\n"
