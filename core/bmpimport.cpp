@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "core/imgbuffer.h"
-#include "support/astro1.h"
 #include "support/filereason.h"
 #include "support/regularfile.h"
 
@@ -195,12 +194,11 @@ void ReadPlainRows(int fd, const BmpLayout& layout, BufferRowOrder order, Timgbu
     }
 }
 
-void SetObservationTime(Timgbuffer& buffer, const std::string& fileName)
+void SetModificationTime(Timgbuffer& buffer, const std::string& fileName)
 {
     FileStamp stamp;
     if (FileModificationStamp(fileName, stamp)) {
-        buffer.ObsJD = StampJD(stamp);
-        buffer.ObsText = StampText(stamp);
+        SetObservationTime(buffer, StampParts(stamp), ObsTextPrecision::Second);
     } else {
         // No time known: say nothing rather than keep the previous picture's time.
         buffer.ObsJD = 0.0;
@@ -322,20 +320,14 @@ bool FileModificationStamp(const std::string& fileName, FileStamp& stamp)
     return true;
 }
 
-double StampJD(const FileStamp& stamp)
+ObservationParts StampParts(const FileStamp& stamp)
 {
-    const long double hours = static_cast<long double>(stamp.hour)
-            + static_cast<long double>(stamp.minute) * (1.0L / 60.0L)
-            + static_cast<long double>(stamp.second) * (1.0L / 3600.0L)
-            + static_cast<long double>(stamp.millisecond) * (1.0L / 3600000.0L);
-    return CalcJD(stamp.day, stamp.month, stamp.year, static_cast<double>(hours));
+    return {stamp.year, stamp.month, stamp.day, stamp.hour, stamp.minute, static_cast<float>(stamp.second)};
 }
 
 std::string StampText(const FileStamp& stamp)
 {
-    return std::to_string(stamp.year) + "-" + std::to_string(stamp.month) + "-" + std::to_string(stamp.day)
-            + " " + std::to_string(stamp.hour) + ":" + std::to_string(stamp.minute) + ":"
-            + std::to_string(stamp.second);
+    return ObservationText(StampParts(stamp), ObsTextPrecision::Second);
 }
 
 // The picture is checked (and, but for plain 24-bit rows, decoded) completely before the
@@ -348,7 +340,7 @@ bool Timgbuffer::LoadBmp(const std::string& fileName, BufferRowOrder order)
         return false;
     FileName = fileName;
     Format = PixelFormat::Integer;
-    SetObservationTime(*this, fileName);
+    SetModificationTime(*this, fileName);
     ComputeRange();
     return true;
 }
