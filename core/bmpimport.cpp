@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -61,11 +60,10 @@ struct BmpLayout {
     std::uint32_t imageSize = 0;
 };
 
-bool ReadLayout(std::ifstream& in, BmpLayout& layout)
+bool ReadLayout(int fd, BmpLayout& layout)
 {
     std::array<unsigned char, kFileHeaderSize + kInfoHeaderSize> head {};
-    in.read(reinterpret_cast<char*>(head.data()), head.size());
-    const std::size_t got = static_cast<std::size_t>(in.gcount());
+    const std::size_t got = ReadFullyAt(fd, head.data(), head.size(), 0);
     if (got < kFileHeaderSize + kCoreHeaderSize || head[0] != 'B' || head[1] != 'M')
         return false;
     const unsigned char* info = head.data() + kFileHeaderSize;
@@ -216,23 +214,19 @@ std::optional<BmpLayout> CompleteLayout(const std::string& fileName, std::string
 {
     // Opening a FIFO would wait for a writer, and a device never ends: only a regular
     // file is a picture file.
-    struct stat info { };
-    if (::stat(fileName.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        why = WhyFileCannotBeRead(fileName);
-        return std::nullopt;
-    }
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) {
+    const int fd = OpenRegularFileForReading(fileName);
+    if (fd < 0) {
         why = WhyFileCannotBeRead(fileName);
         return std::nullopt;
     }
     BmpLayout layout;
-    if (!ReadLayout(in, layout)) {
+    const bool isBmp = ReadLayout(fd, layout);
+    const std::int64_t length = FileLength(fd);
+    ::close(fd);
+    if (!isBmp) {
         why = kNotBmp;
         return std::nullopt;
     }
-    in.seekg(0, std::ios::end);
-    const std::int64_t length = static_cast<std::int64_t>(in.tellg());
     if (length < 0 || length < RequiredLength(layout)) {
         why = kCutShort;
         return std::nullopt;
