@@ -21,7 +21,7 @@ ObservationParts ObservationOfCards(const std::string& cards)
     ObservationParts parts;
     for (std::size_t at = 0; at + kCardLength <= cards.size(); at += kCardLength) {
         const char* card = cards.data() + at;
-        if (KeywordIs(card, "END     "))
+        if (IsEndCard(std::string_view(card, kCardLength)))
             break;
         ApplyObservationCard(card, parts);
     }
