@@ -111,6 +111,9 @@ void Settle(RenderOptions& options, std::vector<std::string>& names, bool format
 }
 }  // namespace
 
+// Hand-written rather than QCommandLineParser: that one also takes "--lower=5" and bundled
+// short options and words its own errors and help, where the usage errors (exit status 2),
+// their messages and the usage text here are the tool's interface, fixed by its tests.
 RenderOptions ParseRenderOptions(int argc, const char* const* argv)
 {
     RenderOptions options;
