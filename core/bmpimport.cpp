@@ -12,13 +12,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
 #include <limits>
 #include <optional>
 #include <vector>
 
 #include "core/imgbuffer.h"
-#include "support/astro1.h"
 #include "support/filereason.h"
 #include "support/regularfile.h"
 
@@ -62,11 +60,10 @@ struct BmpLayout {
     std::uint32_t imageSize = 0;
 };
 
-bool ReadLayout(std::ifstream& in, BmpLayout& layout)
+bool ReadLayout(int fd, BmpLayout& layout)
 {
     std::array<unsigned char, kFileHeaderSize + kInfoHeaderSize> head {};
-    in.read(reinterpret_cast<char*>(head.data()), head.size());
-    const std::size_t got = static_cast<std::size_t>(in.gcount());
+    const std::size_t got = ReadFullyAt(fd, head.data(), head.size(), 0);
     if (got < kFileHeaderSize + kCoreHeaderSize || head[0] != 'B' || head[1] != 'M')
         return false;
     const unsigned char* info = head.data() + kFileHeaderSize;
@@ -195,12 +192,11 @@ void ReadPlainRows(int fd, const BmpLayout& layout, BufferRowOrder order, Timgbu
     }
 }
 
-void SetObservationTime(Timgbuffer& buffer, const std::string& fileName)
+void SetModificationTime(Timgbuffer& buffer, const std::string& fileName)
 {
     FileStamp stamp;
     if (FileModificationStamp(fileName, stamp)) {
-        buffer.ObsJD = StampJD(stamp);
-        buffer.ObsText = StampText(stamp);
+        SetObservationTime(buffer, StampParts(stamp), ObsTextPrecision::Second);
     } else {
         // No time known: say nothing rather than keep the previous picture's time.
         buffer.ObsJD = 0.0;
@@ -218,23 +214,19 @@ std::optional<BmpLayout> CompleteLayout(const std::string& fileName, std::string
 {
     // Opening a FIFO would wait for a writer, and a device never ends: only a regular
     // file is a picture file.
-    struct stat info { };
-    if (::stat(fileName.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        why = WhyFileCannotBeRead(fileName);
-        return std::nullopt;
-    }
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) {
+    const int fd = OpenRegularFileForReading(fileName);
+    if (fd < 0) {
         why = WhyFileCannotBeRead(fileName);
         return std::nullopt;
     }
     BmpLayout layout;
-    if (!ReadLayout(in, layout)) {
+    const bool isBmp = ReadLayout(fd, layout);
+    const std::int64_t length = FileLength(fd);
+    ::close(fd);
+    if (!isBmp) {
         why = kNotBmp;
         return std::nullopt;
     }
-    in.seekg(0, std::ios::end);
-    const std::int64_t length = static_cast<std::int64_t>(in.tellg());
     if (length < 0 || length < RequiredLength(layout)) {
         why = kCutShort;
         return std::nullopt;
@@ -322,20 +314,14 @@ bool FileModificationStamp(const std::string& fileName, FileStamp& stamp)
     return true;
 }
 
-double StampJD(const FileStamp& stamp)
+ObservationParts StampParts(const FileStamp& stamp)
 {
-    const long double hours = static_cast<long double>(stamp.hour)
-            + static_cast<long double>(stamp.minute) * (1.0L / 60.0L)
-            + static_cast<long double>(stamp.second) * (1.0L / 3600.0L)
-            + static_cast<long double>(stamp.millisecond) * (1.0L / 3600000.0L);
-    return CalcJD(stamp.day, stamp.month, stamp.year, static_cast<double>(hours));
+    return {stamp.year, stamp.month, stamp.day, stamp.hour, stamp.minute, static_cast<float>(stamp.second)};
 }
 
 std::string StampText(const FileStamp& stamp)
 {
-    return std::to_string(stamp.year) + "-" + std::to_string(stamp.month) + "-" + std::to_string(stamp.day)
-            + " " + std::to_string(stamp.hour) + ":" + std::to_string(stamp.minute) + ":"
-            + std::to_string(stamp.second);
+    return ObservationText(StampParts(stamp), ObsTextPrecision::Second);
 }
 
 // The picture is checked (and, but for plain 24-bit rows, decoded) completely before the
@@ -348,7 +334,7 @@ bool Timgbuffer::LoadBmp(const std::string& fileName, BufferRowOrder order)
         return false;
     FileName = fileName;
     Format = PixelFormat::Integer;
-    SetObservationTime(*this, fileName);
+    SetModificationTime(*this, fileName);
     ComputeRange();
     return true;
 }

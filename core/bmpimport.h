@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/observationtime.h"
+
 // True when the file is at least as long as its BMP header says its pixels need.
 // Qt decodes a file cut off inside its pixels without complaint, so this is checked
 // first. False for a file that cannot be read, is not a regular file (a FIFO, device
@@ -13,7 +15,7 @@ bool BmpFileIsComplete(const std::string& fileName);
 
 // A file's last modification in local time, in the 2-second steps of a DOS date-time
 // stamp: odd seconds are truncated to even ones, as the stamp stores them, and the
-// milliseconds are 0.
+// milliseconds are 0 (so the observation time leaves them out).
 struct FileStamp {
     std::int32_t year = 0;
     std::int32_t month = 0;
@@ -27,8 +29,8 @@ struct FileStamp {
 // False when the time cannot be read.
 bool FileModificationStamp(const std::string& fileName, FileStamp& stamp);
 
-// CalcJD of the stamp, the hours summed in extended precision.
-double StampJD(const FileStamp& stamp);
+// The stamp as the observation time's parts.
+ObservationParts StampParts(const FileStamp& stamp);
 
-// "Y-M-D h:m:s", plain decimal numbers without leading zeros.
+// The observation text of the stamp: "Y-M-D h:m:s", plain decimal numbers without leading zeros.
 std::string StampText(const FileStamp& stamp);

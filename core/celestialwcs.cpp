@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr std::string_view kEndKeyword = "END     ";
 // Axis numbers of the WCS standard run to 99; wcslib accepts no higher index.
 constexpr std::int64_t kMaxAxes = 99;
 
@@ -42,20 +41,13 @@ bool ExceedsAxisLimit(std::string_view card)
 // overflows its int and it writes past what it allocated.
 bool CountsAxes(std::string_view card)
 {
-    return card.substr(0, 8) == "NAXIS   " || card.substr(0, 7) == "WCSAXES";
-}
-
-// Nothing but blanks, or a comment, from column i on.
-bool OnlyCommentFrom(std::string_view card, std::size_t i)
-{
-    i = std::min(card.find_first_not_of(' ', i), card.size());
-    return i == card.size() || card[i] == '/';
+    return CardKeyword(card) == "NAXIS   " || CardKeyword(card).starts_with("WCSAXES");
 }
 
 // The value of a NAXIS card that is a plain integer (as wcslib reads it), at most kMaxAxes.
 std::optional<int> PlainAxisCount(std::string_view card)
 {
-    if (card.substr(8, 2) != "= " || ExceedsAxisLimit(card))
+    if (!HasValueIndicator(card) || ExceedsAxisLimit(card))
         return std::nullopt;
     std::size_t i = card.find_first_not_of(' ', 10);
     const bool negative = i != std::string_view::npos && card[i] == '-';
@@ -82,88 +74,10 @@ std::string AxisCountCard(int axes)
     return card;
 }
 
-// Where the quoted string value of a card (columns 9 on "=", blanks, a quote) closes:
-// the column of its closing quote (a doubled quote stands for one inside the string),
-// npos when it runs to the card's end; none for a card without a string value.
-std::optional<std::size_t> ClosingQuote(std::string_view card)
-{
-    if (card.substr(8, 2) != "= ")
-        return std::nullopt;
-    std::size_t i = card.find_first_not_of(' ', 10);
-    if (i == std::string_view::npos || card[i] != '\'')
-        return std::nullopt;
-    for (++i; i < card.size(); ++i) {
-        if (card[i] != '\'')
-            continue;
-        if (i + 1 < card.size() && card[i + 1] == '\'')
-            ++i;
-        else
-            return i;
-    }
-    return std::string_view::npos;
-}
-
 // A value that opens a quoted string and does not close it in its card. wcslib's scanner
 // lets a string run on through the line ends into the following cards and then copies
 // it into a buffer of one card's length.
 bool HasUnclosedString(std::string_view card) { return ClosingQuote(card) == std::string_view::npos; }
-
-// "=" and nothing but blanks: an undefined value. wcslib's scanner would look for the
-// value on the next card (and read a string that starts there on into the cards after).
-bool HasUndefinedValue(std::string_view card)
-{
-    return card.substr(8, 2) == "= " && card.find_first_not_of(' ', 10) == std::string_view::npos;
-}
-
-// Where the real number that starts at column i ends, as wcslib's scanner reads one:
-// [+-] digits [. digits] [E|D [+-] digits], the end put before an E or D that has no
-// exponent digits after it (what follows then decides). npos when there is no mantissa
-// digit (or i is npos).
-std::size_t RealNumberEnd(std::string_view card, std::size_t i)
-{
-    const auto digits = [&] {
-        const std::size_t start = i;
-        while (i < card.size() && IsDigit(card[i]))
-            ++i;
-        return i - start;
-    };
-    if (i < card.size() && (card[i] == '+' || card[i] == '-'))
-        ++i;
-    std::size_t mantissa = digits();
-    if (i < card.size() && card[i] == '.') {
-        ++i;
-        mantissa += digits();
-    }
-    if (mantissa == 0)
-        return std::string_view::npos;
-    if (i < card.size() && std::string_view("eEdD").find(card[i]) != std::string_view::npos) {
-        const std::size_t exponent = i++;
-        if (i < card.size() && (card[i] == '+' || card[i] == '-'))
-            ++i;
-        if (digits() == 0)
-            i = exponent;
-    }
-    return i;
-}
-
-// Columns 9 on hold "=", blanks, a real number as wcslib's scanner reads one, and then
-// only blanks or a comment (an E or D without exponent digits is neither, so such a value
-// is refused).
-bool HasRealValue(std::string_view card)
-{
-    if (card.substr(8, 2) != "= ")
-        return false;
-    const std::size_t end = RealNumberEnd(card, card.find_first_not_of(' ', 10));
-    return end != std::string_view::npos && OnlyCommentFrom(card, end);
-}
-
-// Columns 9 on hold "=", blanks, a quoted string closed in the card, and then only
-// blanks or a comment.
-bool HasStringValue(std::string_view card)
-{
-    const std::optional<std::size_t> closing = ClosingQuote(card);
-    return closing && *closing != std::string_view::npos && OnlyCommentFrom(card, *closing + 1);
-}
 
 bool IsFieldCharacter(char c)
 {
@@ -175,7 +89,7 @@ bool IsFieldCharacter(char c)
 bool HasMalformedRecord(std::string_view card)
 {
     if ((card.substr(0, 2) != "DP" && card.substr(0, 2) != "DQ") || !IsDigit(card[2])
-        || card.substr(8, 2) != "= ")
+        || !HasValueIndicator(card))
         return false;
     std::size_t i = card.find_first_not_of(' ', 10);
     if (i == std::string_view::npos || card[i] != '\'')
@@ -196,7 +110,7 @@ bool HasMalformedRecord(std::string_view card)
 // must not reach it.
 bool HasRefusedDistortionValue(std::string_view card)
 {
-    const std::string_view keyword = card.substr(0, 8);
+    const std::string_view keyword = CardKeyword(card);
     const bool sip = (keyword.substr(0, 2) == "A_" || keyword.substr(0, 2) == "B_")
             ? IsDigit(keyword[2]) && keyword[3] == '_' && IsDigit(keyword[4]) && keyword.substr(5) == "   "
             : (keyword.substr(0, 3) == "AP_" || keyword.substr(0, 3) == "BP_") && IsDigit(keyword[3])
@@ -213,14 +127,6 @@ bool HasRefusedDistortionValue(std::string_view card)
     if (sip || amd || dssReal)
         return !HasRealValue(card);
     return keyword == "PLTDECSN" && !HasStringValue(card);
-}
-
-// Commentary cards (COMMENT, HISTORY, a blank keyword) carry no world coordinates and
-// wcslib passes over them: a long header of them need not be scanned again.
-bool IsCommentary(std::string_view card)
-{
-    const std::string_view keyword = card.substr(0, 8);
-    return keyword == "COMMENT " || keyword == "HISTORY " || keyword == "        ";
 }
 
 // The cards as wcslib may see them: whole cards only, up to the first END card, bytes
@@ -242,14 +148,16 @@ std::optional<std::string> CardsForWcslib(std::span<const std::string_view> part
             if ((CountsAxes(card) && ExceedsAxisLimit(card)) || HasUnclosedString(card)
                 || HasRefusedDistortionValue(card) || HasMalformedRecord(card))
                 return std::nullopt;
-            if (HasUndefinedValue(card) || IsCommentary(card))
+            // Commentary cards carry no world coordinates and wcslib passes over them: a long
+            // header of them need not be scanned again.
+            if (HasUndefinedValue(card) || IsCommentaryCard(card))
                 continue;  // as if the keyword were not there
-            if (card.compare(0, 8, "NAXIS   ") == 0) {
+            if (CardKeyword(card) == "NAXIS   ") {
                 axes = std::max(axes, PlainAxisCount(card).value_or(0));
                 continue;
             }
             text += card;
-            if (std::string_view(card).substr(0, 8) == kEndKeyword) {
+            if (IsEndCard(card)) {
                 text.replace(0, kCardLength, AxisCountCard(axes));
                 return text;
             }

@@ -109,8 +109,8 @@ bool ReadRawHdu(const FileBytes& source, std::int64_t& offset, RawHdu& hdu)
         offset += kFitsBlockSize;
         for (int at = 0; at < kFitsBlockSize; at += kCardLength) {
             const char* card = block + at;
-            const std::string keyword(card, 8);
-            if (keyword == "END     ") {
+            const std::string_view keyword = CardKeyword(std::string_view(card, kCardLength));
+            if (IsEndCard(keyword)) {
                 const std::int64_t elements = axes == 0 ? 0 : product;
                 hdu.dataBytes = std::abs(bitpix) / 8 * gcount * (pcount + elements);
                 return hdu.dataBytes >= 0;
@@ -339,7 +339,10 @@ std::string HeaderOf(fitsfile* file)
     return cards.empty() ? CardsThrough(file, fits_hdr2str) : cards;
 }
 
-std::string KeywordOf(const std::string& cards, std::size_t at) { return cards.substr(at, 8); }
+std::string_view KeywordOf(const std::string& cards, std::size_t at)
+{
+    return CardKeyword(std::string_view(cards).substr(at, kCardLength));
+}
 
 bool InheritsPrimary(const std::string& cards)
 {
@@ -352,12 +355,11 @@ bool InheritsPrimary(const std::string& cards)
     return false;
 }
 
-bool IsStructural(const std::string& keyword)
+bool IsStructural(std::string_view keyword)
 {
     return keyword.starts_with("NAXIS") || keyword == "SIMPLE  " || keyword == "BITPIX  "
-            || keyword == "EXTEND  " || keyword == "END     " || keyword == "COMMENT "
-            || keyword == "HISTORY " || keyword == "        " || keyword == "CHECKSUM"
-            || keyword == "DATASUM ";
+            || keyword == "EXTEND  " || IsEndCard(keyword) || IsCommentaryCard(keyword)
+            || keyword == "CHECKSUM" || keyword == "DATASUM ";
 }
 
 // The primary's cards the extension lacks, put before the extension's END, as astropy
@@ -366,7 +368,7 @@ std::string WithInheritedCards(const std::string& extension, const std::string& 
 {
     std::string extra;
     for (std::size_t at = 0; at + kCardLength <= primary.size(); at += kCardLength) {
-        const std::string keyword = KeywordOf(primary, at);
+        const std::string_view keyword = KeywordOf(primary, at);
         if (IsStructural(keyword))
             continue;
         bool present = false;

@@ -45,7 +45,7 @@ bool TakeAxisLength(const char* card, const char* keyword, std::int32_t& length,
 
 CardOutcome ApplyCard(const char* card, Timgbuffer& buffer, HeaderFacts& facts)
 {
-    if (KeywordIs(card, "END     "))
+    if (IsEndCard(std::string_view(card, kCardLength)))
         return CardOutcome::End;
     if (KeywordIs(card, "BITPIX  ")) {
         const std::int32_t bitpix = ParseIntegerField(CardNumericField(card)).value;

@@ -37,12 +37,101 @@ void WriteEndCard(char* card)
     std::memcpy(card, "END", 3);
 }
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
 }  // namespace
 
 // A keyword longer than 8 characters never equals a card's 8-character field.
 bool KeywordIs(const char* card, std::string_view keyword)
 {
     return keyword.size() == 8 && std::memcmp(card, keyword.data(), 8) == 0;
+}
+
+bool IsCommentaryCard(std::string_view card)
+{
+    const std::string_view keyword = CardKeyword(card);
+    return keyword == "COMMENT " || keyword == "HISTORY " || keyword == "        ";
+}
+
+std::size_t CommentColumn(std::string_view card)
+{
+    std::size_t searchFrom = 0;
+    if (const std::size_t firstQuote = card.find('\''); firstQuote != std::string_view::npos) {
+        const std::size_t secondQuote = card.find('\'', firstQuote + 1);
+        searchFrom = (secondQuote == std::string_view::npos ? firstQuote : secondQuote) + 1;
+    }
+    const std::size_t slash = card.find('/', searchFrom);
+    return slash == std::string_view::npos ? kCardLength : slash + 1;
+}
+
+std::optional<std::size_t> ClosingQuote(std::string_view card)
+{
+    if (!HasValueIndicator(card))
+        return std::nullopt;
+    std::size_t i = card.find_first_not_of(' ', 10);
+    if (i == std::string_view::npos || card[i] != '\'')
+        return std::nullopt;
+    for (++i; i < card.size(); ++i) {
+        if (card[i] != '\'')
+            continue;
+        if (i + 1 < card.size() && card[i + 1] == '\'')
+            ++i;
+        else
+            return i;
+    }
+    return std::string_view::npos;
+}
+
+bool HasUndefinedValue(std::string_view card)
+{
+    return HasValueIndicator(card) && card.find_first_not_of(' ', 10) == std::string_view::npos;
+}
+
+bool OnlyCommentFrom(std::string_view card, std::size_t i)
+{
+    i = std::min(card.find_first_not_of(' ', i), card.size());
+    return i == card.size() || card[i] == '/';
+}
+
+std::size_t RealNumberEnd(std::string_view card, std::size_t i)
+{
+    const auto digits = [&] {
+        const std::size_t start = i;
+        while (i < card.size() && IsDigit(card[i]))
+            ++i;
+        return i - start;
+    };
+    if (i < card.size() && (card[i] == '+' || card[i] == '-'))
+        ++i;
+    std::size_t mantissa = digits();
+    if (i < card.size() && card[i] == '.') {
+        ++i;
+        mantissa += digits();
+    }
+    if (mantissa == 0)
+        return std::string_view::npos;
+    if (i < card.size() && std::string_view("eEdD").find(card[i]) != std::string_view::npos) {
+        const std::size_t exponent = i++;
+        if (i < card.size() && (card[i] == '+' || card[i] == '-'))
+            ++i;
+        if (digits() == 0)
+            i = exponent;
+    }
+    return i;
+}
+
+bool HasRealValue(std::string_view card)
+{
+    if (!HasValueIndicator(card))
+        return false;
+    const std::size_t end = RealNumberEnd(card, card.find_first_not_of(' ', 10));
+    return end != std::string_view::npos && OnlyCommentFrom(card, end);
+}
+
+bool HasStringValue(std::string_view card)
+{
+    const std::optional<std::size_t> closing = ClosingQuote(card);
+    return closing && *closing != std::string_view::npos && OnlyCommentFrom(card, *closing + 1);
 }
 
 std::string CardTextValue(const char* card)

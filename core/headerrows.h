@@ -16,14 +16,14 @@ struct HeaderRow {
     std::string_view card;     // the whole 80-character card
 };
 
-// One 80-character card split into its columns. s is the first "/" after the quoted string
-// (the first quote and the next one after it) when the card holds a quote, else the first
-// "/" in the card; 80 when there is none.
+// One 80-character card split into its columns; s is its CommentColumn.
 HeaderRow SplitHeaderCard(std::string_view card);
 
 // True for a card that gets no row: its keyword is eight blanks.
-inline bool IsUnlistedCard(std::string_view card) { return card.substr(0, 8) == "        "; }
-// True for a card that ends the listing after itself: its keyword begins with "END".
+inline bool IsUnlistedCard(std::string_view card) { return CardKeyword(card) == "        "; }
+// True for a card that ends the listing after itself: its keyword begins with "END". The
+// window has always stopped there (an "ENDTIME" card too), where the readers stop at
+// IsEndCard only.
 inline bool EndsListing(std::string_view card) { return card.substr(0, 3) == "END"; }
 
 // Calls visit(row) for the listed cards in order. pieces hold whole 80-character cards back

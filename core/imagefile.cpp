@@ -4,14 +4,11 @@
 
 #include "core/cfitsioreader.h"
 #include "core/fitsheader.h"
+#include "support/textutil.h"
 
 bool IsBmpFileName(const std::string& name)
 {
-    const std::size_t dot = name.rfind('.');
-    const std::size_t slash = name.rfind('/');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return false;
-    const std::string extension = name.substr(dot);
+    const std::string_view extension = FileExtension(name);
     return extension == ".bmp" || extension == ".BMP";
 }
 

@@ -57,7 +57,7 @@ std::string Timgbuffer::HeaderCards() const
     cards.append(Header.data(), Header.size());
     cards += ExtraHeaderCards;
     for (std::size_t at = 0; at + kCardLength <= cards.size(); at += kCardLength)
-        if (KeywordIs(cards.data() + at, "END     ")) {
+        if (IsEndCard(std::string_view(cards).substr(at, kCardLength))) {
             cards.resize(at + kCardLength);  // cut in place, without another copy
             return cards;
         }

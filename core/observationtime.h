@@ -1,6 +1,7 @@
 #pragma once
-// The observation time of a header, one rule for every FITS reader: DATE-OBS gives the
-// date, TIME-OBS or UT-START (the later card wins) the time; parts no card gives stay 0.
+// The observation time, one rule for every reader: of a header, DATE-OBS gives the date,
+// TIME-OBS or UT-START (the later card wins) the time, parts no card gives stay 0; a BMP
+// file's comes from its modification time. One builder makes ObsJD and ObsText of either.
 #include <cstdint>
 #include <string>
 
@@ -21,5 +22,17 @@ bool ApplyObservationCard(const char* card, ObservationParts& parts);
 // Every card of cards (80 columns each, back to back) applied in order, up to END.
 ObservationParts ObservationOfCards(const std::string& cards);
 
+// How far ObsText goes: a header's time to the minute, a file's modification time to the
+// second, as each has always been shown.
+enum class ObsTextPrecision { Minute, Second };
+
+// CalcJD of parts, the hours summed in extended precision.
+double ObservationJD(const ObservationParts& parts);
+
+// "Y-M-D h:m", or "Y-M-D h:m:s" with the whole seconds; plain decimal numbers without
+// leading zeros.
+std::string ObservationText(const ObservationParts& parts, ObsTextPrecision precision);
+
 // ObsJD and ObsText of buffer from parts.
-void SetObservationTime(Timgbuffer& buffer, const ObservationParts& parts);
+void SetObservationTime(Timgbuffer& buffer, const ObservationParts& parts,
+                        ObsTextPrecision precision = ObsTextPrecision::Minute);

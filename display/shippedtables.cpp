@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "support/textutil.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -19,6 +21,12 @@ bool IsFile(const fs::path& path)
 {
     std::error_code error;
     return fs::is_regular_file(path, error);
+}
+
+// A table needs a name before its extension: that name is its menu entry.
+bool IsTableName(std::string_view name)
+{
+    return FileExtension(name) == kTableExtension && !WithoutExtension(name).empty();
 }
 }  // namespace
 
@@ -41,7 +49,7 @@ std::vector<std::string> ShippedColorTables(const std::string& programDir)
         return tables;
     std::error_code error;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder, error))
-        if (entry.path().extension() == kTableExtension && IsFile(entry.path()))
+        if (IsTableName(entry.path().filename().native()) && IsFile(entry.path()))
             tables.push_back(entry.path().string());
     std::sort(tables.begin(), tables.end());
     return tables;

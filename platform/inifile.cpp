@@ -8,6 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "support/regularfile.h"
+#include "support/textutil.h"
+
 namespace {
 
 const std::string kUtf8Mark = "\xEF\xBB\xBF";
@@ -22,28 +25,6 @@ struct IniText {
     std::vector<Line> lines;
     std::string newLineEnd = "\n";  // for added lines: the file's own first line end
 };
-
-// Only a regular file is read: a folder, FIFO or device under the settings name counts
-// as missing, and opening never waits for a FIFO's writer.
-std::optional<std::string> ReadWholeFile(const std::string& fileName)
-{
-    const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    struct stat info { };
-    std::optional<std::string> content;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-        content.emplace();
-        char chunk[4096];
-        ssize_t got = 0;
-        while ((got = ::read(fd, chunk, sizeof chunk)) > 0 || (got < 0 && errno == EINTR))
-            content->append(chunk, static_cast<std::size_t>(got > 0 ? got : 0));
-        if (got < 0)
-            content.reset();
-    }
-    ::close(fd);
-    return content;
-}
 
 IniText SplitLines(std::string content)
 {
@@ -77,18 +58,6 @@ std::string Trim(const std::string& text)
     if (first == std::string::npos)
         return std::string();
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
-bool SameName(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    }
-    return true;
 }
 
 // The name of a "[name]" line; nullopt for any other line.
@@ -130,7 +99,7 @@ std::optional<std::pair<std::size_t, std::size_t>> FindSection(const IniText& in
 {
     for (std::size_t i = 0; i < ini.lines.size(); ++i) {
         const auto name = SectionName(ini.lines[i].text);
-        if (!name || !SameName(*name, section))
+        if (!name || !SameIgnoringCase(*name, section))
             continue;
         std::size_t end = i + 1;
         while (end < ini.lines.size() && !SectionName(ini.lines[end].text))
@@ -145,7 +114,7 @@ std::optional<std::size_t> FindKey(const IniText& ini, std::pair<std::size_t, st
 {
     for (std::size_t i = range.first + 1; i < range.second; ++i) {
         const auto name = KeyName(ini.lines[i].text);
-        if (name && SameName(*name, key))
+        if (name && SameIgnoringCase(*name, key))
             return i;
     }
     return std::nullopt;
@@ -205,7 +174,9 @@ TIniFile::TIniFile(std::string fileName) : fileName_(std::move(fileName)) { }
 std::string TIniFile::ReadString(const std::string& section, const std::string& key,
                                  const std::string& defaultValue) const
 {
-    const std::optional<std::string> content = ReadWholeFile(fileName_);
+    // Only a regular file is read: a folder, FIFO or device under the settings name counts
+    // as missing, and opening never waits for a FIFO's writer.
+    const std::optional<std::string> content = ReadWholeRegularFile(fileName_);
     if (!content)
         return defaultValue;
     const IniText ini = SplitLines(*content);
@@ -218,7 +189,7 @@ std::string TIniFile::ReadString(const std::string& section, const std::string& 
 
 bool TIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) const
 {
-    IniText ini = SplitLines(ReadWholeFile(fileName_).value_or(std::string()));
+    IniText ini = SplitLines(ReadWholeRegularFile(fileName_).value_or(std::string()));
     const std::string keyLine = key + "=" + value;
     if (const auto range = FindSection(ini, section)) {
         if (const auto line = FindKey(ini, *range, key))

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <climits>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -90,9 +89,9 @@ void ReleaseHandle(BlockFile& file)
     file.state = BlockFileState::Closed;
 }
 
-// Opens an existing file only. O_NONBLOCK keeps a FIFO or device from blocking the
-// open; anything but a regular file is then refused like a protected file (on Linux
-// a directory opens for reading, so that is caught here too).
+// Opens an existing regular file only: anything else is refused like a protected file
+// (EACCES), without waiting on a FIFO or device (on Linux a directory opens for reading,
+// so that is caught too).
 int OpenBlockFile(BlockFile& file, BlockFileState access, std::int32_t recordSize)
 {
     if (!file.named)
@@ -100,17 +99,9 @@ int OpenBlockFile(BlockFile& file, BlockFileState access, std::int32_t recordSiz
     ReleaseHandle(file);
     if (file.name.size() > kMaxNameLength)
         return kPathNotFound;
-    const int fd = ::open(file.name.c_str(), OpenFlags(access) | O_NONBLOCK | O_CLOEXEC);
+    const int fd = OpenRegularFile(file.name, OpenFlags(access));
     if (fd < 0)
         return IoResultOfErrno(errno);
-    struct stat info { };
-    const int result = ::fstat(fd, &info) != 0 ? IoResultOfErrno(errno)
-            : S_ISREG(info.st_mode)            ? kOk
-                                               : kAccessDenied;
-    if (result != kOk) {
-        ::close(fd);
-        return result;
-    }
     file.handle = fd;
     file.state = access;
     file.recordSize = recordSize;

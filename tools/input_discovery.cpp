@@ -4,23 +4,22 @@
 #include <filesystem>
 #include <system_error>
 
+#include "support/textutil.h"
+
 namespace {
 namespace fs = std::filesystem;
 
-std::string LowerCase(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return text;
-}
-
 std::string BaseName(const std::string& path)
 {
-    std::string trimmed = path;
+    std::string_view trimmed = path;
     while (trimmed.size() > 1 && trimmed.back() == '/')
-        trimmed.pop_back();
-    const std::size_t slash = trimmed.rfind('/');
-    return slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
+        trimmed.remove_suffix(1);
+    return std::string(trimmed == "/" ? trimmed : FileNameOf(trimmed));
+}
+
+bool IsFitsExtension(const std::string& lowerExtension)
+{
+    return lowerExtension == ".fit" || lowerExtension == ".fits" || lowerExtension == ".fts";
 }
 
 // The folder's image entries, relative names from it; each folder that cannot be read
@@ -52,11 +51,10 @@ void SearchFolder(const std::string& folder, bool recursive, DiscoveredInputs& f
 
 bool HasImageExtension(const std::string& name)
 {
-    const std::size_t dot = name.rfind('.');
-    if (dot == std::string::npos || name.find('/', dot) != std::string::npos)
-        return false;
-    const std::string extension = LowerCase(name.substr(dot));
-    return extension == ".fit" || extension == ".fits" || extension == ".fts" || extension == ".bmp";
+    const std::string extension = LowerShortString(FileExtension(name));
+    if (extension == ".gz")  // a packed FITS file: the extension under ".gz" decides
+        return IsFitsExtension(LowerShortString(FileExtension(WithoutExtension(name))));
+    return IsFitsExtension(extension) || extension == ".fz" || extension == ".bmp";
 }
 
 DiscoveredInputs DiscoverInputs(const std::vector<std::string>& arguments, bool recursive)
@@ -105,12 +103,10 @@ std::vector<RenderInput> TakeShard(const std::vector<RenderInput>& inputs, const
 
 std::string OutputPathFor(const std::string& folder, const std::string& relative, OutputFormat format)
 {
-    const std::size_t slash = relative.rfind('/');
-    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-    const std::size_t dot = relative.rfind('.');
-    // A name that only begins with a dot (".hidden") has no extension.
-    const bool hasExtension = dot != std::string::npos && dot > nameStart;
-    const std::string stem = hasExtension ? relative.substr(0, dot) : relative;
+    // A name that is all extension (".hidden") keeps it: its picture is ".hidden.png",
+    // not a bare ".png".
+    const bool wholeName = FileExtension(relative).size() == FileNameOf(relative).size();
+    const std::string stem(wholeName ? relative : WithoutExtension(relative));
     const std::string prefix = folder.ends_with('/') ? folder : folder + "/";
     return prefix + stem + (format == OutputFormat::Png ? ".png" : ".pgm");
 }

@@ -13,7 +13,8 @@ struct RenderInput {
     std::string relative;  // its name under the output folder, extension still on
 };
 
-// .fit, .fits, .fts and .bmp in any letter case: the file dialog's choices.
+// .fit, .fits, .fts, .bmp and .fz, and .fit.gz, .fits.gz and .fts.gz, in any letter case:
+// the file dialog's choices, its packed ones only where they name FITS files.
 bool HasImageExtension(const std::string& name);
 
 struct FolderError {

@@ -2,7 +2,9 @@
 // A small PNG writer tuned for speed on rendered sky images: 8-bit greyscale or 24-bit
 // RGB, per picture either no row filter or the Sub filter (whichever the sampled rows
 // say compresses better), Latin-1 text chunks, and the image data deflated by ISA-L in
-// independent pieces that several threads can compress at once.
+// independent pieces that several threads can compress at once. Kept for a measured
+// reason: bench/png_encoders.cpp times zlib, libdeflate, Qt's writer, libpng, libspng
+// and this writer on the same picture (bench/run.sh runs it).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>

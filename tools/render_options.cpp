@@ -7,6 +7,7 @@
 #include <string_view>
 #include <thread>
 
+#include "support/textutil.h"
 #include "tools/json_string.h"
 
 namespace {
@@ -48,12 +49,7 @@ Shard ParseShard(std::string_view text)
 
 std::optional<OutputFormat> FormatOfName(const std::string& name)
 {
-    const std::size_t dot = name.rfind('.');
-    if (dot == std::string::npos || name.find('/', dot) != std::string::npos)
-        return std::nullopt;
-    std::string extension = name.substr(dot);
-    for (char& c : extension)
-        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    const std::string extension = LowerShortString(FileExtension(name));
     if (extension == ".png")
         return OutputFormat::Png;
     if (extension == ".pgm")
@@ -126,6 +122,9 @@ void Settle(RenderOptions& options, std::vector<std::string>& names, bool format
 }
 }  // namespace
 
+// Hand-written rather than QCommandLineParser: that one also takes "--lower=5" and bundled
+// short options and words its own errors and help, where the usage errors (exit status 2),
+// their messages and the usage text here are the tool's interface, fixed by its tests.
 RenderOptions ParseRenderOptions(int argc, const char* const* argv)
 {
     RenderOptions options;
@@ -216,9 +215,10 @@ const char* RenderUsage()
                       "usage: velmora-render FILE OUT [options]\n"
                       "       velmora-render [options] -o OUTDIR [-r] [--from LIST] INPUT...\n"
                       "OUT ends in .png or .pgm. An INPUT is a file or a folder (its .fit .fits .fts .bmp "
-                      "files;\n"
-                      "-r also those of its sub-folders); LIST names one input a line (\"-\": standard "
-                      "input).\n"
+                      ".fz\n"
+                      "and .fit.gz .fits.gz .fts.gz files; -r also those of its sub-folders); LIST names "
+                      "one\n"
+                      "input a line (\"-\": standard input).\n"
                       "Options:\n"
                       "  --lower L --upper L          display levels: physical values of a float image;\n"
                       "                               of an integer image rounded half to even\n"

@@ -43,7 +43,8 @@ std::optional<std::int32_t> WholeNumber(const char* text)
 }
 
 // Exactly one FILE, "--pixel X Y" (whole numbers) any number of times, "--hdu N" (from 0)
-// and "--plane K" (from 1), before or after it.
+// and "--plane K" (from 1), before or after it. Hand-written: QCommandLineParser gives an
+// option one value, and "--pixel" takes two.
 std::optional<Arguments> ParseArguments(int argc, char** argv)
 {
     Arguments arguments;

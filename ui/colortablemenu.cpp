@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "display/shippedtables.h"
+#include "support/textutil.h"
 #include "ui/menucommands.h"
 
 namespace {
@@ -49,7 +50,7 @@ ColorTableMenu AddColorTableMenu(QMenu& view, QAction* before, QObject& owner, c
     entries.group->addAction(entries.grey);
     entries.menu->addAction(entries.grey);
     for (const std::string& file : ShippedColorTables(programDir)) {
-        const QString name = QString::fromStdString(std::filesystem::path(file).stem().string());
+        const QString name = QString::fromStdString(std::string(WithoutExtension(FileNameOf(file))));
         QAction* entry = MakeMenuCommand(owner, QStringLiteral("Farbtabelle_") + name, name, true);
         entries.group->addAction(entry);
         entries.menu->addAction(entry);

@@ -14,6 +14,7 @@
 #include "display/levelmap.h"
 #include "display/zoom.h"
 #include "platform/messages.h"
+#include "support/textutil.h"
 #include "ui/formfont.h"
 
 namespace {
@@ -330,6 +331,5 @@ void Timgform1::ReportPointer()
 
 std::string ImageCaption(const Timgbuffer& image)
 {
-    const std::string& name = image.FileName;
-    return name.substr(name.rfind('/') + 1) + " " + image.ObsText;
+    return std::string(FileNameOf(image.FileName)) + " " + image.ObsText;
 }

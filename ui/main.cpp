@@ -13,6 +13,7 @@
 
 namespace {
 // --help and --version are answered before anything needs a display; true when one was.
+// Two fixed answers need no parser; QCommandLineParser would word the help text itself.
 bool AnsweredCommandLineQuestion(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i) {

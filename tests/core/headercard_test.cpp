@@ -1,9 +1,11 @@
-// The default header card area, SetHeaderCard's replace / insert / start-afresh rules, and
-// the cards up to END.
+// The default header card area, SetHeaderCard's replace / insert / start-afresh rules, the
+// cards up to END, and the card grammar's string, value and keyword rules.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
+#include "core/headercard.h"
 #include "core/imgbuffer.h"
 #include "tests/common/fitsfiles.h"
 
@@ -205,4 +207,74 @@ TEST(ParseIntegerField, TellsAnIntegerBeyondThirtyTwoBits)
         EXPECT_EQ(field.clean, c.clean);
         EXPECT_EQ(field.outOfRange, c.outOfRange);
     }
+}
+
+// The viewer's string rule (the first quote and the next one) and the standard's (a doubled
+// quote stands for one), read on the same cards: where they part, each keeps its answer.
+TEST(CardGrammar, TheViewersAndTheStandardsStringRules)
+{
+    struct Case {
+        const char* name;
+        std::string card;
+        std::string textValue;  // CardTextValue
+        std::size_t commentColumn;
+        std::optional<std::size_t> closingQuote;
+        bool stringValue;
+    };
+    const std::size_t npos = std::string_view::npos;
+    const Case cases[] = {
+            {"plain string and comment", Card("OBJECT  = 'M31     ' / target"), "M31     ", 22, 19, true},
+            {"doubled quote: the viewer stops at it, the standard reads on",
+             Card("OBJECT  = 'O''Hara / x' / c"), "O", 20, 22, true},
+            {"a quote in the keyword moves only the window's comment search", Card("O'HARA  = 'x/y' / c"),
+             "x/y", 13, 14, true},
+            {"unclosed string", Card("KEY     = 'open / rest"), "open / rest" + std::string(58, ' '), 17,
+             npos, false},
+            {"no value indicator", Card("KEY       'x' / c"), "x", 15, std::nullopt, false},
+            {"something after the string", Card("KEY     = 'x' y"), "x", 80, 12, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CardTextValue(c.card.c_str()), c.textValue);
+        EXPECT_EQ(CommentColumn(c.card), c.commentColumn);
+        EXPECT_EQ(ClosingQuote(c.card), c.closingQuote);
+        EXPECT_EQ(HasStringValue(c.card), c.stringValue);
+    }
+}
+
+TEST(CardGrammar, ValuesAsTheStandardWritesThem)
+{
+    struct Case {
+        std::string card;
+        bool real;
+        bool undefined;
+    };
+    const Case cases[] = {
+            {Card("CRVAL1  =   1.5D+3 / x"), true, false},
+            {Card("CRVAL1  = -.5E-2"), true, false},
+            {Card("CRVAL1  = 7"), true, false},
+            {Card("CRVAL1  = 1.5E"), false, false},
+            {Card("CRVAL1  = 1.5 x"), false, false},
+            {Card("CRVAL1  = 'x'"), false, false},
+            {Card("CRVAL1  = ."), false, false},
+            {Card("CRVAL1  ="), false, true},
+            {Card("CRVAL1    1.5"), false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(HasRealValue(c.card), c.real) << c.card;
+        EXPECT_EQ(HasUndefinedValue(c.card), c.undefined) << c.card;
+    }
+}
+
+// The readers stop at the END keyword only; the header window stops at any keyword that
+// begins with END (IsEndCard beside headerrows' EndsListing).
+TEST(CardGrammar, EndAndCommentaryKeywords)
+{
+    EXPECT_TRUE(IsEndCard(Card("END")));
+    EXPECT_FALSE(IsEndCard(Card("ENDTIME = 1")));
+    EXPECT_FALSE(IsEndCard(Card("end")));
+    for (const char* commentary : {"COMMENT x = 1", "HISTORY", "          = 5"})
+        EXPECT_TRUE(IsCommentaryCard(Card(commentary))) << commentary;
+    for (const char* other : {"COMMENTS= 1", "END", "HIERARCH A = 1"})
+        EXPECT_FALSE(IsCommentaryCard(Card(other))) << other;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <cstdint>
 #include <string>
 #include <sys/stat.h>
@@ -66,6 +67,56 @@ TEST(ReadFullyAt, ReadsUpToTheEndOfTheFileAndTellsAnErrorFromTheEnd)
     const int error = errno;
     EXPECT_EQ(done, 0U);
     EXPECT_EQ(error, EBADF);
+}
+
+TEST(OpenRegularFile, TellsWhyInErrnoAndRefusesOtherKindsAsProtected)
+{
+    const TempFolder folder;
+    const std::string file = folder.Write("m31.fit", "SIMPLE");
+    const std::string fifo = folder.PathOf("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        std::string name;
+        int flags;
+        int error;  // 0: it opens
+    };
+    const Case cases[] = {
+            {file, O_RDONLY, 0},
+            {file, O_RDWR, 0},
+            {folder.Path(), O_RDONLY, EACCES},
+            {fifo, O_RDONLY, EACCES},
+            {fifo, O_WRONLY, ENXIO},  // no reader: the open itself fails, without waiting
+            {"/dev/null", O_WRONLY, EACCES},
+            {folder.PathOf("missing"), O_RDONLY, ENOENT},
+            {file + "/below", O_RDONLY, ENOTDIR},
+    };
+    for (const Case& c : cases) {
+        errno = 0;
+        const int fd = OpenRegularFile(c.name, c.flags);
+        const int error = errno;
+        EXPECT_EQ(fd >= 0, c.error == 0) << c.name;
+        if (fd >= 0)
+            ::close(fd);
+        else
+            EXPECT_EQ(error, c.error) << c.name;
+    }
+}
+
+TEST(ReadWholeRegularFile, EveryByteOfARegularFileOnly)
+{
+    const TempFolder folder;
+    std::string bytes;
+    for (int k = 0; k < 9000; ++k)
+        bytes += static_cast<char>(k * 7 % 256);
+    // Lengths around the reading steps: none, a few, exactly one step, several and a part.
+    for (const std::size_t length : {0, 3, 4096, 8192, 9000}) {
+        const std::string name = folder.Write("f" + std::to_string(length), bytes.substr(0, length));
+        EXPECT_EQ(ReadWholeRegularFile(name), bytes.substr(0, length)) << length;
+    }
+    const std::string fifo = folder.PathOf("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& name : {folder.Path(), fifo, folder.PathOf("missing")})
+        EXPECT_EQ(ReadWholeRegularFile(name), std::nullopt) << name;
 }
 
 }  // namespace

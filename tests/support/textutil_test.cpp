@@ -29,6 +29,43 @@ TEST(TextUtil, FileDirOfCutsAfterTheLastSeparator)
         EXPECT_EQ(FileDirOf(name), expected) << name;
 }
 
+TEST(TextUtil, TheExtensionIsFromTheLastDotOfTheLastNamePart)
+{
+    struct Case {
+        const char* name;
+        const char* fileName;
+        const char* extension;
+    };
+    const Case cases[] = {
+            {"m31.fits", "m31.fits", ".fits"},
+            {"/data/a.fits.gz", "a.fits.gz", ".gz"},
+            {"dir.v1/plain", "plain", ""},
+            {"dir/", "", ""},
+            {".bmp", ".bmp", ".bmp"},  // a name that is all extension
+            {"sub/.hidden", ".hidden", ".hidden"},
+            {"a.", "a.", "."},
+            {"C:\\dir.bmp\\m31", "C:\\dir.bmp\\m31", ".bmp\\m31"},  // backslashes are name characters
+            {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FileNameOf(c.name), c.fileName) << '"' << c.name << '"';
+        EXPECT_EQ(FileExtension(c.name), c.extension) << '"' << c.name << '"';
+        EXPECT_EQ(std::string(WithoutExtension(c.name)) + c.extension, c.name) << '"' << c.name << '"';
+    }
+}
+
+TEST(TextUtil, CaseHelpersTouchOnlyTheAsciiLetters)
+{
+    EXPECT_EQ(LowerShortString("FITS.Gz-12[Z]"), "fits.gz-12[z]");
+    // Bytes above 127 (here Latin-1 A-umlaut and e-acute) and "@" "[" next to A and Z stay.
+    EXPECT_EQ(LowerShortString("\xC4\xE9@["), "\xC4\xE9@[");
+    EXPECT_TRUE(SameIgnoringCase("Palette", "pALETTE"));
+    EXPECT_TRUE(SameIgnoringCase("", ""));
+    EXPECT_FALSE(SameIgnoringCase("Palette", "Palettes"));
+    EXPECT_FALSE(SameIgnoringCase("\xC4", "\xE4"));  // Latin-1 A-umlaut and a-umlaut are other bytes
+    EXPECT_FALSE(SameIgnoringCase("@", "`"));        // one case step from A and a, not letters
+}
+
 TEST(TextUtil, UpperShortStringTouchesOnlyAToZ)
 {
     EXPECT_EQ(UpperShortString("Abc-12z"), "ABC-12Z");

@@ -16,7 +16,18 @@ TEST(HasImageExtension, TheFileDialogsExtensionsInAnyCase)
 {
     for (const char* yes : {"a.fit", "a.fits", "a.fts", "a.bmp", "A.FITS", "b.Fit", "dir.x/c.BmP", ".fits"})
         EXPECT_TRUE(HasImageExtension(yes)) << yes;
-    for (const char* no : {"a.png", "a.fits.gz", "fits", "a.fitsx", "d.fits/readme", "a.", ""})
+    for (const char* no : {"a.png", "fits", "a.fitsx", "d.fits/readme", "a.", ""})
+        EXPECT_FALSE(HasImageExtension(no)) << no;
+}
+
+TEST(HasImageExtension, PackedFitsNamesInAnyCase)
+{
+    for (const char* yes : {"a.fits.gz", "a.fit.gz", "a.fts.gz", "A.FITS.GZ", "b.Fts.Gz", "c.fz", "c.fits.FZ",
+                            "d.fz/e.fits.gz", ".fits.gz"})
+        EXPECT_TRUE(HasImageExtension(yes)) << yes;
+    // Only a FITS name is read from gzip; the extension under ".gz" is that of the last name part.
+    for (const char* no :
+         {"a.gz", "a.bmp.gz", "a.tar.gz", ".gz", "d.fits/e.gz", "a.fits.gz.txt", "a.fzz", "fz"})
         EXPECT_FALSE(HasImageExtension(no)) << no;
 }
 
@@ -32,7 +43,10 @@ TEST(OutputPathFor, ReplacesTheLastExtensionUnderTheFolder)
                           Case {"out/", "sub/b.x.FIT", OutputFormat::Pgm, "out/sub/b.x.pgm"},
                           Case {"/o", "noext", OutputFormat::Png, "/o/noext.png"},
                           Case {"o", "d.v1/plain", OutputFormat::Png, "o/d.v1/plain.png"},
-                          Case {"o", ".hidden", OutputFormat::Png, "o/.hidden.png"}})
+                          Case {"o", ".hidden", OutputFormat::Png, "o/.hidden.png"},
+                          Case {"o", "sub/.fits", OutputFormat::Pgm, "o/sub/.fits.pgm"},
+                          Case {"o", "a.fits.gz", OutputFormat::Png, "o/a.fits.png"},
+                          Case {"o", "r.FZ", OutputFormat::Png, "o/r.png"}})
         EXPECT_EQ(OutputPathFor(c.folder, c.relative, c.format), c.expected) << c.relative;
 }
 

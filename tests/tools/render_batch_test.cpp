@@ -241,4 +241,33 @@ TEST_F(RenderBatch, AListOnStandardInputMadeIntoPgmThumbnails)
         EXPECT_EQ(std::max(thumbnail.width(), thumbnail.height()), 4) << name;
     }
 }
+
+TEST_F(RenderBatch, PackedFitsNamesInAFolderAreTakenInAnyCase)
+{
+    const std::string packed = Path("packed");
+    fs::create_directories(packed + "/sub");
+    // Each name and the file it is, under the packed folder; the output keeps the name under ".gz".
+    const std::map<std::string, std::string> copies = {{"sky.fits.gz", "otherimages/float32.fits.gz"},
+                                                       {"sub/Upper.FTS.GZ", "otherimages/float32.fits.gz"},
+                                                       {"rice.FZ", "otherimages/tiled_rice_1.fits"}};
+    for (const auto& [to, from] : copies)
+        fs::copy_file(kData + "/" + from, packed + "/" + to);
+    fs::copy_file(kData + "/bmp/padded_5x3.bmp", packed + "/moon.bmp.gz");  // a BMP is never read from gzip
+    std::ofstream(packed + "/notes.gz") << "not an image";
+    const std::string out = Path("out");
+    const ProgramRun run = Run("-r --jsonl - -o " + Quoted(out) + " " + Quoted(packed));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Records(run.out).size(), copies.size());
+    const std::map<std::string, std::string> outputs = {{"sky.fits.gz", "sky.fits.png"},
+                                                        {"sub/Upper.FTS.GZ", "sub/Upper.FTS.png"},
+                                                        {"rice.FZ", "rice.png"}};
+    std::set<std::string> expectedFiles;
+    for (const auto& [input, output] : outputs) {
+        SCOPED_TRACE(input);
+        ASSERT_EQ(Run(Quoted(packed + "/" + input) + " " + Quoted(Path("one.png"))).status, 0);
+        EXPECT_EQ(ReadWholeFile(out + "/" + output), ReadWholeFile(Path("one.png")));
+        expectedFiles.insert(output);
+    }
+    EXPECT_EQ(FilesUnder(out), expectedFiles);
+}
 }  // namespace
