@@ -180,7 +180,7 @@ def run(command):
 
 def velmora_levels(render, path, choice):
     with tempfile.TemporaryDirectory() as scratch:
-        result = run([render, path, os.path.join(scratch, "out.pgm"), "--auto", choice, "--print-levels"])
+        result = run([render, path, os.path.join(scratch, "out.png"), "--auto", choice, "--print-levels", "--no-metadata"])
     if result is None or result.returncode != 0:
         return None
     words = result.stdout.split()

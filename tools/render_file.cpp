@@ -1,5 +1,6 @@
 #include "tools/render_file.h"
 
+#include <cstring>
 #include <exception>
 #include <limits>
 #include <memory>
@@ -70,6 +71,25 @@ PageBlock IndexRowsOf(const Timgbuffer& image, const RenderRecipe& recipe)
         return rows;
     recipe.Mapping().MapRows(image, rows.get(), image.Width);
     return rows;
+}
+
+// Whether any pixel of the rows shows index.
+bool ShowsIndex(const IndexRows& rows, std::uint8_t index)
+{
+    for (std::int32_t y = 0; y < rows.size.height; ++y)
+        if (std::memchr(rows.first + y * rows.bytesPerLine, index, static_cast<std::size_t>(rows.size.width)))
+            return true;
+    return false;
+}
+
+// The recipe's colours; a float picture without undefined pixels keeps the palette's last
+// entry, so that it stays grey (and fits a PGM) when the palette is.
+PaletteColours ColoursOfPicture(const RenderRecipe& recipe, const Palette& palette, bool undefinedShown)
+{
+    PaletteColours colours = recipe.Colours();
+    if (const std::optional<std::uint8_t> undefined = recipe.UndefinedIndex(); undefined && !undefinedShown)
+        colours[*undefined] = palette.colours[*undefined] | 0xFF000000u;
+    return colours;
 }
 
 // The picture to write: indices replaced by their colours, in place when grey.
@@ -161,7 +181,13 @@ RenderResult Render(const RenderJob& job)
         }
     }
     std::uint8_t* own = thumbnail.empty() ? indices.get() : thumbnail.data();
-    const std::optional<ColouredRows> picture = Colour(own, view, recipe.Colours());
+    const std::optional<std::uint8_t> undefined = recipe.UndefinedIndex();
+    const bool undefinedShown = undefined && ShowsIndex(view, *undefined);
+    if (undefinedShown && job.format == OutputFormat::Pgm)
+        return fail(RenderFailure::Write,
+                    "its undefined (NaN) pixels need their own colour, which PGM has not: write PNG");
+    const std::optional<ColouredRows> picture
+            = Colour(own, view, ColoursOfPicture(recipe, *job.palette, undefinedShown));
     if (!picture)
         return fail(RenderFailure::NoMemory, kNoMemory);
 

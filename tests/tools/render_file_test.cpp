@@ -59,6 +59,39 @@ TEST_F(RenderFileTest, AColourTableThatIsNotGreyGivesRgb)
         }
 }
 
+// A float picture is grey in the grey palette unless it shows undefined pixels: those need
+// their magenta, so the PNG is then RGB and a PGM is refused with the reason.
+TEST_F(RenderFileTest, AFloatPictureIsGreyUnlessItShowsUndefinedPixels)
+{
+    struct Case {
+        const char* file;
+        OutputFormat format;
+        const char* reason;  // empty: written
+        bool grey;
+    };
+    const Case cases[] = {
+            {"cube_float32.fits", OutputFormat::Png, "", true},
+            {"cube_float32.fits", OutputFormat::Pgm, "", true},
+            {"float32_nan.fits", OutputFormat::Png, "", false},
+            {"float32_nan.fits", OutputFormat::Pgm,
+             "its undefined (NaN) pixels need their own colour, which PGM has not: write PNG", false},
+    };
+    const Palette grey = Ramp(255, false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.format == OutputFormat::Pgm ? " as PGM" : " as PNG"));
+        const std::string out = Out(c.format == OutputFormat::Pgm ? "f.pgm" : "f.png");
+        const RenderResult result
+                = RenderFile({kData + "/fitskinds/" + c.file, out, &settings_, &grey, c.format, 1});
+        EXPECT_EQ(result.reason, c.reason);
+        if (*c.reason != 0) {
+            EXPECT_EQ(result.failure, RenderFailure::Write);
+            continue;
+        }
+        ASSERT_EQ(result.failure, RenderFailure::None);
+        EXPECT_EQ(QImage(QString::fromStdString(out)).isGrayscale(), c.grey);
+    }
+}
+
 TEST_F(RenderFileTest, TheScreenPaletteOf128LevelsGivesEvenGreys)
 {
     const std::string input = kData + "/fits/int16.fits";
