@@ -9,6 +9,7 @@
 #include <QSettings>
 
 #include "platform/messages.h"
+#include "platform/qtchoicedialogs.h"
 
 namespace {
 void ShowBox(QMessageBox::Icon icon, const std::string& text, const std::string& details = std::string())
@@ -77,4 +78,5 @@ void InstallQtDialogs()
         ShowBox(QMessageBox::NoIcon, text, details);
     };
     FileChooser() = RunFileDialog;
+    InstallQtChoiceDialogs();
 }

@@ -26,6 +26,7 @@
 
 #include "core/cfitsioreader.h"
 #include "core/imagefile.h"
+#include "core/levelunits.h"
 #include "core/readouttext.h"
 #include "display/histogram.h"
 #include "display/shippedtables.h"
@@ -38,7 +39,9 @@
 #include "ui/fitsinfo.h"
 #include "ui/formfont.h"
 #include "ui/histogramwindow.h"
+#include "ui/imagemenu.h"
 #include "ui/levelscrollbar.h"
+#include "ui/levelsentry.h"
 #include "ui/menucommands.h"
 #include "ui/overviewwindow.h"
 #include "ui/viewmenu.h"
@@ -215,6 +218,9 @@ void TMainform::CreateMenu()
     Graustufen1 = contrast.grey;
     Invertiert1 = contrast.inverted;
     Histogramm1 = contrast.histogram;
+    GrenzenEingeben1 = MakeMenuCommand(*this, QStringLiteral("GrenzenEingeben1"),
+                                       QStringLiteral("Grenzen eingeben …"));
+    View1->insertAction(Skalierung1->menuAction(), GrenzenEingeben1);
     ColorTables = AddColorTableMenu(*View1, FarbtabelleLaden1, *this, ProgramDirectory());
     Uebersicht1 = MakeMenuCommand(*this, QStringLiteral("Uebersicht1"), QStringLiteral("Übersicht"), true);
     GiveApplicationKeys(*Uebersicht1, {QKeySequence(Qt::Key_U)});
@@ -223,6 +229,7 @@ void TMainform::CreateMenu()
     const ZoomOnLoadMenu zoomOnLoad = AddZoomOnLoadMenu(*View1, *this);
     ZoomBeimLaden1 = zoomOnLoad.menu;
     ZoomOnLoadChoices = zoomOnLoad.choices;
+    ImageMenu1 = new ImageMenu(*menuBar(), this);
 }
 
 void TMainform::CreateStatusBar()
@@ -275,6 +282,9 @@ void TMainform::ConnectEvents()
     for (QAction* choice : ZoomOnLoadChoices)
         connect(choice, &QAction::triggered, this, &TMainform::SavePreferences);
     connect(Uebersicht1, &QAction::triggered, this, &TMainform::Uebersicht1Click);
+    connect(GrenzenEingeben1, &QAction::triggered, this, &TMainform::GrenzenEingeben1Click);
+    connect(ImageMenu1, &ImageMenu::imageRequested, this,
+            [this](const std::string& name, const ImageChoice& choice) { LoadImage(name, choice); });
     OverviewWindow->OnClosed = [this] { Uebersicht1->setChecked(false); };
     OverviewWindow->OnCentreOn = [this](QPointF point) {
         if (ImageWindow != nullptr)
@@ -340,7 +350,7 @@ void TMainform::Load1Click()
         LoadImage(OpenDialog1.FileName);
 }
 
-void TMainform::LoadImage(const std::string& name)
+void TMainform::LoadImage(const std::string& name, const ImageChoice& choice)
 {
     // With "Flip" checked the rows are shown in file order: the load leaves them so at
     // once rather than in the opposite order for a FlipVertical to reverse.
@@ -348,8 +358,9 @@ void TMainform::LoadImage(const std::string& name)
             = Flipcheck->isChecked() ? BufferRowOrder::FirstFileRowFirst : BufferRowOrder::LastFileRowFirst;
     PixelsShown = false;  // a failed load, too, may have changed the buffer
     ForgetLoad();
-    const ImageLoadResult result = LoadImageFile(*ImageBuffer, name, order);
+    const ImageLoadResult result = LoadImageFile(*ImageBuffer, name, order, choice);
     if (!result.ok) {
+        ImageMenu1->Clear();
         // The buffer no longer holds the image the readout was made for.
         Readout = ImageReadout();
         ShowReadout(std::nullopt);
@@ -379,6 +390,8 @@ void TMainform::LoadImage(const std::string& name)
     ImageWindow = new Timgform1(ClientArea, Display);
     ImageWindow->OnPointerPixel = [this](std::optional<QPoint> pixel) { ShowReadout(pixel); };
     ImageWindow->OnViewChanged = [this] { ShowView(); };
+    ImageWindow->SetPlace(ImagePlaceText(result.image));
+    ImageMenu1->ShowLoaded(name, result.image);
     if (BeiJedemLaden1->isChecked() && LastAutoChoice) {
         ChosenLevels = LevelsOfLoad().Levels(*LastAutoChoice, *ImageBuffer, RowOrder);
         MoveScrollBarsTo(*ChosenLevels);
@@ -406,6 +419,7 @@ DisplayLevels TMainform::Getlevels()
 void TMainform::UpperscrollbarChange()
 {
     ChosenLevels.reset();
+    ChosenFloatLevels.reset();
     if (ImageLoaded)
         ShowCurrentImage();
 }
@@ -413,6 +427,7 @@ void TMainform::UpperscrollbarChange()
 void TMainform::LowerScrollBarChange()
 {
     ChosenLevels.reset();
+    ChosenFloatLevels.reset();
     if (ImageLoaded)
         ShowCurrentImage();
 }
@@ -478,6 +493,45 @@ void TMainform::SetLevels(DisplayLevels levels)
     ChosenLevels = levels;
     MoveScrollBarsTo(levels);
     ShowCurrentImage();
+}
+
+PhysicalLevels TMainform::LevelsInReadoutUnits()
+{
+    const PhysicalLevels shown = ShownLevels();
+    if (ImageBuffer->Format != PixelFormat::Integer || !Readout.Scaling())
+        return shown;
+    const PixelScaling& scaling = *Readout.Scaling();
+    return {PhysicalLevel(scaling, IntegerLevel(shown.lower)),
+            PhysicalLevel(scaling, IntegerLevel(shown.upper))};
+}
+
+void TMainform::SetPhysicalLevels(PhysicalLevels levels)
+{
+    if (!ImageLoaded)
+        return;
+    if (ImageBuffer->Format == PixelFormat::Integer) {
+        const PixelScaling scaling = Readout.Scaling().value_or(PixelScaling());
+        SetLevels({HeldLevel(scaling, levels.lower), HeldLevel(scaling, levels.upper)});
+        return;
+    }
+    ChosenFloatLevels = levels;
+    const LevelPositions positions
+            = NearestPhysicalPositions(ImageBuffer->FloatMinValue, ImageBuffer->FloatMaxValue, levels);
+    {
+        const QSignalBlocker blockUpper(Upperscrollbar);
+        const QSignalBlocker blockLower(LowerScrollBar);
+        Upperscrollbar->setValue(positions.upper);
+        LowerScrollBar->setValue(positions.lower);
+    }
+    ShowCurrentImage();
+}
+
+void TMainform::GrenzenEingeben1Click()
+{
+    if (!ImageLoaded)
+        return;
+    if (const std::optional<PhysicalLevels> levels = AskLevels(LevelsInReadoutUnits()))
+        SetPhysicalLevels(*levels);
 }
 
 void TMainform::MoveScrollBarsTo(DisplayLevels levels)
@@ -577,6 +631,7 @@ void TMainform::ForgetLoad()
     loadLevels_.reset();
     histogramMade_ = false;
     ChosenLevels.reset();
+    ChosenFloatLevels.reset();
 }
 
 DisplayLevels TMainform::CurrentLevels()
@@ -595,8 +650,9 @@ PhysicalLevels TMainform::ShownLevels()
         return {static_cast<double>(levels.lower), static_cast<double>(levels.upper)};
     }
     // Float images span their defined range; the integer rule would cut it to whole numbers.
-    const PhysicalLevels levels
-            = PhysicalLevelsFromPositions(ImageBuffer->FloatMinValue, ImageBuffer->FloatMaxValue,
+    const PhysicalLevels levels = ChosenFloatLevels
+            ? *ChosenFloatLevels
+            : PhysicalLevelsFromPositions(ImageBuffer->FloatMinValue, ImageBuffer->FloatMaxValue,
                                           LowerScrollBar->value(), Upperscrollbar->value());
     ShowLevel(LblLower, levels.lower);
     ShowLevel(LblUpper, levels.upper);

@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 
+#include "core/imagechoice.h"
 #include "core/imgbuffer.h"
 #include "core/pixelreadout.h"
 #include "display/autolevels.h"
@@ -36,6 +37,7 @@ class QMenu;
 class QScrollBar;
 class QStatusBar;
 class QToolButton;
+class ImageMenu;
 class TFitsinfoform;
 class THistogramWindow;
 class TOverviewWindow;
@@ -57,8 +59,9 @@ public:
     void FormCloseQuery(bool& canClose);
     // Runs the file dialog and loads the chosen file.
     void Load1Click();
-    // Loads and shows one file as the load command does once the dialog has named it.
-    void LoadImage(const std::string& name);
+    // Loads and shows one file as the load command does once the dialog has named it: its
+    // first image, or the image choice names ("Bild" menu).
+    void LoadImage(const std::string& name, const ImageChoice& choice = ImageChoice());
     // The two levels from the scroll-bar positions and the image's MaxValue; also shown
     // in the level labels.
     DisplayLevels Getlevels();
@@ -101,6 +104,14 @@ public:
     // scroll bars move (without taking over) to the positions nearest them and the picture
     // is shown with them. Nothing without an image.
     void SetLevels(DisplayLevels levels);
+    // The levels shown, in the units of the readout: physical values (BZERO + BSCALE ×
+    // stored) of integer levels, a float image's levels as they are.
+    PhysicalLevels LevelsInReadoutUnits();
+    // Sets both levels given in the units of the readout, as SetLevels does: integer images
+    // take the held levels nearest them, float images the values themselves.
+    void SetPhysicalLevels(PhysicalLevels levels);
+    // "Grenzen eingeben …": the levels dialog, its levels set; nothing without an image.
+    void GrenzenEingeben1Click();
 
     // Controls; each also carries its name as its object name.
     QWidget* Panel1;
@@ -131,6 +142,7 @@ public:
     QMenu* Automatisch1;                                              // "Automatischer Kontrast"
     std::array<QAction*, std::size(kAutoContrasts)> AutoChoices;      // in kAutoContrasts order
     QAction* BeiJedemLaden1;
+    QAction* GrenzenEingeben1;  // "Grenzen eingeben …", after "Automatischer Kontrast"
     QMenu* Skalierung1;
     std::array<QAction*, std::size(kStretches)> StretchChoices;  // in kStretches order
     QAction* FarbtabelleLaden1;
@@ -141,6 +153,7 @@ public:
     THistogramWindow* HistogramWindow;  // a tool window of this one, hidden at start
     QAction* Uebersicht1;               // "Übersicht", checkable, off, key U
     TOverviewWindow* OverviewWindow;    // a tool window of this one, hidden at start
+    ImageMenu* ImageMenu1;              // "Bild": the file's image HDUs and a cube's planes
     QLabel* ZoomPanel;                  // the zoom of the picture shown, in the status line
     QMdiArea* ClientArea;               // the frame's client area, home of the image window
     TOpenDialog OpenDialog1;
@@ -169,6 +182,8 @@ public:
     // The levels set directly (automatic choice, histogram drag) while no scroll bar has
     // been moved since; none while the scroll bars rule, and after every load.
     std::optional<DisplayLevels> ChosenLevels;
+    // The same for float images, in physical units (typed levels).
+    std::optional<PhysicalLevels> ChosenFloatLevels;
     // The last automatic choice made, for "Bei jedem Laden anwenden".
     std::optional<AutoContrast> LastAutoChoice;
 

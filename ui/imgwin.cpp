@@ -109,7 +109,7 @@ void Timgform1::ShowImage(const Timgbuffer& image, double lower, double upper)
 {
     display_.Picture.Show(image, lower, upper, display_.DisplayPalette, display_.DisplayStretch);
     SizeToPicture();
-    setWindowTitle(QString::fromStdString(ImageCaption(image)));
+    setWindowTitle(QString::fromStdString(ImageCaption(image, place_)));
     PaintBox1->repaint();  // paints through PaintBox1Paint now, not when the system asks
     if (!display_.Picture.LastPaintComplete())
         ShowMessage(kCreateBitmapErrorMessage);
@@ -124,6 +124,8 @@ void Timgform1::ShowLevels(double lower, double upper)
     if (!display_.Picture.LastPaintComplete())
         ShowMessage(kCreateBitmapErrorMessage);
 }
+
+void Timgform1::SetPlace(const std::string& place) { place_ = place; }
 
 void Timgform1::ZoomAt(double zoom, QPointF anchor)
 {
@@ -351,8 +353,11 @@ void Timgform1::ReportPointer()
     OnPointerPixel(pixel);
 }
 
-std::string ImageCaption(const Timgbuffer& image)
+std::string ImageCaption(const Timgbuffer& image, const std::string& place)
 {
     const std::string& name = image.FileName;
-    return name.substr(name.rfind('/') + 1) + " " + image.ObsText;
+    std::string caption = name.substr(name.rfind('/') + 1) + " " + image.ObsText;
+    if (!place.empty())
+        caption += (image.ObsText.empty() ? "– " : " – ") + place;
+    return caption;
 }

@@ -68,6 +68,9 @@ public:
     // (or in the display's palette and stretch as they are now): what the area shows is
     // coloured anew from the pixels taken before and painted before this returns.
     void ShowLevels(double lower, double upper);
+    // Which image of its file the picture is (ImagePlaceText; empty for the only one): the
+    // caption names it from the next ShowImage on.
+    void SetPlace(const std::string& place);
 
     // Shows the picture at zoom, the picture point under anchor (a point of PaintBox1)
     // kept under it as far as the window can be scrolled. A zoom that would make the
@@ -131,8 +134,10 @@ private:
     DisplayState& display_;
     std::optional<QPointF> pointer_;  // the mouse in global coordinates, while over PaintBox1
     int wheelAngle_ = 0;              // Ctrl+wheel turning not yet a whole step
+    std::string place_;
 };
 
 // The caption of an image window: the file name without its directory, a blank, and
-// the observation time text.
-std::string ImageCaption(const Timgbuffer& image);
+// the observation time text; then, when the file holds more than the one image, "– "
+// and place ("m31.fit 2003-10-5 21:7 – Ebene 2/5").
+std::string ImageCaption(const Timgbuffer& image, const std::string& place = std::string());

@@ -129,7 +129,7 @@ TEST_F(Navigation, AScrollStepRendersOnlyWhatComesIntoView)
 TEST_F(Navigation, AnsichtFollowsDateiWithTheZoomCommandsAndTheirKeys)
 {
     const QList<QAction*> menus = form->menuBar()->actions();
-    ASSERT_EQ(menus.size(), 2);
+    ASSERT_EQ(menus.size(), 3);  // "Bild" follows
     EXPECT_EQ(menus[0]->text(), "Datei");
     EXPECT_EQ(menus[1]->text(), "Ansicht");
     EXPECT_EQ(menus[1]->menu(), Control<QMenu>(*form, "View1"));
