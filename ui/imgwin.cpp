@@ -15,25 +15,12 @@
 #include "display/zoom.h"
 #include "platform/messages.h"
 #include "ui/formfont.h"
+#include "ui/picturescroller.h"
 
 namespace {
 // Tiles this far beyond the visible part are kept, so that small scroll steps find the
 // picture made.
 constexpr int kKeptMargin = PictureTiles::kTileSize;
-
-// The viewport area leaves beside its scroll bars once a window of size at its top-left
-// has made them come or go (the area shows them a moment later).
-QSize ViewportBeside(const QMdiArea& area, QSize window)
-{
-    const QSize largest = area.maximumViewportSize();
-    const int barHeight = area.horizontalScrollBar()->sizeHint().height();
-    const int barWidth = area.verticalScrollBar()->sizeHint().width();
-    bool across = window.width() > largest.width();
-    bool down = window.height() > largest.height();
-    across = across || (down && window.width() > largest.width() - barWidth);
-    down = down || (across && window.height() > largest.height() - barHeight);
-    return largest - QSize(down ? barWidth : 0, across ? barHeight : 0);
-}
 
 // Logical length of a picture of device pixels, within what a widget can be.
 int LogicalLength(std::int64_t devicePixels, double ratio)
@@ -88,7 +75,7 @@ Timgform1::Timgform1(QMdiArea* area, DisplayState& display)
                             | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint |
                             // a single border the user cannot drag
                             Qt::MSWindowsFixedSizeDialogHint),
-      PaintBox1(new TPaintBox), display_(display)
+      PaintBox1(new TPaintBox), scroller_(new PictureScroller(PaintBox1)), display_(display)
 {
     UseFormFont(*this);
     setWindowTitle(QStringLiteral("imgform1"));
@@ -99,7 +86,12 @@ Timgform1::Timgform1(QMdiArea* area, DisplayState& display)
     PaintBox1->OnMouseMove = [this](QMouseEvent& event) { PaintBox1MouseMove(event); };
     PaintBox1->OnMouseLeave = [this] { PaintBox1MouseLeave(); };
     PaintBox1->OnWheel = [this](QWheelEvent& event) { PaintBox1Wheel(event); };
-    setWidget(PaintBox1);
+    setWidget(scroller_);
+    for (const QScrollBar* bar : {scroller_->horizontalScrollBar(), scroller_->verticalScrollBar()})
+        connect(bar, &QScrollBar::valueChanged, this, [this] {
+            ReportPointer();  // scrolling moves the picture under the mouse
+            ReportView();
+        });
     area->addSubWindow(this);
     show();
     SetClientSize(452, 346);
@@ -133,7 +125,7 @@ void Timgform1::ZoomAt(double zoom, QPointF anchor)
     const double before = picture.Zoom();
     if (zoom == before || (zoom > before && !FitsAWidget(zoom)))
         return;
-    QWidget* viewport = mdiArea()->viewport();
+    QWidget* viewport = scroller_->viewport();
     const double ratio = PixelRatio();
     // The point of the picture (in image pixels) at the middle of the device pixel under
     // the anchor. After the zoom the anchor's pixel is the one holding that point: zoomed
@@ -148,7 +140,7 @@ void Timgform1::ZoomAt(double zoom, QPointF anchor)
 
     picture.SetZoom(zoom);
     SizeToPicture();
-    MoveWindowTo(anchorInViewport - offset - QPointF(PaintBox1->mapTo(this, QPoint(0, 0))));
+    ScrollPictureTo(anchorInViewport - offset);
     PaintBox1->update();
     ReportPointer();
     ReportView();
@@ -168,8 +160,10 @@ void Timgform1::ZoomToFit()
     picture.SetZoom(FitZoom(picture.Columns(), picture.Rows(),
                             static_cast<std::int64_t>(available.width() * ratio),
                             static_cast<std::int64_t>(available.height() * ratio)));
+    if (!isMinimized() && !isMaximized())
+        move(0, 0);
     SizeToPicture();
-    MoveWindowTo(QPointF(0, 0));
+    ScrollPictureTo(QPointF(0, 0));
     PaintBox1->update();
     ReportPointer();
     ReportView();
@@ -186,12 +180,8 @@ QRectF Timgform1::VisiblePicturePart() const
 
 void Timgform1::CentreOn(QPointF point)
 {
-    QMdiArea* area = mdiArea();
-    if (area == nullptr)
-        return;
-    const QPointF middle = QRectF(QPointF(0, 0), QSizeF(ViewportBeside(*area, size()))).center();
-    const QPointF offset = point * display_.Picture.Zoom() / PixelRatio();
-    MoveWindowTo(middle - offset - QPointF(PaintBox1->mapTo(this, QPoint(0, 0))));
+    const QPointF middle = QRectF(scroller_->viewport()->rect()).center();
+    ScrollPictureTo(middle - point * display_.Picture.Zoom() / PixelRatio());
     ReportView();
 }
 
@@ -247,7 +237,7 @@ void Timgform1::closeEvent(QCloseEvent* event)
 void Timgform1::moveEvent(QMoveEvent* event)
 {
     QMdiSubWindow::moveEvent(event);
-    ReportPointer();  // scrolling moves the picture under the mouse
+    ReportPointer();  // a window dragged moves the picture under the mouse
     ReportView();
 }
 
@@ -279,7 +269,19 @@ void Timgform1::SetClientSize(int width, int height)
     if (isMinimized() || isMaximized())
         return;
     const QMargins frame = contentsMargins();
-    const QSize wanted(width + frame.left() + frame.right(), height + frame.top() + frame.bottom());
+    QSize wanted(width + frame.left() + frame.right(), height + frame.top() + frame.bottom());
+    // Never beyond the area from where the window stands, so that its caption bar and
+    // buttons stay in view: a larger picture scrolls inside, with room for its scroll bars.
+    if (const QMdiArea* area = mdiArea()) {
+        const QSize room = area->maximumViewportSize() - QSize(std::max(x(), 0), std::max(y(), 0));
+        const int barWidth = scroller_->verticalScrollBar()->sizeHint().width();
+        const int barHeight = scroller_->horizontalScrollBar()->sizeHint().height();
+        const bool tall = wanted.height() > room.height();
+        const bool across
+                = wanted.width() > room.width() || (tall && wanted.width() + barWidth > room.width());
+        const bool down = tall || (across && wanted.height() + barHeight > room.height());
+        wanted = (wanted + QSize(down ? barWidth : 0, across ? barHeight : 0)).boundedTo(room);
+    }
     // No narrower than the caption bar allows; a narrow picture then sits at the left.
     resize(wanted.expandedTo(minimumSizeHint()));
 }
@@ -287,8 +289,10 @@ void Timgform1::SetClientSize(int width, int height)
 void Timgform1::SizeToPicture()
 {
     const double ratio = PixelRatio();
-    SetClientSize(LogicalLength(display_.Picture.PictureWidth(), ratio),
-                  LogicalLength(display_.Picture.PictureHeight(), ratio));
+    const QSize picture(LogicalLength(display_.Picture.PictureWidth(), ratio),
+                        LogicalLength(display_.Picture.PictureHeight(), ratio));
+    SetClientSize(picture.width(), picture.height());
+    scroller_->SetPictureSize(picture);
 }
 
 QRect Timgform1::VisibleArea() const
@@ -296,8 +300,11 @@ QRect Timgform1::VisibleArea() const
     const QMdiArea* area = mdiArea();
     if (area == nullptr || !PaintBox1->isVisible())
         return {};
+    // What the window's frame shows of the picture, where the window lies in the area.
+    const QWidget* frame = scroller_->viewport();
     const QWidget* viewport = area->viewport();
-    return QRect(PaintBox1->mapFrom(viewport, QPoint(0, 0)), viewport->size()) & PaintBox1->rect();
+    return QRect(PaintBox1->mapFrom(frame, QPoint(0, 0)), frame->size())
+            & QRect(PaintBox1->mapFrom(viewport, QPoint(0, 0)), viewport->size()) & PaintBox1->rect();
 }
 
 QRect Timgform1::DeviceRect(const QRect& area) const
@@ -321,22 +328,10 @@ bool Timgform1::FitsAWidget(double zoom) const
     return picture.PictureWidth() * scale <= kLongest && picture.PictureHeight() * scale <= kLongest;
 }
 
-void Timgform1::MoveWindowTo(QPointF topLeft)
+void Timgform1::ScrollPictureTo(QPointF origin)
 {
-    QMdiArea* area = mdiArea();
-    if (isMinimized() || isMaximized())
-        return;
-    // With the scroll bars at 0 first, whatever range the area gives them afterwards holds
-    // 0, so none is cut back (which would scroll the window once more).
-    area->horizontalScrollBar()->setValue(0);
-    area->verticalScrollBar()->setValue(0);
-    const QSize view = ViewportBeside(*area, size());
-    const auto held = [](double wanted, int windowLength, int viewLength) {
-        if (windowLength <= viewLength)
-            return 0;
-        return std::clamp(static_cast<int>(std::lround(wanted)), viewLength - windowLength, 0);
-    };
-    move(held(topLeft.x(), width(), view.width()), held(topLeft.y(), height(), view.height()));
+    scroller_->ScrollBoxTo(
+            QPoint(static_cast<int>(std::lround(origin.x())), static_cast<int>(std::lround(origin.y()))));
 }
 
 void Timgform1::ReportPointer()

@@ -1,9 +1,10 @@
 #pragma once
 // The image window: a child window of the main frame that shows the picture of an image
 // buffer at the display's zoom (1:1 at the start: unscaled, one image pixel per device
-// pixel, at its top-left corner), sized to the zoomed picture and captioned with the file
-// name and the observation time. Only what the frame's client area shows of the picture
-// is rendered.
+// pixel, at its top-left corner), sized to the zoomed picture but never beyond the frame's
+// client area (a larger picture scrolls inside the window, whose caption bar and buttons
+// stay in view), and captioned with the file name and the observation time. Only what the
+// window shows of the picture is rendered.
 #include <QMdiSubWindow>
 #include <QWidget>
 
@@ -16,6 +17,7 @@
 #include "display/colortable.h"
 #include "display/picturetiles.h"
 
+class PictureScroller;
 class QMdiArea;
 
 // What the image windows show: the palette every picture is coloured with and the stretch
@@ -103,7 +105,7 @@ public:
     std::function<void(std::optional<QPoint>)> OnPointerPixel;
 
     // Told whenever the part of the picture the area shows may have changed: the window
-    // moved (scrolled) or changed its size, a new zoom or picture.
+    // scrolled its picture, moved or changed its size, a new zoom or picture.
     std::function<void()> OnViewChanged;
 
     TPaintBox* PaintBox1;
@@ -125,12 +127,13 @@ private:
     QRect DeviceRect(const QRect& area) const;
     double PixelRatio() const;
     bool FitsAWidget(double zoom) const;
-    // Puts the window at topLeft of the area's viewport, held where no part of the area is
-    // left empty that the window could fill, with the scroll bars following.
-    void MoveWindowTo(QPointF topLeft);
+    // Scrolls the picture so that its top-left lies at origin of the window's frame, held
+    // where no part of the frame is left empty that the picture could fill.
+    void ScrollPictureTo(QPointF origin);
     void ReportPointer();
     void ReportView();
 
+    PictureScroller* scroller_;  // the frame inside the window that scrolls PaintBox1
     DisplayState& display_;
     std::optional<QPointF> pointer_;  // the mouse in global coordinates, while over PaintBox1
     int wheelAngle_ = 0;              // Ctrl+wheel turning not yet a whole step
