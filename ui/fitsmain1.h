@@ -1,6 +1,6 @@
 #pragma once
 // The main window: a maximised frame with the load and header buttons, the "Flip" check
-// box and the two contrast scroll bars on a top panel, the "Datei" and "Ansicht" menus
+// box and the two contrast scroll bars on a top panel, the "Datei", "Ansicht" and "Bild" menus
 // and a status line (with the readout of the pixel under the mouse) around the area that
 // holds the image window. It owns the image buffer, the settings, the image window, the
 // histogram window and what is on display.
