@@ -57,11 +57,11 @@ void TMainform::SetPhysicalLevels(PhysicalLevels levels)
 {
     if (!document_.HasImage())
         return;
-    view_.chosenLevels = levels;
-    const Timgbuffer& image = document_.Image();
-    if (image.Format == PixelFormat::Integer)
-        MoveScrollBarsTo(
-                NearestPositions(image.MaxValue, {IntegerLevel(levels.lower), IntegerLevel(levels.upper)}));
+    if (document_.Image().Format == PixelFormat::Integer) {
+        ChooseLevels(levels);
+        return;
+    }
+    view_.chosenLevels = levels;  // a float image's bars stay where they are
     ShowCurrentImage();
 }
 
