@@ -36,6 +36,8 @@ public:
     PixelReadout Read(const Timgbuffer& buffer, BufferRowOrder order, std::int32_t x, std::int32_t y) const;
 
     const CelestialWcs& Wcs() const { return wcs_; }
+    // How the loaded pixels relate to the file's values; none when nothing is loaded.
+    const std::optional<PixelScaling>& Scaling() const { return scaling_; }
 
 private:
     std::optional<PixelScaling> scaling_;

@@ -42,12 +42,19 @@ DisplayLevels ImageDocument::AutomaticLevels(AutoContrast choice)
     return LevelsOfLoad().Levels(choice, buffer_, rowOrder_);
 }
 
+PhysicalLevels ImageDocument::AutomaticLevelsInUnits(AutoContrast choice)
+{
+    return LevelsOfLoad().LevelsInUnits(choice, buffer_, rowOrder_);
+}
+
 const ValueHistogram& ImageDocument::Histogram()
 {
     if (!histogram_)
         histogram_ = MakeValueHistogram(LevelsOfLoad().Counts());
     return *histogram_;
 }
+
+const FloatHistogram& ImageDocument::FloatCounts() { return LevelsOfLoad().FloatCounts(); }
 
 PixelReadout ImageDocument::ReadPicturePixel(std::int32_t column, std::int32_t bufferRow) const
 {

@@ -51,11 +51,18 @@ public:
     // The levels of an automatic choice; the counts and the central shares are made on the
     // first call after a load and kept until the next.
     DisplayLevels AutomaticLevels(AutoContrast choice);
-    // The histogram of the load, made on first use.
+    // The same for any image in the units its levels are given in (physical for a float
+    // image; an integer image's as AutomaticLevels).
+    PhysicalLevels AutomaticLevelsInUnits(AutoContrast choice);
+    // The histogram of the load, made on first use: an integer image's, and a float
+    // image's over its physical values.
     const ValueHistogram& Histogram();
+    const FloatHistogram& FloatCounts();
 
     // What the status line shows for the picture pixel at column and buffer row (from 0).
     PixelReadout ReadPicturePixel(std::int32_t column, std::int32_t bufferRow) const;
+    // How the loaded pixels relate to the file's values; none when nothing is loaded.
+    const std::optional<PixelScaling>& Scaling() const { return readout_.Scaling(); }
 
 private:
     const AutoLevels& LevelsOfLoad();

@@ -85,3 +85,21 @@ LevelPositions NearestPositions(std::int32_t maxValue, DisplayLevels levels)
 {
     return {NearestPosition(maxValue, levels.lower), NearestPosition(maxValue, levels.upper)};
 }
+
+LevelPositions NearestPhysicalPositions(double min, double max, PhysicalLevels levels)
+{
+    const auto nearest = [min, max](double level) {
+        std::int32_t best = 0;
+        double bestDistance = std::numeric_limits<double>::infinity();
+        for (std::int32_t position = 0; position <= kLastPosition; ++position) {
+            const double distance
+                    = std::fabs(PhysicalLevelsFromPositions(min, max, position, 0).lower - level);
+            if (distance < bestDistance) {
+                best = position;
+                bestDistance = distance;
+            }
+        }
+        return best;
+    };
+    return {nearest(levels.lower), nearest(levels.upper)};
+}

@@ -47,3 +47,8 @@ struct LevelPositions {
 // The scroll-bar positions whose levels under LevelsFromPositions lie nearest to levels,
 // each level on its own; of positions equally near, the lowest.
 LevelPositions NearestPositions(std::int32_t maxValue, DisplayLevels levels);
+
+// The same for float images: the positions whose levels under PhysicalLevelsFromPositions
+// (over min to max) lie nearest to levels; of positions equally near, the lowest. Both 0
+// without a defined pixel.
+LevelPositions NearestPhysicalPositions(double min, double max, PhysicalLevels levels);

@@ -9,6 +9,7 @@
 
 #include "platform/bytenamedialog.h"
 #include "platform/messages.h"
+#include "platform/qtchoicedialogs.h"
 
 namespace {
 void ShowBox(QMessageBox::Icon icon, const std::string& text, const std::string& details = std::string())
@@ -74,4 +75,5 @@ void InstallQtDialogs()
         ShowBox(QMessageBox::NoIcon, text, details);
     };
     FileChooser() = RunFileDialog;
+    InstallQtChoiceDialogs();
 }

@@ -18,7 +18,8 @@ QStringList QtNameFilters(const std::string& filter);
 QString DialogStartFolder(const std::string& initialDir);
 
 // Installs Qt's boxes into Messages() (titled with the application name: a fixed
-// message without an icon, an escaped error with the error icon, one OK button each)
-// and Qt's open-file dialog into FileChooser(). Qt's own settings (the dialog's history)
-// are then kept in memory: the viewer writes no file. Needs the QApplication.
+// message without an icon, an escaped error with the error icon, one OK button each),
+// Qt's open-file dialog into FileChooser() and the list and text-field dialogs of
+// platform/qtchoicedialogs. Qt's own settings (the dialog's history) are then kept in
+// memory: the viewer writes no file. Needs the QApplication.
 void InstallQtDialogs();

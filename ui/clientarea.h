@@ -4,6 +4,14 @@
 // Shift+wheel horizontally.
 #include <QMdiArea>
 
+class QAbstractScrollArea;
+class QWheelEvent;
+
+// One step of the wheel moves a tenth of area's visible extent that way (at least 20
+// pixels); a touchpad's pixel distances are taken as they are. A plain wheel scrolls down,
+// Shift+wheel (or a wheel turning sideways) across.
+void ScrollWithWheel(QAbstractScrollArea& area, QWheelEvent& event);
+
 class TClientArea : public QMdiArea {
     Q_OBJECT
 
@@ -11,8 +19,6 @@ public:
     explicit TClientArea(QWidget* parent);
 
 protected:
-    // One step of the wheel moves a tenth of the client area's extent that way (at least
-    // 20 pixels); a touchpad's pixel distances are taken as they are. Ctrl+wheel belongs to
-    // the picture (zoom) and does nothing here.
+    // ScrollWithWheel; Ctrl+wheel belongs to the picture (zoom) and does nothing here.
     void wheelEvent(QWheelEvent* event) override;
 };

@@ -47,6 +47,9 @@ ContrastMenu AddContrastEntries(QMenu& view, QObject& owner)
     ContrastMenu entries {};
     view.addSeparator();
     AddAutomaticMenu(view, owner, entries);
+    entries.typedLevels = MakeMenuCommand(owner, QStringLiteral("GrenzenEingeben1"),
+                                          QStringLiteral("Grenzen eingeben …"));
+    view.addAction(entries.typedLevels);
     AddScalingMenu(view, owner, entries);
     view.addSeparator();
     entries.loadColorTable = MakeMenuCommand(owner, QStringLiteral("FarbtabelleLaden1"),

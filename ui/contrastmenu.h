@@ -1,7 +1,7 @@
 #pragma once
 // The contrast entries of the "Ansicht" menu, after the zoom entries: the automatic
-// levels, the stretch, the colour table and the histogram window. Their keys (Z, H) work
-// application-wide as the zoom keys do.
+// levels, the levels typed, the stretch, the colour table and the histogram window. Their
+// keys (Z, H) work application-wide as the zoom keys do.
 #include <array>
 #include <iterator>
 
@@ -18,6 +18,7 @@ struct ContrastMenu {
     QMenu* automatic;
     std::array<QAction*, std::size(kAutoContrasts)> choices;
     QAction* applyOnLoad;  // "Bei jedem Laden anwenden", checkable, off; BeiJedemLaden1
+    QAction* typedLevels;  // "Grenzen eingeben …", after "Automatischer Kontrast"; GrenzenEingeben1
     // "Skalierung" (Skalierung1): exclusive, checkable, in kStretches order, Linear
     // checked; object names Stretch_ and the command-line name.
     QMenu* scaling;

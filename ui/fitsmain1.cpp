@@ -25,6 +25,7 @@
 #include "ui/fitsinfo.h"
 #include "ui/formfont.h"
 #include "ui/histogramwindow.h"
+#include "ui/imagemenu.h"
 #include "ui/overviewwindow.h"
 
 TMainform::TMainform(TFitsinfoform& headerWindow) : Fitsinfoform(headerWindow)
@@ -49,6 +50,7 @@ TMainform::TMainform(TFitsinfoform& headerWindow) : Fitsinfoform(headerWindow)
     histogramWindow_ = new THistogramWindow(this);
     overviewWindow_ = new TOverviewWindow(this);
     CreateViewMenu();
+    CreateImageMenu();
     CreateStatusBar();
     ConnectPanel();
     ConnectToolWindows();
@@ -131,6 +133,7 @@ void TMainform::LoadImage(const std::string& name, const ImageChoice& choice)
     view_.chosenLevels.reset();
     const ImageLoadResult result = document_.Load(name, order, choice);
     if (!result.ok) {
+        imageMenu_->Clear();
         ShowLoadFailure(result, name);
         return;
     }
@@ -141,11 +144,9 @@ void TMainform::LoadImage(const std::string& name, const ImageChoice& choice)
     openDialog_.InitialDir = lastDir_;
 
     MakeImageWindow();
-    if (contrastMenu_.applyOnLoad->isChecked() && view_.lastAutoChoice) {
-        const DisplayLevels levels = document_.AutomaticLevels(*view_.lastAutoChoice);
-        view_.chosenLevels = PhysicalLevels {double(levels.lower), double(levels.upper)};
-        MoveScrollBarsTo(levels);
-    }
+    imageMenu_->ShowLoaded(name, result.image);
+    if (contrastMenu_.applyOnLoad->isChecked() && view_.lastAutoChoice)
+        HoldLevels(document_.AutomaticLevelsInUnits(*view_.lastAutoChoice));
     UpdateHistogram();
     if (ChosenZoomOnLoad() == ZoomOnLoad::OriginalSize)
         picture_.SetZoom(1.0);
@@ -192,6 +193,8 @@ void TMainform::ShowCurrentImage()
     }
     if (document_.Image().Format == PixelFormat::Integer)
         histogramWindow_->ShowLevels({IntegerLevel(levels.lower), IntegerLevel(levels.upper)});
+    else
+        histogramWindow_->ShowPhysicalLevels(levels);
     UpdateOverview(levels);
 }
 

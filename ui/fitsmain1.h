@@ -1,7 +1,8 @@
 #pragma once
 // The main window: a maximised frame with the top panel (load and header buttons, "Flip",
-// the two contrast scroll bars), the "Datei" and "Ansicht" menus and a status line (with
-// the readout of the pixel under the mouse) around the area that holds the image window.
+// the two contrast scroll bars), the "Datei", "Ansicht" and "Bild" menus and a status line
+// (with the readout of the pixel under the mouse) around the area that holds the image
+// window.
 // It assembles them: the image and its load live in an ImageDocument, the choices of how
 // to see it in a ViewState, the picture on show in PictureTiles; the windows are told
 // what they need.
@@ -10,8 +11,8 @@
 // ui/maincommands.cpp, the levels and colours in ui/mainlevels.cpp, the tool windows and
 // the status line in ui/maintools.cpp.
 //
-// The levels come from the scroll bars (Getlevels) until an automatic choice or a drag in
-// the histogram sets them directly; they stay set through flips and zooms until the user
+// The levels come from the scroll bars (Getlevels) until an automatic choice, levels typed
+// or a drag in the histogram set them directly; they stay set through flips and zooms until the user
 // moves a scroll bar, from when on the scroll bars rule again.
 #include <QMainWindow>
 #include <QPoint>
@@ -38,6 +39,7 @@
 class QAction;
 class QLabel;
 class QMdiArea;
+class ImageMenu;
 class TFitsinfoform;
 class THistogramWindow;
 class TOverviewWindow;
@@ -73,7 +75,8 @@ public:
     // scroll bars move (without taking over) to the positions nearest them and the picture
     // is shown with them. Nothing without an image.
     void SetLevels(DisplayLevels levels);
-    // The same in the pixels' physical units, for any image: float images' levels too.
+    // The same in the pixels' physical units, for any image: float images' levels too. The
+    // scroll bars of a float image stay where they are.
     void SetPhysicalLevels(PhysicalLevels levels);
 
     // What the window holds, for those who look (tests, benchmarks); the controls are
@@ -117,6 +120,9 @@ private:
     // choice sets the levels of the current load directly and is remembered for "Bei
     // jedem Laden anwenden".
     void AutoContrastClick(AutoContrast choice);
+    // "Grenzen eingeben …": the levels dialog, in the units of the readout; the levels typed
+    // are set as an automatic choice sets them.
+    void GrenzenEingeben1Click();
     // The picture is shown along stretch from now on.
     void StretchClick(Stretch stretch);
     // Runs the colour-table dialog and uses the chosen table (reversed while "Invertiert"
@@ -137,6 +143,8 @@ private:
     void CreateFileMenu();
     void CreateViewMenu();
     void CreateContrastCommands(QMenu& view);
+    // "Bild": another HDU or plane of the file shown is loaded when the menu asks.
+    void CreateImageMenu();
     void CreateStatusBar();
     void ConnectPanel();
     void ConnectToolWindows();
@@ -152,7 +160,15 @@ private:
     // float images the ones set directly, else the bars' rule over their defined range.
     // The labels show them.
     PhysicalLevels ShownLevels();
-    void MoveScrollBarsTo(DisplayLevels levels);
+    // The levels shown in the units of the readout: an integer image's held levels as
+    // physical values (BZERO + BSCALE × stored), a float image's as they are.
+    PhysicalLevels LevelsInReadoutUnits();
+    // Levels in the pixels' units set directly (an automatic or typed choice): kept in the
+    // view state, the scroll bars moved (without taking over) to the positions nearest
+    // them, and shown. HoldLevels does all but show them.
+    void ChooseLevels(PhysicalLevels levels);
+    void HoldLevels(PhysicalLevels levels);
+    void MoveScrollBarsTo(LevelPositions positions);
     void UseColorTable(const PaletteColours& table, const std::string& file);
     // The histogram window, when shown, draws the current load's histogram (made once per
     // load) or the empty state.
@@ -179,6 +195,7 @@ private:
     ColorTableMenu colorTables_;   // "Farbtabelle"
     QAction* overview_ = nullptr;  // Uebersicht1
     ZoomOnLoadMenu zoomOnLoad_ {};
+    ImageMenu* imageMenu_ = nullptr;               // "Bild": the file's image HDUs and a cube's planes
     std::vector<QAction*> imageCommands_;          // enabled while an image is shown
     THistogramWindow* histogramWindow_ = nullptr;  // a tool window of this one, hidden at start
     TOverviewWindow* overviewWindow_ = nullptr;    // a tool window of this one, hidden at start

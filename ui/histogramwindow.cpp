@@ -7,6 +7,7 @@
 #include <QShowEvent>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <utility>
 
@@ -45,6 +46,47 @@ std::vector<std::int64_t> AxisTicks(std::int64_t first, std::int64_t last, int m
     for (std::int64_t value = start; value <= last; value += step)
         ticks.push_back(value);
     return ticks;
+}
+
+std::vector<double> PhysicalAxisTicks(double first, double last, int maxTicks)
+{
+    std::vector<double> ticks;
+    if (!(first <= last) || !std::isfinite(first) || !std::isfinite(last) || maxTicks < 1)
+        return ticks;
+    if (first == last)
+        return {first};
+    // From a step below a tenth of the range per tick up through 1, 2 and 5 × 10^k until
+    // few enough multiples lie in the range.
+    const double span = last - first;
+    double decade = std::pow(10.0, std::floor(std::log10(span / maxTicks)) - 1);
+    for (;; decade *= 10)
+        for (const double factor : {1.0, 2.0, 5.0}) {
+            const double step = decade * factor;
+            const double from = std::ceil(first / step);
+            const double to = std::floor(last / step);
+            if (to - from + 1 > maxTicks)
+                continue;
+            for (double k = from; k <= to; ++k)
+                ticks.push_back(k == 0 ? 0.0 : k * step);
+            return ticks;
+        }
+}
+
+int PhysicalHistogramAxis::StartOf(double value) const
+{
+    const double share = std::clamp((value - first) / (last - first), 0.0, 1.0);
+    return left + static_cast<int>(std::floor(share * width));
+}
+
+int PhysicalHistogramAxis::LineAt(double value) const
+{
+    return std::clamp(StartOf(value), left, left + width - 1);
+}
+
+double PhysicalHistogramAxis::ValueAt(int x) const
+{
+    const int column = std::clamp(x, left, left + width - 1) - left;
+    return first + (column + 0.5) / width * (last - first);
 }
 
 int HistogramAxis::StartOf(std::int64_t value) const
@@ -94,6 +136,19 @@ void THistogramWindow::ZoomToLevels()
 {
     if (!HasHistogram())
         return;
+    if (floatHistogram_) {
+        const double lower = physicalLevels_.lower;
+        const double upper = std::max(physicalLevels_.upper, lower);
+        // A quarter of the levels' distance beyond each, at least one bin's width.
+        const double bin = (floatHistogram_->last - floatHistogram_->first) / kHistogramBins;
+        const double margin = std::max((upper - lower) / 4, bin);
+        const double first = std::max(floatHistogram_->first, lower - margin);
+        const double last = std::min(floatHistogram_->last, upper + margin);
+        if (first < last)
+            shownPhysicalRange_.emplace(first, last);
+        update();
+        return;
+    }
     const std::int64_t lower = levels_.lower;
     const std::int64_t upper = std::max<std::int64_t>(levels_.upper, lower);
     const std::int64_t margin = (upper - lower) / 4 + 1;
@@ -107,18 +162,38 @@ void THistogramWindow::ZoomToLevels()
 void THistogramWindow::ShowFullRange()
 {
     shownRange_.reset();
+    shownPhysicalRange_.reset();
     update();
 }
 
 void THistogramWindow::ShowHistogram(ValueHistogram histogram)
 {
     histogram_ = std::move(histogram);
+    floatHistogram_.reset();
     shownRange_.reset();
+    shownPhysicalRange_.reset();
     dragged_.reset();
     update();
 }
 
+void THistogramWindow::ShowFloatHistogram(FloatHistogram histogram)
+{
+    ShowHistogram(ValueHistogram());
+    floatHistogram_ = std::move(histogram);
+}
+
 void THistogramWindow::Clear() { ShowHistogram(ValueHistogram()); }
+
+bool THistogramWindow::HasHistogram() const
+{
+    return floatHistogram_ ? !floatHistogram_->counts.empty() : !histogram_.counts.empty();
+}
+
+void THistogramWindow::ShowPhysicalLevels(PhysicalLevels levels)
+{
+    physicalLevels_ = levels;
+    update();
+}
 
 void THistogramWindow::ShowLevels(DisplayLevels levels)
 {
@@ -141,6 +216,20 @@ HistogramAxis THistogramWindow::Axis() const
     return {first, last, plot.left(), std::max(plot.width(), 1)};
 }
 
+PhysicalHistogramAxis THistogramWindow::PhysicalAxis() const
+{
+    const QRect plot = PlotArea();
+    auto [first, last] = floatHistogram_
+            ? shownPhysicalRange_.value_or(std::pair(floatHistogram_->first, floatHistogram_->last))
+            : std::pair(0.0, 1.0);
+    if (!(first < last)) {  // one value: it sits in the middle
+        const double half = first == 0 ? 0.5 : std::abs(first) / 2;
+        first -= half;
+        last += half;
+    }
+    return {first, last, plot.left(), std::max(plot.width(), 1)};
+}
+
 void THistogramWindow::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -148,6 +237,10 @@ void THistogramWindow::paintEvent(QPaintEvent*)
     painter.fillRect(plot, QColor(kPlotBackground));
     if (!HasHistogram()) {
         painter.drawText(plot, Qt::AlignCenter, QStringLiteral("Kein Bild geladen"));
+        return;
+    }
+    if (floatHistogram_) {
+        PaintPhysical(painter, plot);
         return;
     }
     const HistogramAxis axis = Axis();
@@ -189,13 +282,47 @@ void THistogramWindow::PaintLine(QPainter& painter, const HistogramAxis& axis, c
     painter.fillRect(QRect(axis.LineAt(level), plot.top(), 1, plot.height()), colour);
 }
 
+void THistogramWindow::PaintPhysical(QPainter& painter, const QRect& plot) const
+{
+    const FloatHistogram& histogram = *floatHistogram_;
+    const PhysicalHistogramAxis axis = PhysicalAxis();
+    for (std::size_t bin = 0; bin < histogram.counts.size(); ++bin) {
+        const int height = static_cast<int>(histogram.LogHeight(bin) * plot.height() + 0.5);
+        if (height == 0 || histogram.Edge(bin + 1) < axis.first || histogram.Edge(bin) > axis.last)
+            continue;
+        const int start = std::min(axis.StartOf(histogram.Edge(bin)), axis.left + axis.width - 1);
+        const int end = std::max(axis.StartOf(histogram.Edge(bin + 1)), start + 1);
+        painter.fillRect(QRect(start, plot.bottom() + 1 - height, end - start, height), QColor(kBarColour));
+    }
+    const int numberTop = plot.bottom() + 1 + kTickLength;
+    const int textHeight = fontMetrics().height();
+    for (const double value :
+         PhysicalAxisTicks(axis.first, axis.last, std::max(plot.width() / kTickSpacing, 1))) {
+        const int x = axis.LineAt(value);
+        painter.fillRect(QRect(x, plot.bottom() + 1, 1, kTickLength), QColor(kBarColour));
+        const QRect room(x - kTickSpacing / 2, numberTop, kTickSpacing, textHeight);
+        painter.drawText(room, Qt::AlignHCenter | Qt::AlignTop, QString::number(value, 'g', 6));
+    }
+    const auto [lower, upper] = LineColumns();
+    painter.fillRect(QRect(lower, plot.top(), 1, plot.height()), QColor(kLowerLineColour));
+    painter.fillRect(QRect(upper, plot.top(), 1, plot.height()), QColor(kUpperLineColour));
+}
+
+std::pair<int, int> THistogramWindow::LineColumns() const
+{
+    if (floatHistogram_) {
+        const PhysicalHistogramAxis axis = PhysicalAxis();
+        return {axis.LineAt(physicalLevels_.lower), axis.LineAt(physicalLevels_.upper)};
+    }
+    const HistogramAxis axis = Axis();
+    return {axis.LineAt(levels_.lower), axis.LineAt(levels_.upper)};
+}
+
 std::optional<THistogramWindow::Line> THistogramWindow::LineNear(int x) const
 {
     if (!HasHistogram())
         return std::nullopt;
-    const HistogramAxis axis = Axis();
-    const int lower = axis.LineAt(levels_.lower);
-    const int upper = axis.LineAt(levels_.upper);
+    const auto [lower, upper] = LineColumns();
     const int toLower = std::abs(x - lower);
     const int toUpper = std::abs(x - upper);
     if (std::min(toLower, toUpper) > kGrip)
@@ -208,6 +335,12 @@ std::optional<THistogramWindow::Line> THistogramWindow::LineNear(int x) const
 
 void THistogramWindow::DragTo(int x)
 {
+    if (floatHistogram_) {
+        PhysicalLevels levels = physicalLevels_;
+        (*dragged_ == Line::Lower ? levels.lower : levels.upper) = PhysicalAxis().ValueAt(x);
+        emit physicalLevelsDragged(levels);
+        return;
+    }
     DisplayLevels levels = levels_;
     const auto value = static_cast<std::int32_t>(Axis().ValueAt(x));
     (*dragged_ == Line::Lower ? levels.lower : levels.upper) = value;

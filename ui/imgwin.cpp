@@ -16,25 +16,13 @@
 #include "platform/messages.h"
 #include "support/textutil.h"
 #include "ui/formfont.h"
+#include "ui/imagemenu.h"
+#include "ui/picturescroller.h"
 
 namespace {
 // Tiles this far beyond the visible part are kept, so that small scroll steps find the
 // picture made.
 constexpr int kKeptMargin = PictureTiles::kTileSize;
-
-// The viewport area leaves beside its scroll bars once a window of size at its top-left
-// has made them come or go (the area shows them a moment later).
-QSize ViewportBeside(const QMdiArea& area, QSize window)
-{
-    const QSize largest = area.maximumViewportSize();
-    const int barHeight = area.horizontalScrollBar()->sizeHint().height();
-    const int barWidth = area.verticalScrollBar()->sizeHint().width();
-    bool across = window.width() > largest.width();
-    bool down = window.height() > largest.height();
-    across = across || (down && window.width() > largest.width() - barWidth);
-    down = down || (across && window.height() > largest.height() - barHeight);
-    return largest - QSize(down ? barWidth : 0, across ? barHeight : 0);
-}
 
 // Logical length of a picture of device pixels, within what a widget can be.
 int LogicalLength(std::int64_t devicePixels, double ratio)
@@ -70,7 +58,7 @@ Timgform1::Timgform1(QMdiArea* area, PictureTiles& picture)
                             | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint |
                             // a single border the user cannot drag
                             Qt::MSWindowsFixedSizeDialogHint),
-      PaintBox1(new TPaintBox), picture_(picture)
+      PaintBox1(new TPaintBox), scroller_(new PictureScroller(PaintBox1)), picture_(picture)
 {
     UseFormFont(*this);
     setWindowTitle(QStringLiteral("imgform1"));
@@ -81,7 +69,12 @@ Timgform1::Timgform1(QMdiArea* area, PictureTiles& picture)
     connect(PaintBox1, &TPaintBox::mouseMoved, this, &Timgform1::PaintBox1MouseMove);
     connect(PaintBox1, &TPaintBox::mouseLeft, this, &Timgform1::PaintBox1MouseLeave);
     connect(PaintBox1, &TPaintBox::wheelTurned, this, &Timgform1::PaintBox1Wheel);
-    setWidget(PaintBox1);
+    setWidget(scroller_);
+    for (const QScrollBar* bar : {scroller_->horizontalScrollBar(), scroller_->verticalScrollBar()})
+        connect(bar, &QScrollBar::valueChanged, this, [this] {
+            ReportPointer();  // scrolling moves the picture under the mouse
+            ReportView();
+        });
     area->addSubWindow(this);
     show();
     SetClientSize(452, 346);
@@ -92,7 +85,7 @@ void Timgform1::ShowImage(const ImageDocument& document, double lower, double up
 {
     picture_.Show(document, BufferRowOrder::FirstFileRowFirst, {lower, upper, stretch, palette});
     SizeToPicture();
-    setWindowTitle(QString::fromStdString(ImageCaption(document.Image())));
+    setWindowTitle(QString::fromStdString(ImageCaption(document.Image(), ImagePlaceText(document.Loaded()))));
     PaintBox1->repaint();  // paints through PaintBox1Paint now, not when the system asks
     if (!picture_.LastPaintComplete())
         ShowMessage(kCreateBitmapErrorMessage);
@@ -114,7 +107,7 @@ void Timgform1::ZoomAt(double zoom, QPointF anchor)
     const double before = picture.Zoom();
     if (zoom == before || (zoom > before && !FitsAWidget(zoom)))
         return;
-    QWidget* viewport = mdiArea()->viewport();
+    QWidget* viewport = scroller_->viewport();
     const double ratio = PixelRatio();
     // The point of the picture (in image pixels) at the middle of the device pixel under
     // the anchor. After the zoom the anchor's pixel is the one holding that point: zoomed
@@ -129,7 +122,7 @@ void Timgform1::ZoomAt(double zoom, QPointF anchor)
 
     picture.SetZoom(zoom);
     SizeToPicture();
-    MoveWindowTo(anchorInViewport - offset - QPointF(PaintBox1->mapTo(this, QPoint(0, 0))));
+    ScrollPictureTo(anchorInViewport - offset);
     PaintBox1->update();
     ReportPointer();
     ReportView();
@@ -149,8 +142,10 @@ void Timgform1::ZoomToFit()
     picture.SetZoom(FitZoom(picture.Columns(), picture.Rows(),
                             static_cast<std::int64_t>(available.width() * ratio),
                             static_cast<std::int64_t>(available.height() * ratio)));
+    if (!isMinimized() && !isMaximized())
+        move(0, 0);
     SizeToPicture();
-    MoveWindowTo(QPointF(0, 0));
+    ScrollPictureTo(QPointF(0, 0));
     PaintBox1->update();
     ReportPointer();
     ReportView();
@@ -167,12 +162,8 @@ QRectF Timgform1::VisiblePicturePart() const
 
 void Timgform1::CentreOn(QPointF point)
 {
-    QMdiArea* area = mdiArea();
-    if (area == nullptr)
-        return;
-    const QPointF middle = QRectF(QPointF(0, 0), QSizeF(ViewportBeside(*area, size()))).center();
-    const QPointF offset = point * picture_.Zoom() / PixelRatio();
-    MoveWindowTo(middle - offset - QPointF(PaintBox1->mapTo(this, QPoint(0, 0))));
+    const QPointF middle = QRectF(scroller_->viewport()->rect()).center();
+    ScrollPictureTo(middle - point * picture_.Zoom() / PixelRatio());
     ReportView();
 }
 
@@ -227,7 +218,7 @@ void Timgform1::closeEvent(QCloseEvent* event)
 void Timgform1::moveEvent(QMoveEvent* event)
 {
     QMdiSubWindow::moveEvent(event);
-    ReportPointer();  // scrolling moves the picture under the mouse
+    ReportPointer();  // a window dragged moves the picture under the mouse
     ReportView();
 }
 
@@ -255,7 +246,19 @@ void Timgform1::SetClientSize(int width, int height)
     if (isMinimized() || isMaximized())
         return;
     const QMargins frame = contentsMargins();
-    const QSize wanted(width + frame.left() + frame.right(), height + frame.top() + frame.bottom());
+    QSize wanted(width + frame.left() + frame.right(), height + frame.top() + frame.bottom());
+    // Never beyond the area from where the window stands, so that its caption bar and
+    // buttons stay in view: a larger picture scrolls inside, with room for its scroll bars.
+    if (const QMdiArea* area = mdiArea()) {
+        const QSize room = area->maximumViewportSize() - QSize(std::max(x(), 0), std::max(y(), 0));
+        const int barWidth = scroller_->verticalScrollBar()->sizeHint().width();
+        const int barHeight = scroller_->horizontalScrollBar()->sizeHint().height();
+        const bool tall = wanted.height() > room.height();
+        const bool across
+                = wanted.width() > room.width() || (tall && wanted.width() + barWidth > room.width());
+        const bool down = tall || (across && wanted.height() + barHeight > room.height());
+        wanted = (wanted + QSize(down ? barWidth : 0, across ? barHeight : 0)).boundedTo(room);
+    }
     // No narrower than the caption bar allows; a narrow picture then sits at the left.
     resize(wanted.expandedTo(minimumSizeHint()));
 }
@@ -263,8 +266,10 @@ void Timgform1::SetClientSize(int width, int height)
 void Timgform1::SizeToPicture()
 {
     const double ratio = PixelRatio();
-    SetClientSize(LogicalLength(picture_.PictureWidth(), ratio),
-                  LogicalLength(picture_.PictureHeight(), ratio));
+    const QSize picture(LogicalLength(picture_.PictureWidth(), ratio),
+                        LogicalLength(picture_.PictureHeight(), ratio));
+    SetClientSize(picture.width(), picture.height());
+    scroller_->SetPictureSize(picture);
 }
 
 QRect Timgform1::VisibleArea() const
@@ -272,8 +277,11 @@ QRect Timgform1::VisibleArea() const
     const QMdiArea* area = mdiArea();
     if (area == nullptr || !PaintBox1->isVisible())
         return {};
+    // What the window's frame shows of the picture, where the window lies in the area.
+    const QWidget* frame = scroller_->viewport();
     const QWidget* viewport = area->viewport();
-    return QRect(PaintBox1->mapFrom(viewport, QPoint(0, 0)), viewport->size()) & PaintBox1->rect();
+    return QRect(PaintBox1->mapFrom(frame, QPoint(0, 0)), frame->size())
+            & QRect(PaintBox1->mapFrom(viewport, QPoint(0, 0)), viewport->size()) & PaintBox1->rect();
 }
 
 QRect Timgform1::DeviceRect(const QRect& area) const
@@ -297,22 +305,10 @@ bool Timgform1::FitsAWidget(double zoom) const
     return picture.PictureWidth() * scale <= kLongest && picture.PictureHeight() * scale <= kLongest;
 }
 
-void Timgform1::MoveWindowTo(QPointF topLeft)
+void Timgform1::ScrollPictureTo(QPointF origin)
 {
-    QMdiArea* area = mdiArea();
-    if (isMinimized() || isMaximized())
-        return;
-    // With the scroll bars at 0 first, whatever range the area gives them afterwards holds
-    // 0, so none is cut back (which would scroll the window once more).
-    area->horizontalScrollBar()->setValue(0);
-    area->verticalScrollBar()->setValue(0);
-    const QSize view = ViewportBeside(*area, size());
-    const auto held = [](double wanted, int windowLength, int viewLength) {
-        if (windowLength <= viewLength)
-            return 0;
-        return std::clamp(static_cast<int>(std::lround(wanted)), viewLength - windowLength, 0);
-    };
-    move(held(topLeft.x(), width(), view.width()), held(topLeft.y(), height(), view.height()));
+    scroller_->ScrollBoxTo(
+            QPoint(static_cast<int>(std::lround(origin.x())), static_cast<int>(std::lround(origin.y()))));
 }
 
 void Timgform1::ReportPointer()
@@ -329,7 +325,10 @@ void Timgform1::ReportPointer()
     emit pointerPixelChanged(pixel);
 }
 
-std::string ImageCaption(const Timgbuffer& image)
+std::string ImageCaption(const Timgbuffer& image, const std::string& place)
 {
-    return std::string(FileNameOf(image.FileName)) + " " + image.ObsText;
+    std::string caption = std::string(FileNameOf(image.FileName)) + " " + image.ObsText;
+    if (!place.empty())
+        caption += (image.ObsText.empty() ? "– " : " – ") + place;
+    return caption;
 }

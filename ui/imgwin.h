@@ -1,9 +1,10 @@
 #pragma once
 // The image window: a child window of the main frame that shows the picture of an image
 // buffer at the display's zoom (1:1 at the start: unscaled, one image pixel per device
-// pixel, at its top-left corner), sized to the zoomed picture and captioned with the file
-// name and the observation time. Only what the frame's client area shows of the picture
-// is rendered.
+// pixel, at its top-left corner), sized to the zoomed picture but never beyond the frame's
+// client area (a larger picture scrolls inside the window, whose caption bar and buttons
+// stay in view), and captioned with the file name, the observation time and which image of
+// the file it is. Only what the window shows of the picture is rendered.
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPainter>
@@ -19,6 +20,7 @@
 #include "display/imagedocument.h"
 #include "display/picturetiles.h"
 
+class PictureScroller;
 class QMdiArea;
 
 // A control that leaves its painting, mouse and wheel to its form, told through its
@@ -57,7 +59,8 @@ public:
 
     // Shows the document's image between the two levels, along stretch in palette's
     // colours, from now on: the part the area shows is rendered and painted before this
-    // returns, the client area takes the zoomed picture's size and the caption is set. A
+    // returns, the client area takes the zoomed picture's size (as far as the area has room)
+    // and the caption is set (naming the HDU and plane when there is a choice). A
     // picture that cannot be made is reported with kCreateBitmapErrorMessage. The document
     // must live until the next ShowImage.
     void ShowImage(const ImageDocument& document, double lower, double upper, const Palette& palette,
@@ -99,8 +102,8 @@ signals:
     // both from 0), or nothing when the mouse is off the picture: on every move of the
     // mouse, and of the picture under a resting mouse (scrolling, zooming, a new picture).
     void pointerPixelChanged(std::optional<QPoint> pixel);
-    // The part of the picture the area shows may have changed: the window moved
-    // (scrolled) or changed its size, a new zoom or picture.
+    // The part of the picture the area shows may have changed: the window scrolled its
+    // picture, moved or changed its size, a new zoom or picture.
     void viewChanged();
 
 protected:
@@ -120,17 +123,19 @@ private:
     QRect DeviceRect(const QRect& area) const;
     double PixelRatio() const;
     bool FitsAWidget(double zoom) const;
-    // Puts the window at topLeft of the area's viewport, held where no part of the area is
-    // left empty that the window could fill, with the scroll bars following.
-    void MoveWindowTo(QPointF topLeft);
+    // Scrolls the picture so that its top-left lies at origin of the window's frame, held
+    // where no part of the frame is left empty that the picture could fill.
+    void ScrollPictureTo(QPointF origin);
     void ReportPointer();
     void ReportView();
 
+    PictureScroller* scroller_;  // the frame inside the window that scrolls PaintBox1
     PictureTiles& picture_;
     std::optional<QPointF> pointer_;  // the mouse in global coordinates, while over PaintBox1
     int wheelAngle_ = 0;              // Ctrl+wheel turning not yet a whole step
 };
 
 // The caption of an image window: the file name without its directory, a blank, and
-// the observation time text.
-std::string ImageCaption(const Timgbuffer& image);
+// the observation time text; then, when the file holds more than the one image, "– "
+// and place ("m31.fit 2003-10-5 21:7 – Ebene 2/5").
+std::string ImageCaption(const Timgbuffer& image, const std::string& place = std::string());

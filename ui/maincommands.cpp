@@ -11,6 +11,7 @@
 #include "support/exedir.h"
 #include "ui/fitsmain1.h"
 #include "ui/histogramwindow.h"
+#include "ui/imagemenu.h"
 #include "ui/menucommands.h"
 #include "ui/overviewwindow.h"
 
@@ -90,6 +91,9 @@ void TMainform::CreateContrastCommands(QMenu& view)
     }
     connect(contrastMenu_.applyOnLoad, &QAction::triggered, this, &TMainform::SavePreferences);
 
+    connect(contrastMenu_.typedLevels, &QAction::triggered, this, &TMainform::GrenzenEingeben1Click);
+    imageCommands_.push_back(contrastMenu_.typedLevels);
+
     for (std::size_t k = 0; k < contrastMenu_.stretches.size(); ++k)
         connect(contrastMenu_.stretches[k], &QAction::triggered, this,
                 [this, k] { StretchClick(kStretches[k]); });
@@ -105,6 +109,14 @@ void TMainform::CreateContrastCommands(QMenu& view)
                 [this, k] { ColorTableEntryClick(colorTables_.files[k]); });
 
     connect(contrastMenu_.histogram, &QAction::triggered, this, &TMainform::Histogramm1Click);
+}
+
+void TMainform::CreateImageMenu()
+{
+    imageMenu_ = new ImageMenu(*menuBar(), this);
+    // The name is copied: the menu's own copy changes with the load.
+    connect(imageMenu_, &ImageMenu::imageRequested, this,
+            [this](std::string name, ImageChoice choice) { LoadImage(name, choice); });
 }
 
 void TMainform::CreateStatusBar()
@@ -136,6 +148,7 @@ void TMainform::ConnectPanel()
 void TMainform::ConnectToolWindows()
 {
     connect(histogramWindow_, &THistogramWindow::levelsDragged, this, &TMainform::SetLevels);
+    connect(histogramWindow_, &THistogramWindow::physicalLevelsDragged, this, &TMainform::ChooseLevels);
     connect(histogramWindow_, &THistogramWindow::closed, contrastMenu_.histogram,
             [this] { contrastMenu_.histogram->setChecked(false); });
     connect(overviewWindow_, &TOverviewWindow::closed, overview_, [this] { overview_->setChecked(false); });

@@ -1,10 +1,12 @@
 // The main window's levels: the scroll bars' rule, the levels set directly (an automatic
-// choice, a drag in the histogram) and the labels that show the levels in use.
+// choice, levels typed, a drag in the histogram) and the labels that show the levels in use.
 #include <QAction>
 #include <QScrollBar>
 #include <QSignalBlocker>
 
+#include "core/levelunits.h"
 #include "ui/fitsmain1.h"
+#include "ui/levelsentry.h"
 
 DisplayLevels TMainform::Getlevels()
 {
@@ -34,7 +36,7 @@ void TMainform::LowerScrollBarChange()
 void TMainform::AutoContrastClick(AutoContrast choice)
 {
     view_.lastAutoChoice = choice;
-    SetLevels(document_.AutomaticLevels(choice));
+    ChooseLevels(document_.AutomaticLevelsInUnits(choice));
     if (contrastMenu_.applyOnLoad->isChecked())  // the choice is kept only to be repeated
         SavePreferences();
 }
@@ -47,7 +49,7 @@ void TMainform::SetLevels(DisplayLevels levels)
     // at the positions nearest them.
     if (document_.Image().Format == PixelFormat::Integer)
         view_.chosenLevels = PhysicalLevels {double(levels.lower), double(levels.upper)};
-    MoveScrollBarsTo(levels);
+    MoveScrollBarsTo(NearestPositions(document_.Image().MaxValue, levels));
     ShowCurrentImage();
 }
 
@@ -55,15 +57,58 @@ void TMainform::SetPhysicalLevels(PhysicalLevels levels)
 {
     if (!document_.HasImage())
         return;
-    view_.chosenLevels = levels;
-    if (document_.Image().Format == PixelFormat::Integer)
-        MoveScrollBarsTo({IntegerLevel(levels.lower), IntegerLevel(levels.upper)});
+    if (document_.Image().Format == PixelFormat::Integer) {
+        ChooseLevels(levels);
+        return;
+    }
+    view_.chosenLevels = levels;  // a float image's bars stay where they are
     ShowCurrentImage();
 }
 
-void TMainform::MoveScrollBarsTo(DisplayLevels levels)
+void TMainform::ChooseLevels(PhysicalLevels levels)
 {
-    const LevelPositions positions = NearestPositions(document_.Image().MaxValue, levels);
+    if (!document_.HasImage())
+        return;
+    HoldLevels(levels);
+    ShowCurrentImage();
+}
+
+void TMainform::HoldLevels(PhysicalLevels levels)
+{
+    view_.chosenLevels = levels;
+    const Timgbuffer& image = document_.Image();
+    MoveScrollBarsTo(image.Format == PixelFormat::Integer
+                             ? NearestPositions(image.MaxValue,
+                                                {IntegerLevel(levels.lower), IntegerLevel(levels.upper)})
+                             : NearestPhysicalPositions(image.FloatMinValue, image.FloatMaxValue, levels));
+}
+
+void TMainform::GrenzenEingeben1Click()
+{
+    const std::optional<PhysicalLevels> typed = AskLevels(LevelsInReadoutUnits());
+    if (!typed)
+        return;
+    if (document_.Image().Format != PixelFormat::Integer) {
+        ChooseLevels(*typed);
+        return;
+    }
+    // An integer image's levels are held values: the nearest ones stand for the typed.
+    const PixelScaling scaling = document_.Scaling().value_or(PixelScaling());
+    ChooseLevels({double(HeldLevel(scaling, typed->lower)), double(HeldLevel(scaling, typed->upper))});
+}
+
+PhysicalLevels TMainform::LevelsInReadoutUnits()
+{
+    const PhysicalLevels shown = ShownLevels();
+    const std::optional<PixelScaling>& scaling = document_.Scaling();
+    if (document_.Image().Format != PixelFormat::Integer || !scaling)
+        return shown;
+    return {PhysicalLevel(*scaling, IntegerLevel(shown.lower)),
+            PhysicalLevel(*scaling, IntegerLevel(shown.upper))};
+}
+
+void TMainform::MoveScrollBarsTo(LevelPositions positions)
+{
     const QSignalBlocker blockUpper(panel_.upper);
     const QSignalBlocker blockLower(panel_.lower);
     panel_.upper->setValue(positions.upper);

@@ -29,7 +29,10 @@ void TMainform::UpdateHistogram()
         return;
     }
     if (histogramLoad_ != document_.LoadNumber()) {
-        histogramWindow_->ShowHistogram(document_.Histogram());
+        if (document_.Image().Format == PixelFormat::Integer)
+            histogramWindow_->ShowHistogram(document_.Histogram());
+        else
+            histogramWindow_->ShowFloatHistogram(document_.FloatCounts());
         histogramLoad_ = document_.LoadNumber();
     }
 }

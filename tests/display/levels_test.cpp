@@ -117,3 +117,24 @@ TEST(PhysicalLevels, TextReadsBackAsTheSameLevel)
     EXPECT_EQ(LevelText(1500.0), "1500");
     EXPECT_EQ(LevelText(0.1), "0.1");
 }
+
+// Typed levels of a float image move the bars to the positions whose levels come nearest.
+TEST(PhysicalLevels, NearestPositionsComeClosestUnderTheBarRule)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        double min, max, level;
+        std::int32_t position;
+    } cases[] = {
+            {-100.0, 300.0, -100.0, 0}, {-100.0, 300.0, 300.0, 100}, {-100.0, 300.0, 0.0, 50},
+            {-100.0, 300.0, 1.9, 50},   // 0 at 50, 4.04 at 51
+            {-100.0, 300.0, 2.03, 51},  // 2.03 from 0, 2.01 from 4.04
+            {-100.0, 300.0, -500.0, 0}, {-100.0, 300.0, 1e9, 100},   {0.5, 0.5, 7.0, 0},
+            {nan, nan, 3.0, 0},         {0.0, 1.0, nan, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.min << " .. " << c.max << " level " << c.level);
+        EXPECT_EQ(NearestPhysicalPositions(c.min, c.max, {c.level, 0.0}).lower, c.position);
+        EXPECT_EQ(NearestPhysicalPositions(c.min, c.max, {0.0, c.level}).upper, c.position);
+    }
+}

@@ -181,6 +181,7 @@ TEST_F(Contrast, AnsichtHoldsTheContrastEntriesAfterTheZoomEntries)
                    {"Ganzes Bild", QKeySequence("F"), false, false},
                    {"", {}, false, false},
                    {"Automatischer Kontrast", {}, false, false},
+                   {"Grenzen eingeben …", {}, false, false},
                    {"Skalierung", {}, false, false},
                    {"", {}, false, false},
                    {"Farbtabelle", {}, false, false},
@@ -193,9 +194,10 @@ TEST_F(Contrast, AnsichtHoldsTheContrastEntriesAfterTheZoomEntries)
                    {"", {}, false, false},
                    {"Zoom beim Laden", {}, false, false}});
     EXPECT_EQ(view.actions()[5]->menu(), Control<QMenu>(*form, "Automatisch1"));
-    EXPECT_EQ(view.actions()[6]->menu(), Control<QMenu>(*form, "Skalierung1"));
-    EXPECT_EQ(view.actions()[8]->menu(), Control<QMenu>(*form, "Farbtabelle1"));
-    EXPECT_EQ(view.actions()[16]->menu(), Control<QMenu>(*form, "ZoomBeimLaden1"));
+    EXPECT_EQ(view.actions()[6], Command("GrenzenEingeben1"));
+    EXPECT_EQ(view.actions()[7]->menu(), Control<QMenu>(*form, "Skalierung1"));
+    EXPECT_EQ(view.actions()[9]->menu(), Control<QMenu>(*form, "Farbtabelle1"));
+    EXPECT_EQ(view.actions()[17]->menu(), Control<QMenu>(*form, "ZoomBeimLaden1"));
     ExpectEntries(*Control<QMenu>(*form, "ZoomBeimLaden1"),
                   {{"Wie zuvor", {}, true, true},
                    {"Ganzes Bild", {}, true, false},

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
@@ -18,6 +19,7 @@
 #include <stdexcept>
 
 #include "platform/bytenamedialog.h"
+#include "platform/choicedialogs.h"
 #include "platform/messages.h"
 #include "platform/qtdialogs.h"
 #include "tests/common/files.h"
@@ -163,6 +165,49 @@ TEST_F(QtDialogs, CancelledFileDialogGivesNothing)
 {
     WhenModalShown([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
     EXPECT_EQ(FileChooser()({kViewerFilter, 1, ""}), std::nullopt);
+}
+
+// The list dialog opens with the row asked for selected and gives the row the user picks;
+// the text-field dialog shows each label and text and gives the texts as edited.
+TEST_F(QtDialogs, ListAndTextFieldDialogsGiveWhatTheUserChose)
+{
+    QStringList rows;
+    int selected = -1;
+    QString title;
+    WhenModalShown([&](QWidget* modal) {
+        auto* list = modal->findChild<QListWidget*>();
+        ASSERT_NE(list, nullptr);
+        title = modal->windowTitle();
+        for (int k = 0; k < list->count(); ++k)
+            rows << list->item(k)->text();
+        selected = list->currentRow();
+        list->setCurrentRow(2);
+        qobject_cast<QDialog*>(modal)->accept();
+    });
+    EXPECT_EQ(ListChoiceDialog()(
+                      {"Erweiterung", "Bilder der Datei:", {"0: 5 × 7", "2 SCI: 33 × 17", "3 ERR"}, 1}),
+              std::optional<int>(2));
+    EXPECT_EQ(title, "Erweiterung");
+    EXPECT_EQ(rows, QStringList({"0: 5 × 7", "2 SCI: 33 × 17", "3 ERR"}));
+    EXPECT_EQ(selected, 1);
+
+    QStringList texts;
+    WhenModalShown([&](QWidget* modal) {
+        const QList<QLineEdit*> edits = modal->findChildren<QLineEdit*>();
+        ASSERT_EQ(edits.size(), 2);
+        for (const QLineEdit* edit : edits)
+            texts << edit->text();
+        edits[1]->setText(QStringLiteral("17,5"));
+        qobject_cast<QDialog*>(modal)->accept();
+    });
+    const TextFieldsRequest request {"Grenzen eingeben", {{"Min:", "1"}, {"Max:", "2"}}};
+    EXPECT_EQ(TextFieldsDialog()(request), (std::vector<std::string> {"1", "17,5"}));
+    EXPECT_EQ(texts, QStringList({"1", "2"}));
+
+    WhenModalShown([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
+    EXPECT_EQ(ListChoiceDialog()({"Erweiterung", "", {"0"}, 0}), std::nullopt);
+    WhenModalShown([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
+    EXPECT_EQ(TextFieldsDialog()(request), std::nullopt);
 }
 
 // Every file below folder with its bytes.

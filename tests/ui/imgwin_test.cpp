@@ -3,6 +3,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QPointer>
+#include <QScrollArea>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -201,12 +202,13 @@ TEST_F(ImageWindow, ShownPictureOutlivesTheWindow)
     EXPECT_EQ(picture.PictureHeight(), 5);
 }
 
-// How many tiles meet the part of the window's picture that area shows.
+// How many tiles meet the part of the window's picture that the window's frame shows in area.
 int TilesShown(const Timgform1& window, const QMdiArea& area)
 {
     const QWidget* box = window.PaintBox1;
-    const QRect shown
-            = QRect(box->mapFrom(area.viewport(), QPoint(0, 0)), area.viewport()->size()) & box->rect();
+    const QWidget* frame = Control<QScrollArea>(window, "PictureScroller")->viewport();
+    const QRect shown = QRect(box->mapFrom(area.viewport(), QPoint(0, 0)), area.viewport()->size())
+            & QRect(box->mapFrom(frame, QPoint(0, 0)), frame->size()) & box->rect();
     const int tile = PictureTiles::kTileSize;
     return (shown.right() / tile - shown.left() / tile + 1)
             * (shown.bottom() / tile - shown.top() / tile + 1);

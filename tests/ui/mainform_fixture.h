@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMouseEvent>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSpontaneKeyEvent>
 #include <QTest>
@@ -87,6 +88,11 @@ protected:
     QString LabelText(const char* name) const { return Control<QLabel>(*form, name)->text(); }
     QAction* Command(const char* name) const { return Control<QAction>(*form, name); }
     QMdiArea* ClientArea() const { return Control<QMdiArea>(*form, "ClientArea"); }
+    // The frame inside the image window that scrolls a picture larger than the window.
+    QScrollArea* PictureFrame() const
+    {
+        return Control<QScrollArea>(*form->ImageWindow(), "PictureScroller");
+    }
 
     // The mouse moved onto, or the wheel turned by angle over, the point at of widget, as
     // the window system reports them to the main window: to the widget under the mouse

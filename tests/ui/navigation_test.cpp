@@ -38,9 +38,18 @@ protected:
     double Zoom() const { return form->Picture().Zoom(); }
     Timgform1& Window() const { return *form->ImageWindow(); }
     TPaintBox& Box() const { return *form->ImageWindow()->PaintBox1; }
-    QWidget* Viewport() const { return ClientArea()->viewport(); }
-    QScrollBar* Across() const { return ClientArea()->horizontalScrollBar(); }
-    QScrollBar* Down() const { return ClientArea()->verticalScrollBar(); }
+    // A picture larger than the client area scrolls inside the image window's frame.
+    QWidget* Viewport() const { return PictureFrame()->viewport(); }
+    QScrollBar* Across() const { return PictureFrame()->horizontalScrollBar(); }
+    QScrollBar* Down() const { return PictureFrame()->verticalScrollBar(); }
+    // The image window lies wholly in the client area, which shows no scroll bars.
+    void ExpectWindowInTheArea(const std::string& when) const
+    {
+        EXPECT_TRUE(QRect(QPoint(0, 0), ClientArea()->viewport()->size()).contains(Window().geometry()))
+                << when;
+        EXPECT_FALSE(ClientArea()->horizontalScrollBar()->isVisible()) << when;
+        EXPECT_FALSE(ClientArea()->verticalScrollBar()->isVisible()) << when;
+    }
     // The picture's top-left corner in the viewport.
     QPoint PictureOrigin() const { return Box().mapTo(Viewport(), QPoint(0, 0)); }
 
@@ -92,6 +101,29 @@ TEST_F(Navigation, ScrollBarsAppearForALargePictureAndReachItsBottomRightPixel)
     EXPECT_EQ(GreyAt(end, corner.x(), corner.y() - 1), (2399 + 2 * 2998) % 200);
 }
 
+// The caption bar and its buttons stay in view however large the picture, however zoomed
+// and scrolled; a smaller picture gives the window its own size again.
+TEST_F(Navigation, CaptionAndCloseButtonStayInViewOfALargePicture)
+{
+    LoadPicture(Pattern(2400, 3000), "large.fit");
+    ExpectWindowInTheArea("loaded");
+    EXPECT_EQ(Window().pos(), QPoint(0, 0));
+    Across()->setValue(Across()->maximum());
+    Down()->setValue(Down()->maximum());
+    ExpectWindowInTheArea("scrolled to the bottom-right");
+    Command("Vergroessern1")->trigger();
+    ExpectWindowInTheArea("zoomed in");
+    Wheel(Viewport()->rect().center(), -120, Qt::NoModifier);
+    ExpectWindowInTheArea("wheel");
+    EXPECT_EQ(Window().pos(), QPoint(0, 0));
+
+    LoadPicture(Pattern(60, 40), "small.fit");
+    Command("Originalgroesse1")->trigger();
+    EXPECT_EQ(Box().height(), 40) << "the window takes the picture's size";
+    EXPECT_FALSE(Across()->isVisible());
+    EXPECT_FALSE(Down()->isVisible());
+}
+
 TEST_F(Navigation, WheelScrollsDownAndShiftWheelAcross)
 {
     LoadPicture(Pattern(2400, 3000));
@@ -128,7 +160,7 @@ TEST_F(Navigation, AScrollStepRendersOnlyWhatComesIntoView)
 TEST_F(Navigation, AnsichtFollowsDateiWithTheZoomCommandsAndTheirKeys)
 {
     const QList<QAction*> menus = form->menuBar()->actions();
-    ASSERT_EQ(menus.size(), 2);
+    ASSERT_EQ(menus.size(), 3);  // "Bild" follows
     EXPECT_EQ(menus[0]->text(), "Datei");
     EXPECT_EQ(menus[1]->text(), "Ansicht");
     EXPECT_EQ(menus[1]->menu(), Control<QMenu>(*form, "View1"));

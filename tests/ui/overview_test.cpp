@@ -80,11 +80,10 @@ TEST_F(Overview, ShowsTheWholePictureWithTheVisiblePartFramed)
     EXPECT_NEAR(frame.width(), visible.width() * scale, 1e-9);
     EXPECT_NEAR(frame.height(), visible.height() * scale, 1e-9);
 
-    // Scrolling the area moves the frame with the view.
-    ClientArea()->horizontalScrollBar()->setValue(500);
+    // Scrolling the picture moves the frame with the view.
+    PictureFrame()->horizontalScrollBar()->setValue(500);
     QApplication::processEvents();
-    const int border = form->ImageWindow()->PaintBox1->mapTo(form->ImageWindow(), QPoint(0, 0)).x();
-    EXPECT_EQ(Visible().x(), 500 - border);
+    EXPECT_EQ(Visible().x(), 500);
     EXPECT_NEAR(Window().VisibleFrame().x(), Visible().x() * scale, 1e-9);
 
     Command("Uebersicht1")->trigger();
@@ -106,7 +105,7 @@ TEST_F(Overview, PressAndDragInTheOverviewMoveTheView)
     QTest::mousePress(&Window(), Qt::LeftButton, Qt::NoModifier, middle);
     EXPECT_NEAR(Visible().center().x(), 1500, pixel);
     EXPECT_NEAR(Visible().center().y(), 1000, pixel);
-    EXPECT_EQ(Visible().size(), QSizeF(ClientArea()->viewport()->size())) << "the view is all picture";
+    EXPECT_EQ(Visible().size(), QSizeF(PictureFrame()->viewport()->size())) << "the view is all picture";
 
     const QPoint further = OverviewPointOf(QPointF(2000, 1300));
     QMouseEvent drag(QEvent::MouseMove, QPointF(further), Window().mapToGlobal(QPointF(further)),

@@ -176,7 +176,7 @@ TEST_F(ReadoutPanel, FollowsThePictureUnderARestingMouse)
     Load(WriteFits("tall.fit", tall));
     ASSERT_TRUE(boxes.messages.empty()) << boxes.messages.front();
     ZoomTo(4);  // about the middle of the view
-    QScrollBar* down = ClientArea()->verticalScrollBar();
+    QScrollBar* down = PictureFrame()->verticalScrollBar();
     down->setValue(down->minimum());
     MouseAt(QPoint(9, 9));  // column 2, buffer row 2
     EXPECT_EQ(Panel().toStdString(), Expected(3, 3));

@@ -2,6 +2,7 @@
 // TBitmap256::Render makes of the whole image: at every zoom and scroll position each
 // shown pixel is Render's pixel at the image pixel that screen pixel samples,
 // floor((s + 0.5) / zoom), in the palette's colour.
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -62,6 +63,12 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
     }
 
+    // The frame inside the window that scrolls the picture.
+    static QScrollArea& Frame(const Timgform1& window)
+    {
+        return *Control<QScrollArea>(window, "PictureScroller");
+    }
+
     // Compares every shown picture pixel with the reference; the first mismatch, if any.
     std::string FirstMismatch(const Timgform1& window, const QImage& reference, const Palette& palette)
     {
@@ -70,7 +77,10 @@ protected:
         const QPoint origin = window.PaintBox1->mapTo(area.viewport(), QPoint(0, 0));
         const double zoom = picture.Zoom();
         const QRect placed(origin, QSize(int(picture.PictureWidth()), int(picture.PictureHeight())));
-        const QRect compared = placed & shown.rect();
+        // What the window's frame shows of the picture (the caption bar and border hide the rest).
+        const QWidget* frame = Frame(window).viewport();
+        const QRect compared
+                = placed & shown.rect() & QRect(frame->mapTo(area.viewport(), QPoint()), frame->size());
         for (int y = compared.top(); y <= compared.bottom(); ++y)
             for (int x = compared.left(); x <= compared.right(); ++x) {
                 const std::int64_t column = Sampled(x - origin.x(), zoom, reference.width());
@@ -121,7 +131,8 @@ TEST_F(ShownPicture, EqualsRenderAtEveryZoomAndScrollPosition)
                 window->ZoomAt(zoom, QPointF(0, 0));
                 ASSERT_EQ(picture.Zoom(), zoom);
                 for (const double scroll : scrolls) {
-                    for (QScrollBar* bar : {area.horizontalScrollBar(), area.verticalScrollBar()})
+                    for (QScrollBar* bar :
+                         {Frame(*window).horizontalScrollBar(), Frame(*window).verticalScrollBar()})
                         bar->setValue(bar->minimum()
                                       + int(std::lround((bar->maximum() - bar->minimum()) * scroll)));
                     EXPECT_EQ(FirstMismatch(*window, whole.Picture(), palette), "")

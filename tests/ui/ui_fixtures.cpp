@@ -42,12 +42,16 @@ PrivateConfigFolder::PrivateConfigFolder()
 
 PrivateConfigFolder::~PrivateConfigFolder() { SetQtUserSettingsFolder(outerQtSettings_); }
 
-SavedSeams::SavedSeams() : boxes_(Messages()), chooser_(FileChooser()) { }
+SavedSeams::SavedSeams()
+    : boxes_(Messages()), chooser_(FileChooser()), list_(ListChoiceDialog()), fields_(TextFieldsDialog())
+{ }
 
 SavedSeams::~SavedSeams()
 {
     Messages() = boxes_;
     FileChooser() = chooser_;
+    ListChoiceDialog() = list_;
+    TextFieldsDialog() = fields_;
 }
 
 void WhenModalShown(std::function<void(QWidget*)> act)

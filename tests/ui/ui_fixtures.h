@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/choicedialogs.h"
 #include "platform/messages.h"
 #include "platform/opendialog.h"
 #include "tests/common/files.h"
@@ -46,7 +47,7 @@ private:
     std::vector<OpenFileRequest> requests_;
 };
 
-// Puts the message boxes and the file chooser back as they were when it was made, for
+// Puts the message boxes and the dialogs back as they were when it was made, for
 // tests that install Qt's real dialogs or a chooser of their own.
 class SavedSeams {
 public:
@@ -58,6 +59,8 @@ public:
 private:
     MessageBoxes boxes_;
     OpenFileChooser chooser_;
+    ListChooser list_;
+    TextFieldsEditor fields_;
 };
 
 // Points XDG_CONFIG_HOME and Qt's own settings at a private folder while it lives, so
