@@ -7,6 +7,12 @@
 // which the rank is chosen. When the sample has misled the brackets (a rank falls outside
 // its bracket, or a bracket holds too many pixels to gather), the counts settle every
 // rank instead, as for the narrower pixels.
+//
+// Why this shape: exact percentiles of 64 M pixels must take at most about 30 ms, which
+// the bracketed pass meets and a full count does not. The counts as fallback were measured
+// against a two-pass radix count of the defined values (display/definedranks) on an image
+// built to mislead the sample: 351 against 613 ms (bench/levels_bench, "Misled"), so the
+// counts stay.
 #include <cstdint>
 #include <optional>
 #include <span>

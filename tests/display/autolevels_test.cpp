@@ -15,6 +15,7 @@
 #include "display/pixelvalues.h"
 #include "render_reference.h"
 #include "sorted_pixels.h"
+#include "tests/common/case_names.h"
 
 namespace {
 using display_test::FillImage;
@@ -84,9 +85,7 @@ INSTANTIATE_TEST_SUITE_P(PixelSizesAndRanges, PercentilesOnRandomImages,
                                          RandomImages {"32-bit narrow", 4, -30000, 30000, 0.0},
                                          RandomImages {"32-bit whole range", 4, kMin32, kMax32, 0.0},
                                          RandomImages {"32-bit sky and stars", 4, 90000, 110000, 0.05}),
-                         [](const testing::TestParamInfo<RandomImages>& info) {
-                             return "Case" + std::to_string(info.index);
-                         });
+                         [](const auto& info) { return CaseName(info.param.what); });
 
 // Every rank of 32-bit images whose bins hold many values, against the sorted pixels:
 // spread over the whole range (the ranks fall in more bins than one pass refines), a
@@ -176,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
                       2,
                       std::vector<std::int64_t>(4, -32768),
                       {-32768, -32768}}),
-        [](const testing::TestParamInfo<Edge>& info) { return "Case" + std::to_string(info.index); });
+        [](const auto& info) { return CaseName(info.param.what); });
 
 // Two values at the ends of the 32-bit range: every choice stays between them.
 TEST(AutoLevels, ThirtyTwoBitEndsStayWithinTheRange)

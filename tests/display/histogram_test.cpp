@@ -10,6 +10,7 @@
 #include "display/histogram.h"
 #include "display/pixelvalues.h"
 #include "render_reference.h"
+#include "tests/common/case_names.h"
 
 namespace {
 using display_test::FillImage;
@@ -73,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
                         Spread {"32-bit narrow", 4, -300, 200, 0},
                         Spread {"32-bit wider than its counting bins", 4, -5000000, 90000000, 18},
                         Spread {"32-bit whole range", 4, kMin32, kMax32, 23}),
-        [](const testing::TestParamInfo<Spread>& info) { return "Case" + std::to_string(info.index); });
+        [](const auto& info) { return CaseName(info.param.what); });
 
 TEST(ValueHistogram, LogHeights)
 {

@@ -18,6 +18,7 @@
 #include "display/rankselection.h"
 #include "render_reference.h"
 #include "sorted_pixels.h"
+#include "tests/common/case_names.h"
 
 namespace {
 using display_test::FillImage;
@@ -209,7 +210,7 @@ TEST_P(SelectRanksOfWidePixels, AutoLevelsEqualTheSortedPixels)
 
 INSTANTIATE_TEST_SUITE_P(Images, SelectRanksOfWidePixels, testing::ValuesIn(kWideCases),
                          [](const testing::TestParamInfo<WideCase>& info) {
-                             return "Case" + std::to_string(info.index);
+                             return CaseName(info.param.what);
                          });
 
 // The narrower pixels and small images need no brackets: every rank from the counts (or
