@@ -16,7 +16,8 @@ int ClampedToInt(std::int64_t length)
 
 void PictureTiles::Show(const Timgbuffer& image, BufferRowOrder order, const ViewSettings& view)
 {
-    ShowSource({&image, nullptr, 0, image.Data.get(), image.Width, image.Height, image.PixelSize()}, order, view);
+    ShowSource({&image, nullptr, 0, image.Data.get(), image.Width, image.Height, image.PixelSize()}, order,
+               view);
 }
 
 void PictureTiles::Show(const ImageDocument& document, BufferRowOrder order, const ViewSettings& view)
@@ -90,8 +91,8 @@ bool PictureTiles::SourceUnchanged() const
         return false;
     if (source_.document != nullptr)
         return source_.document->Generation() == source_.generation;
-    return image->Data.get() == source_.data && image->Width == source_.width && image->Height == source_.height
-            && image->PixelSize() == source_.pixelSize;
+    return image->Data.get() == source_.data && image->Width == source_.width
+            && image->Height == source_.height && image->PixelSize() == source_.pixelSize;
 }
 
 QRect PictureTiles::TileRect(QPoint index) const
