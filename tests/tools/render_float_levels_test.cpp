@@ -24,22 +24,12 @@
 #include "display/levels.h"
 #include "tests/common/files.h"
 #include "tests/tools/program_run.h"
+#include "tests/common/undefined_levels.h"
 
 namespace {
 
-const std::string kLevels = std::string(VELMORA_TEST_DATA_DIR) + "/levels/";
+const std::string& kLevels = kLevelFixtures;
 const char* const kFloatFiles[] = {"sky_float32_nan.fits", "sky_float64_nan.fits"};
-
-QJsonObject Expected(const std::string& name)
-{
-    QFile file(QString::fromStdString(kLevels + "undefined.json"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QJsonDocument::fromJson(file.readAll())
-            .object()["floats"]
-            .toObject()[QString::fromStdString(name)]
-            .toObject();
-}
 
 std::string FileBytes(const std::string& name)
 {
@@ -78,7 +68,7 @@ protected:
 // text chunk included.
 TEST_P(RenderFloatLevels, PrintedLevelsAreNumpysAndGiveTheSamePicture)
 {
-    const QJsonObject want = Expected(GetParam());
+    const QJsonObject want = ExpectedFloatReadings(GetParam());
     ASSERT_FALSE(want.isEmpty());
     const std::pair<const char*, const char*> choices[]
             = {{"minmax", "minmax"}, {"p99.9", "99.9"}, {"p99.5", "99.5"}, {"p99", "99"}, {"p98", "98"}};

@@ -16,24 +16,12 @@
 #include "display/levels.h"
 #include "tests/ui/mainform_fixture.h"
 #include "ui/histogramwindow.h"
+#include "tests/common/undefined_levels.h"
 
 namespace {
-const std::string kLevels = std::string(VELMORA_TEST_DATA_DIR) + "/levels/";
+const std::string& kLevels = kLevelFixtures;
 const std::string kSky = kLevels + "sky_float32_nan.fits";
 const std::string kSmall = std::string(VELMORA_TEST_DATA_DIR) + "/otherimages/float32_nan.fits";
-
-// What astropy and numpy found for a float fixture (make_undefined_fixtures.py), by its name
-// relative to the levels folder.
-QJsonObject Expected(const std::string& name)
-{
-    QFile file(QString::fromStdString(kLevels + "undefined.json"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QJsonDocument::fromJson(file.readAll())
-            .object()["floats"]
-            .toObject()[QString::fromStdString(name)]
-            .toObject();
-}
 
 PhysicalLevels Pair(const QJsonValue& value)
 {
@@ -58,7 +46,7 @@ protected:
 // in 10^12; the bars go near them without taking over, until one is moved.
 TEST_F(FloatLevels, AutomaticChoicesSetAstropysLevels)
 {
-    const QJsonObject expected = Expected("sky_float32_nan.fits");
+    const QJsonObject expected = ExpectedFloatReadings("sky_float32_nan.fits");
     ASSERT_FALSE(expected.isEmpty());
     const struct {
         const char* command;
@@ -102,7 +90,7 @@ TEST_F(FloatLevels, ChoiceAppliedOnLoadUsesThatImagesLevels)
     Command("BeiJedemLaden1")->trigger();
     Load(kSmall);
     ASSERT_TRUE(boxes.messages.empty()) << boxes.messages.front();
-    const QJsonObject small = Expected("../otherimages/float32_nan.fits");
+    const QJsonObject small = ExpectedFloatReadings("../otherimages/float32_nan.fits");
     const PhysicalLevels expected = Pair(small["levels"]["99.5"]);
     EXPECT_EQ(Labels().lower, expected.lower);
     EXPECT_EQ(Labels().upper, expected.upper);
@@ -115,7 +103,7 @@ TEST_F(FloatLevels, HistogramShowsPhysicalValuesAndItsDragSetsLevels)
     Command("Histogramm1")->trigger();
     Load(kSky);
     ASSERT_TRUE(boxes.messages.empty()) << boxes.messages.front();
-    const QJsonObject histogram = Expected("sky_float32_nan.fits")["histogram"].toObject();
+    const QJsonObject histogram = ExpectedFloatReadings("sky_float32_nan.fits")["histogram"].toObject();
     ASSERT_TRUE(Histogram().HasHistogram());
     ASSERT_TRUE(Histogram().ShowsPhysicalValues());
     const PhysicalHistogramAxis axis = Histogram().PhysicalAxis();
