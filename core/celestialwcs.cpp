@@ -9,6 +9,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/distortionrecords.h"
 #include "core/imgbuffer.h"
 
 namespace {
@@ -271,8 +272,8 @@ CelestialWcs::CelestialWcs(std::span<const std::string_view> parts)
     // second wcsset after a failed one loses what the first allocated.
     cdfix(parsed->primary);
     unitfix(0, parsed->primary);
-    if (wcsset(parsed->primary) != 0 || parsed->primary->lng < 0 || parsed->primary->lat < 0
-        || !HasSaneCelestialScale(*parsed->primary))
+    if (!DistortionRecordsSafe(*parsed->primary) || wcsset(parsed->primary) != 0 || parsed->primary->lng < 0
+        || parsed->primary->lat < 0 || !HasSaneCelestialScale(*parsed->primary))
         return;
     parsed->axes = AxesOf(*parsed->primary);
     parsed_ = std::move(parsed);

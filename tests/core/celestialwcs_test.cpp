@@ -243,6 +243,30 @@ std::vector<HostileCase> HostileCases()
             {"distortion record with text after its number",
              WithEnd(With(tan, {"CPDIS1  = 'Polynomial'", "DP1     = 'NAXES: 2x'"}))},
             {"distortion record without a field", WithEnd(With(tan, {"DP1     = ': 2'"}))},
+            // wcslib trusts the indices in a distortion record's name and writes where they point.
+            {"distortion scale record without an axis index",
+             WithEnd(With(tan, {"DP1     = 'NTERMS: 1'", "DP1     = 'SCALE.TERM.1.VAR.1: 2'"}))},
+            {"distortion scale of an axis the header does not have",
+             WithEnd(With(tan,
+                          {"CPDIS1  = 'Polynomial'", "DP1     = 'NAXES: 2'", "DP1     = 'NTERMS: 1'",
+                           "DP1     = 'TERM.1.VAR.1: 1.0'", "DP1     = 'SCALE.5: 2.0'"}))},
+            {"distortion axis map onto an axis the header does not have",
+             WithEnd(With(tan,
+                          {"CPDIS1  = 'Polynomial'", "DP1     = 'NAXES: 2'", "DP1     = 'AXIS.1: 7'",
+                           "DP1     = 'NTERMS: 1'", "DP1     = 'TERM.1.VAR.1: 1.0'"}))},
+            {"polynomial term in a variable past the distortion's variables",
+             WithEnd(With(tan,
+                          {"CPDIS1  = 'Polynomial'", "DP1     = 'NAXES: 1'", "DP1     = 'NTERMS: 1'",
+                           "DP1     = 'TERM.1.VAR.2: 1.0'"}))},
+            {"polynomial of 2^31 - 1 terms",
+             WithEnd(With(tan,
+                          {"CPDIS1  = 'Polynomial'", "DP1     = 'NAXES: 2'", "DP1     = 'NTERMS: 2147483647'",
+                           "DP1     = 'TERM.1.VAR.1: 1.0'"}))},
+            // wcslib's translation to TPD writes a constant polynomial into an empty array.
+            {"polynomial of constant terms only",
+             WithEnd(With(tan,
+                          {"CPDIS1  = 'Polynomial'", "DP1     = 'NAXES: 2'", "DP1     = 'NTERMS: 1'",
+                           "DP1     = 'TERM.1.COEFF: 0.5'"}))},
             {"random bytes", RandomBytes(kHeaderSize, false, 1)},
             {"random text", RandomBytes(kHeaderSize, true, 2)},
     };
@@ -264,6 +288,24 @@ TEST_P(HostileHeader, GivesNoSkyPositionAndPrintsNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HostileHeader, ::testing::ValuesIn(HostileCases()));
+
+// A distortion whose records are all in range is applied: a polynomial correction of
+// 0.5 x moves pixel (2, 1) to where pixel (3, 1) lies without it.
+TEST(CelestialWcs, PolynomialDistortionIsApplied)
+{
+    const std::vector<std::string> tan = TanCards();
+    const std::optional<SkyPosition> plain = CelestialWcs(WithEnd(tan)).PixelToSky(3, 1);
+    const CelestialWcs distorted(WithEnd(With(
+            tan,
+            {"CPDIS1  = 'Polynomial'", "DP1     = 'NAXES: 2'", "DP1     = 'AXIS.1: 1'",
+             "DP1     = 'AXIS.2: 2'", "DP1     = 'OFFSET.1: 0.0'", "DP1     = 'SCALE.1: 1.0'",
+             "DP1     = 'NTERMS: 1'", "DP1     = 'TERM.1.COEFF: 0.5'", "DP1     = 'TERM.1.VAR.1: 1.0'"})));
+    const std::optional<SkyPosition> moved = distorted.PixelToSky(2, 1);
+    ASSERT_TRUE(plain);
+    ASSERT_TRUE(moved);
+    EXPECT_NEAR(moved->longitude, plain->longitude, 1e-12);
+    EXPECT_NEAR(moved->latitude, plain->latitude, 1e-12);
+}
 
 // Cards held in parts (as the image buffer keeps a long header) read as one sequence, up
 // to the first END in whichever part it stands.
