@@ -13,8 +13,9 @@
 #include <optional>
 #include <cstring>
 
-#include "core/gziptiles.h"
+#include "core/compressedtiles.h"
 #include "core/gzipunpack.h"
+#include "core/headerprescan.h"
 #include "core/headercard.h"
 #include "core/observationtime.h"
 #include "support/filereason.h"
@@ -66,89 +67,6 @@ bool GzipSizePlausible(int descriptor)
     const std::uint64_t unpacked = tail[0] | tail[1] << 8 | tail[2] << 16 | std::uint64_t {tail[3]} << 24;
     const auto packed = static_cast<std::uint64_t>(file.st_size);
     return unpacked >= packed && unpacked <= 1032 * packed + 1024;
-}
-
-// What the header of one HDU says about its size and its compressed-image tiles.
-struct RawHdu {
-    std::int64_t dataBytes = 0;
-    bool compressedImage = false;
-    bool zeroTile = false;  // a ZTILEn of 0 or less
-};
-
-std::int64_t CardInteger(const char* card)
-{
-    const IntegerField field = ParseIntegerField(CardNumericField(card));
-    return field.clean ? field.value : 0;
-}
-
-// The bytes of a plain file: the file itself, or its content unpacked into memory.
-struct FileBytes {
-    int descriptor = -1;
-    const UnpackedBytes* unpacked = nullptr;
-
-    std::size_t ReadAt(void* target, std::size_t count, std::int64_t offset) const
-    {
-        if (unpacked == nullptr)
-            return ReadFullyAt(descriptor, target, count, offset);
-        if (offset < 0 || static_cast<std::size_t>(offset) >= unpacked->size)
-            return 0;
-        const std::size_t got = std::min(count, unpacked->size - static_cast<std::size_t>(offset));
-        std::memcpy(target, static_cast<const char*>(unpacked->bytes) + offset, got);
-        return got;
-    }
-};
-
-// The header at offset, up to END; false when it cannot be read whole.
-bool ReadRawHdu(const FileBytes& source, std::int64_t& offset, RawHdu& hdu)
-{
-    std::int64_t bitpix = 8, axes = 0, pcount = 0, gcount = 1, product = 1;
-    char block[kFitsBlockSize];
-    for (int blocks = 0; blocks < 10000; ++blocks) {
-        if (source.ReadAt(block, kFitsBlockSize, offset) != kFitsBlockSize)
-            return false;
-        offset += kFitsBlockSize;
-        for (int at = 0; at < kFitsBlockSize; at += kCardLength) {
-            const char* card = block + at;
-            const std::string_view keyword = CardKeyword(std::string_view(card, kCardLength));
-            if (IsEndCard(keyword)) {
-                const std::int64_t elements = axes == 0 ? 0 : product;
-                hdu.dataBytes = std::abs(bitpix) / 8 * gcount * (pcount + elements);
-                return hdu.dataBytes >= 0;
-            }
-            if (keyword == "BITPIX  ")
-                bitpix = CardInteger(card);
-            else if (keyword == "NAXIS   ")
-                axes = CardInteger(card);
-            else if (keyword.starts_with("NAXIS"))
-                product = std::min<std::int64_t>(product * std::max<std::int64_t>(CardInteger(card), 0),
-                                                 1LL << 50);
-            else if (keyword == "PCOUNT  ")
-                pcount = std::clamp<std::int64_t>(CardInteger(card), 0, 1LL << 50);
-            else if (keyword == "GCOUNT  ")
-                gcount = std::clamp<std::int64_t>(CardInteger(card), 0, 1LL << 10);
-            else if (keyword == "ZIMAGE  ")
-                hdu.compressedImage = CardTextValue(card).find('T') != std::string::npos || card[29] == 'T';
-            else if (keyword.starts_with("ZTILE") && CardInteger(card) <= 0)
-                hdu.zeroTile = true;
-        }
-    }
-    return false;
-}
-
-// cfitsio divides by the tile sizes of a compressed image as it steps onto its HDU: a
-// tile size of 0 is refused before cfitsio reads the file.
-std::string ZeroTileReason(const FileBytes& source)
-{
-    std::int64_t offset = 0;
-    for (int index = 0; index < 10000; ++index) {
-        RawHdu hdu;
-        if (!ReadRawHdu(source, offset, hdu))
-            return {};
-        if (hdu.compressedImage && hdu.zeroTile)
-            return "HDU " + std::to_string(index) + " ist beschädigt: eine Kachelgröße (ZTILEn) ist 0";
-        offset += (hdu.dataBytes + kFitsBlockSize - 1) / kFitsBlockSize * kFitsBlockSize;
-    }
-    return {};
 }
 
 struct DescriptorCloser {
@@ -204,7 +122,7 @@ FitsHandle OpenGzip(int descriptor, OpenedFits& opened, std::string& reason)
     opened.unpacked = UnpackGzip(descriptor, kMaxUnpackedBytes, reason);
     if (!opened.unpacked)
         return nullptr;
-    reason = ZeroTileReason(FileBytes {-1, opened.unpacked.get()});
+    reason = HostileHeaderReason(FileBytes {-1, opened.unpacked.get()});
     if (!reason.empty())
         return nullptr;
     fitsfile* file = nullptr;
@@ -218,7 +136,7 @@ FitsHandle OpenGzip(int descriptor, OpenedFits& opened, std::string& reason)
 // never waited on; a plain file is kept open for reading float data directly.
 FitsHandle OpenPlain(int descriptor, OpenedFits& opened, std::string& reason)
 {
-    reason = ZeroTileReason(FileBytes {descriptor, nullptr});
+    reason = HostileHeaderReason(FileBytes {descriptor, nullptr});
     if (!reason.empty())
         return nullptr;
     const std::string procName = "/proc/self/fd/" + std::to_string(descriptor);
@@ -675,7 +593,7 @@ bool LoadWithCfitsio(Timgbuffer& buffer, const std::string& name, const ImageCho
         return false;
     }
     if (!DataUnitComplete(file.get(), *image, opened.plainBytes, buffer.LastLoadError)
-        || !GzipTilesWhole(file.get(), image->index, buffer.LastLoadError))
+        || !CompressedTilesSound(file.get(), image->index, buffer.LastLoadError))
         return false;
     loaded.hdu = image->index;
     loaded.plane = choice.plane;

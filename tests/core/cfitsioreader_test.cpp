@@ -233,6 +233,19 @@ TEST(SecondReader, FailuresSayWhy)
             {"broken_tiles.fits", {}, "HDU 1 ist beschädigt (cfitsio: "},
             // found by fuzzing: ZTILE2 = 0 made cfitsio divide by zero
             {"broken_zero_tile.fits", {}, "HDU 1 ist beschädigt: eine Kachelgröße (ZTILEn) ist 0"},
+            // ... and so in a header whose last block is cut short
+            {"broken_zero_tile_short.fits", {}, "HDU 1 ist beschädigt: eine Kachelgröße (ZTILEn) ist 0"},
+            // found by fuzzing: cfitsio quoted an unreadable integer into a message too short
+            {"broken_integer_value.fits",
+             {},
+             "HDU 1 ist beschädigt: der Wert von ZBITPIX ist keine lesbare ganze Zahl"},
+            // found by fuzzing: cfitsio asked for the memory a tile's descriptor claims, 3.7 GB
+            {"broken_tile_outside_heap.fits",
+             {},
+             "HDU 1 ist beschädigt: Kachel 1 liegt nicht in den Daten der HDU"},
+            // found by fuzzing: cfitsio's Rice decoder read on past a damaged tile (valgrind
+            // shows it on this one; the fuzzer's reached unmapped memory)
+            {"broken_rice_tile.fits", {}, "HDU 1 ist beschädigt: Kachel 1 ist kein vollständiger Rice-Strom"},
             // found by fuzzing: a gzip trailer claiming 4 GiB made cfitsio ask for them
             {"broken_gzip_size.fits.gz",
              {},

@@ -122,8 +122,9 @@ TEST(GzipUnpack, HostilePackedFilesSayWhy)
     const Case cases[] = {
             {"ZTILE1 = 0", Gzip(ReadWholeFile(other + "bad_ztile_zero.fits")),
              "HDU 1 ist beschädigt: eine Kachelgröße (ZTILEn) ist 0", false},
+            // its first tile, as large as the header says, is more than the stream holds
             {"ZTILE1 past the image", Gzip(ReadWholeFile(other + "bad_ztile_large.fits")),
-             "Die Bilddaten sind unvollständig oder beschädigt (cfitsio: ", true},
+             "HDU 1 ist beschädigt: Kachel 1 ist kein vollständiger Rice-Strom", true},
             // 2.5 GiB claimed by 3 MiB of packed noise: plausible for its length, past the limit
             {"2.5 GiB claimed", ClaimingSize(Gzip(noise), 2560u << 20), "Die gzip-Datei ist zu groß", false},
             {"compress", std::string("\x1f\x9d\x90SIMPLE", 9),

@@ -42,10 +42,11 @@ for target in "${targets[@]}"; do
   dictionary=()
   [ -f "$here/$target.dict" ] && dictionary=(-dict="$here/$target.dict")
   # cfitsio asks calloc for whatever a broken header describes and handles a null answer,
-  # as the C library gives it for sizes beyond the address space.
+  # as the C library gives it for sizes beyond the address space. Its frames are found by
+  # their unwind tables (it keeps no frame pointers), so that its one known leak is named.
   options="$ASAN_OPTIONS"
-  [ "$target" = fuzz_cfitsio ] && options="$options:allocator_may_return_null=1"
-  ASAN_OPTIONS="$options" TMPDIR="$scratch" "$binary" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2560 \
+  [ "$target" = fuzz_cfitsio ] && options="$options:allocator_may_return_null=1:fast_unwind_on_malloc=0"
+  ASAN_OPTIONS="$options" LSAN_OPTIONS="suppressions=$here/lsan-suppressions.txt" TMPDIR="$scratch" "$binary" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2560 \
     -max_len="$(max_len "$target")" -print_final_stats=1 -artifact_prefix="$logs/$target-" \
     "${dictionary[@]}" "$work" "$here/corpus/$target" >"$log" 2>&1
   status=$?

@@ -117,6 +117,51 @@ def make_broken():
     with open(path("broken_cut_gzip_tile.fits"), "wb") as target:
         target.write(bytes(data))
 
+    # A tile height of 0 in a header whose last block is cut short: cfitsio reads such a
+    # block and divided by the 0.
+    with open(path("tile_gzip_2.fits"), "rb") as source:
+        data = bytearray(source.read())
+    at = data.find(b"ZTILE2  =")
+    data[at:at + 80] = (b"ZTILE2  = %20d / broken tile height" % 0).ljust(80)
+    end = data.find(b"END" + b" " * 77, data.find(b"XTENSION= 'BINTABLE'"))
+    with open(path("broken_zero_tile_short.fits"), "wb") as target:
+        target.write(bytes(data[:end + 120]))
+
+    # An integer keyword whose value cfitsio cannot read and quotes into a message too short.
+    with open(path("tile_gzip_2.fits"), "rb") as source:
+        data = bytearray(source.read())
+    at = data.find(b"ZBITPIX =")
+    data[at:at + 80] = b"ZBITPIX = 16.0x0-is-no-number-but-a-longer-phrase".ljust(80)
+    with open(path("broken_integer_value.fits"), "wb") as target:
+        target.write(bytes(data))
+
+    # The first tile's descriptor claims 1.87e9 elements: cfitsio asked for 3.7 GB.
+    with open(path("tile_plio_1.fits"), "rb") as source:
+        data = bytearray(source.read())
+    table = data.find(b"XTENSION= 'BINTABLE'")
+    end = data.find(b"END" + b" " * 77, table)
+    descriptor = (end // 2880 + 1) * 2880
+    data[descriptor:descriptor + 4] = (0x6F767420).to_bytes(4, "big")
+    with open(path("broken_tile_outside_heap.fits"), "wb") as target:
+        target.write(bytes(data))
+
+    # The first Rice tile: after its first value a split of 0 and then zero bits only; a
+    # decoder that looks for the next one bit without end reads past the tile.
+    with open(path("tile_rice_1.fits"), "rb") as source:
+        data = bytearray(source.read())
+    table = data.find(b"XTENSION= 'BINTABLE'")
+    end = data.find(b"END" + b" " * 77, table)
+    start = (end // 2880 + 1) * 2880
+    header = data[table:end].decode("ascii")
+    def card(name):
+        at = header.find(name.ljust(8) + "=")
+        return int(header[at + 10:at + 30])
+    length = int.from_bytes(data[start:start + 4], "big")
+    heap = start + card("NAXIS1") * card("NAXIS2") + int.from_bytes(data[start + 4:start + 8], "big")
+    data[heap + 2:heap + length] = b"\x10" + b"\x00" * (length - 3)
+    with open(path("broken_rice_tile.fits"), "wb") as target:
+        target.write(bytes(data))
+
 
 def image_list(name):
     images = []

@@ -1,0 +1,138 @@
+#include "core/headerprescan.h"
+
+#include <string_view>
+
+#include "core/headercard.h"
+
+namespace {
+
+// What the header of one HDU says about its size and what cfitsio would not survive.
+struct RawHdu {
+    std::int64_t dataBytes = 0;
+    bool compressedImage = false;
+    bool zeroTile = false;             // a ZTILEn of 0 or less
+    std::string overlongIntegerValue;  // the keyword of one
+};
+
+std::int64_t CardInteger(const char* card)
+{
+    const IntegerField field = ParseIntegerField(CardNumericField(card));
+    return field.clean ? field.value : 0;
+}
+
+bool IsDigits(std::string_view text)
+{
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// The keywords cfitsio reads as integers as it steps through a file and unpacks tiles.
+bool IsIntegerKeyword(std::string_view keyword)
+{
+    keyword = keyword.substr(0, keyword.find(' '));
+    for (const std::string_view name :
+         {"BITPIX", "NAXIS", "PCOUNT", "GCOUNT", "TFIELDS", "THEAP", "BLANK", "EXTVER", "EXTLEVEL", "ZBITPIX",
+          "ZNAXIS", "ZPCOUNT", "ZGCOUNT", "ZBLANK", "ZDITHER0", "ZTHEAP"})
+        if (keyword == name)
+            return true;
+    for (const std::string_view prefix : {"NAXIS", "ZNAXIS", "ZTILE", "ZVAL", "TBCOL", "TNULL"})
+        if (keyword.starts_with(prefix) && IsDigits(keyword.substr(prefix.size())))
+            return true;
+    return false;
+}
+
+// The length of a card's value as cfitsio cuts it out: a quoted string with its quotes, a
+// complex number with its parentheses, or else one token ending at a blank or a slash.
+// The value follows "= " in columns 9 and 10, or else the first "=".
+std::size_t ValueLength(std::string_view card)
+{
+    std::size_t start = card.substr(8, 2) == "= " ? 10 : card.find('=');
+    if (start == std::string_view::npos)
+        return 0;
+    if (start != 10)
+        ++start;
+    std::string_view value = card.substr(start);
+    const std::size_t first = value.find_first_not_of(' ');
+    if (first == std::string_view::npos)
+        return 0;
+    value.remove_prefix(first);
+    if (value.front() == '\'') {
+        for (std::size_t i = 1; i < value.size(); ++i) {
+            if (value[i] != '\'')
+                continue;
+            if (i + 1 < value.size() && value[i + 1] == '\'')
+                ++i;
+            else
+                return i + 1;
+        }
+        return value.size();
+    }
+    if (value.front() == '(')
+        return std::min(value.find(')'), value.size() - 1) + 1;
+    return std::min(value.find_first_of(" /"), value.size());
+}
+
+// No integer cfitsio can read is this long; one it cannot read, it quotes unchecked.
+constexpr std::size_t kLongestQuotedValue = 28;
+
+// The header at offset, up to END; false when it ends before END. A last block cut short
+// is read as far as it goes, as cfitsio reads it.
+bool ReadRawHdu(const FileBytes& source, std::int64_t& offset, RawHdu& hdu)
+{
+    std::int64_t bitpix = 8, axes = 0, pcount = 0, gcount = 1, product = 1;
+    char block[kFitsBlockSize];
+    for (int blocks = 0; blocks < 10000; ++blocks) {
+        const std::size_t got = source.ReadAt(block, kFitsBlockSize, offset);
+        if (got == 0)
+            return false;
+        std::fill(block + got, block + kFitsBlockSize, ' ');
+        offset += kFitsBlockSize;
+        for (int at = 0; at < kFitsBlockSize; at += kCardLength) {
+            const char* card = block + at;
+            const std::string_view keyword = CardKeyword(std::string_view(card, kCardLength));
+            if (IsEndCard(keyword)) {
+                const std::int64_t elements = axes == 0 ? 0 : product;
+                hdu.dataBytes = std::abs(bitpix) / 8 * gcount * (pcount + elements);
+                return hdu.dataBytes >= 0;
+            }
+            if (IsIntegerKeyword(keyword)
+                && ValueLength(std::string_view(card, kCardLength)) > kLongestQuotedValue)
+                hdu.overlongIntegerValue = std::string(keyword.substr(0, keyword.find(' ')));
+            if (keyword == "BITPIX  ")
+                bitpix = CardInteger(card);
+            else if (keyword == "NAXIS   ")
+                axes = CardInteger(card);
+            else if (keyword.starts_with("NAXIS"))
+                product = std::min<std::int64_t>(product * std::max<std::int64_t>(CardInteger(card), 0),
+                                                 1LL << 50);
+            else if (keyword == "PCOUNT  ")
+                pcount = std::clamp<std::int64_t>(CardInteger(card), 0, 1LL << 50);
+            else if (keyword == "GCOUNT  ")
+                gcount = std::clamp<std::int64_t>(CardInteger(card), 0, 1LL << 10);
+            else if (keyword == "ZIMAGE  ")
+                hdu.compressedImage = CardTextValue(card).find('T') != std::string::npos || card[29] == 'T';
+            else if (keyword.starts_with("ZTILE") && CardInteger(card) <= 0)
+                hdu.zeroTile = true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string HostileHeaderReason(const FileBytes& source)
+{
+    std::int64_t offset = 0;
+    for (int index = 0; index < 10000; ++index) {
+        RawHdu hdu;
+        const bool whole = ReadRawHdu(source, offset, hdu);
+        const std::string damaged = "HDU " + std::to_string(index) + " ist beschädigt: ";
+        if (!hdu.overlongIntegerValue.empty())
+            return damaged + "der Wert von " + hdu.overlongIntegerValue + " ist keine lesbare ganze Zahl";
+        if (!whole)
+            return {};
+        if (hdu.compressedImage && hdu.zeroTile)
+            return damaged + "eine Kachelgröße (ZTILEn) ist 0";
+        offset += (hdu.dataBytes + kFitsBlockSize - 1) / kFitsBlockSize * kFitsBlockSize;
+    }
+    return {};
+}
