@@ -156,6 +156,8 @@ private:
     void ShowCurrentImage();
     // The levels to show: the ones set directly, else Getlevels'; the labels show them.
     DisplayLevels CurrentLevels();
+    void ShowHeldLevels(DisplayLevels levels);
+    PhysicalLevels BarLevels();
     // The levels shown, in the units of the pixels: CurrentLevels' for integer images; for
     // float images the ones set directly, else the bars' rule over their defined range.
     // The labels show them.

@@ -12,23 +12,52 @@ DisplayLevels TMainform::Getlevels()
 {
     const DisplayLevels levels
             = LevelsFromPositions(document_.Image().MaxValue, panel_.lower->value(), panel_.upper->value());
-    ShowLevel(panel_.lowerLevel, levels.lower);
-    ShowLevel(panel_.upperLevel, levels.upper);
+    ShowHeldLevels(levels);
     return levels;
 }
 
-// A value changed by the user (the levels setting the bars block their signals): the
-// scroll bars rule from now on.
+// An integer image's levels are held values; where BSCALE and BZERO make them other
+// values, the labels show them in the readout's physical units, the held value as a tooltip.
+void TMainform::ShowHeldLevels(DisplayLevels levels)
+{
+    const std::optional<PixelScaling>& scaling = document_.Scaling();
+    for (const auto& [label, held] :
+         {std::pair {panel_.lowerLevel, levels.lower}, std::pair {panel_.upperLevel, levels.upper}}) {
+        const double physical = scaling ? PhysicalLevel(*scaling, held) : held;
+        if (physical == held)
+            ShowLevel(label, held);
+        else
+            ShowScaledLevel(label, physical, held);
+    }
+}
+
+// The levels of the bars' positions, in the units of the pixels.
+PhysicalLevels TMainform::BarLevels()
+{
+    const Timgbuffer& image = document_.Image();
+    if (image.Format != PixelFormat::Integer)
+        return PhysicalLevelsFromPositions(image.FloatMinValue, image.FloatMaxValue, panel_.lower->value(),
+                                           panel_.upper->value());
+    const DisplayLevels levels
+            = LevelsFromPositions(image.MaxValue, panel_.lower->value(), panel_.upper->value());
+    return {double(levels.lower), double(levels.upper)};
+}
+
+// A value changed by the user (the levels setting the bars block their signals). After
+// levels set directly the bar moved sets its own level and the other stays; else the
+// bars rule as they always do.
 void TMainform::UpperscrollbarChange()
 {
-    view_.chosenLevels.reset();
+    if (view_.chosenLevels)
+        view_.chosenLevels->upper = BarLevels().upper;
     if (document_.HasImage())
         ShowCurrentImage();
 }
 
 void TMainform::LowerScrollBarChange()
 {
-    view_.chosenLevels.reset();
+    if (view_.chosenLevels)
+        view_.chosenLevels->lower = BarLevels().lower;
     if (document_.HasImage())
         ShowCurrentImage();
 }
@@ -121,8 +150,7 @@ DisplayLevels TMainform::CurrentLevels()
         return Getlevels();
     const DisplayLevels levels {IntegerLevel(view_.chosenLevels->lower),
                                 IntegerLevel(view_.chosenLevels->upper)};
-    ShowLevel(panel_.lowerLevel, levels.lower);
-    ShowLevel(panel_.upperLevel, levels.upper);
+    ShowHeldLevels(levels);
     return levels;
 }
 

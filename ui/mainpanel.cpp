@@ -81,11 +81,19 @@ MainPanel MakeMainPanel(QAction* load, QAction* header)
 void ShowLevel(QLabel* label, std::int32_t level)
 {
     label->setText(QString::number(level));
+    label->setToolTip({});
     label->adjustSize();
 }
 
 void ShowLevel(QLabel* label, double level)
 {
     label->setText(QString::fromStdString(LevelText(level)));
+    label->setToolTip({});
     label->adjustSize();
+}
+
+void ShowScaledLevel(QLabel* label, double physical, std::int32_t held)
+{
+    ShowLevel(label, physical);
+    label->setToolTip(QStringLiteral("Gespeicherter Wert: %1").arg(held));
 }

@@ -27,3 +27,5 @@ MainPanel MakeMainPanel(QAction* load, QAction* header);
 // A level as an integer image's label shows it, and as a float image's (exactly).
 void ShowLevel(QLabel* label, std::int32_t level);
 void ShowLevel(QLabel* label, double level);
+// A level in physical units, the held value it stands for in the tooltip.
+void ShowScaledLevel(QLabel* label, double physical, std::int32_t held);

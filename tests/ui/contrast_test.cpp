@@ -276,7 +276,7 @@ TEST_F(Contrast, WithoutAnImageTheEntriesDoNothing)
     EXPECT_EQ(LabelLevels().upper, Image().MaxValue);
 }
 
-TEST_F(Contrast, ChosenLevelsOutlastFlipAndZoomUntilAScrollBarMoves)
+TEST_F(Contrast, ChosenLevelsOutlastFlipAndZoomAndABarMovesOnlyItsLevel)
 {
     LoadSky();
     Command("Auto_p99")->trigger();
@@ -291,18 +291,28 @@ TEST_F(Contrast, ChosenLevelsOutlastFlipAndZoomUntilAScrollBarMoves)
     Command("Originalgroesse1")->trigger();
     ExpectLevelsShown(chosen, "zoomed back");
 
-    // The user moves a bar: from now on both levels are the bars' again.
+    // The user moves the upper bar: the upper level is the bar's, the lower stays chosen.
     QScrollBar* upper = Bar("Upperscrollbar");
     upper->setFocus();
     const int at = upper->value();
     QTest::keyClick(upper, Qt::Key_Right);
     ASSERT_EQ(upper->value(), at + 1);
+    const DisplayLevels mixed {chosen.lower, BarLevels().upper};
+    EXPECT_EQ(LabelLevels().lower, mixed.lower);
+    EXPECT_EQ(LabelLevels().upper, mixed.upper);
+    EXPECT_EQ(PictureMismatch(mixed, Stretch::Linear), "");
+    Flip()->click();
+    EXPECT_EQ(LabelLevels().lower, mixed.lower) << "through the next flip";
+    EXPECT_EQ(LabelLevels().upper, mixed.upper);
+
+    // Then the lower bar: both levels are the bars'.
+    QScrollBar* lower = Bar("LowerScrollBar");
+    lower->setFocus();
+    QTest::keyClick(lower, lower->value() > 0 ? Qt::Key_Left : Qt::Key_Right);
     const DisplayLevels bars = BarLevels();
     EXPECT_EQ(LabelLevels().lower, bars.lower);
     EXPECT_EQ(LabelLevels().upper, bars.upper);
     EXPECT_EQ(PictureMismatch(bars, Stretch::Linear), "");
-    Flip()->click();
-    EXPECT_EQ(LabelLevels().upper, bars.upper) << "the bars rule through the next flip";
 }
 
 TEST_F(Contrast, ApplyOnEveryLoadUsesTheLastChoiceForTheNextFile)

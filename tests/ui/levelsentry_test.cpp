@@ -91,6 +91,11 @@ protected:
     {
         return {LabelText("LblLower").toStdString(), LabelText("LblUpper").toStdString()};
     }
+    std::vector<std::string> ToolTips() const
+    {
+        return {Control<QLabel>(*form, "LblLower")->toolTip().toStdString(),
+                Control<QLabel>(*form, "LblUpper")->toolTip().toStdString()};
+    }
 
     FieldAnswers dialog;
 };
@@ -109,38 +114,39 @@ TEST_F(TypedLevels, RoundTripThroughTheLabelsInTheUnitsOfTheReadout)
     struct {
         const char* what;
         std::vector<std::string> cards;
-        std::string lower, upper;          // typed
-        std::vector<std::string> labels;   // the held levels the labels show
-        std::vector<std::string> offered;  // what the dialog shows next
+        std::string lower, upper;         // typed
+        std::vector<std::string> labels;  // the levels the labels show, as the dialog offers them next
+        std::vector<std::string> held;    // the held levels in the labels' tooltips, where they differ
     } cases[] = {
-            {"unscaled", {}, "120", "3000", {"120", "3000"}, {"120", "3000"}},
-            {"unscaled, half to even", {}, "120,5", "2999.5", {"120", "3000"}, {"120", "3000"}},
-            {"lower above upper", {}, "3000", "120", {"3000", "120"}, {"3000", "120"}},
+            {"unscaled", {}, "120", "3000", {"120", "3000"}, {"", ""}},
+            {"unscaled, half to even", {}, "120,5", "2999.5", {"120", "3000"}, {"", ""}},
+            {"lower above upper", {}, "3000", "120", {"3000", "120"}, {"", ""}},
             {"BSCALE 0.5, BZERO 100",
              {ValueCard("BSCALE", "0.5"), ValueCard("BZERO", "100")},
              "110",
              "1099.5",
-             {"20", "1999"},
-             {"110", "1099.5"}},
+             {"110", "1099.5"},
+             {"Gespeicherter Wert: 20", "Gespeicherter Wert: 1999"}},
             {"BSCALE 0.5, stored values half to even",
              {ValueCard("BSCALE", "0.5"), ValueCard("BZERO", "100")},
              "110.25",
              "110.75",
-             {"20", "22"},
-             {"110", "111"}},
+             {"110", "111"},
+             {"Gespeicherter Wert: 20", "Gespeicherter Wert: 22"}},
             {"unsigned 16 bit",
              {ValueCard("BZERO", "32768")},
              "32800",
              "35000",
              {"32800", "35000"},
-             {"32800", "35000"}},
+             {"", ""}},
     };
     for (const auto& c : cases) {
         Load(WriteFits(std::string("frame") + std::to_string(&c - cases) + ".fit", Frame16(c.cards)));
         ASSERT_TRUE(boxes.messages.empty()) << c.what;
         Type(c.lower, c.upper);
         EXPECT_EQ(Labels(), c.labels) << c.what;
-        EXPECT_EQ(Offered(), c.offered) << c.what;
+        EXPECT_EQ(ToolTips(), c.held) << c.what;
+        EXPECT_EQ(Offered(), c.labels) << c.what;
     }
     EXPECT_TRUE(boxes.messages.empty());
 }

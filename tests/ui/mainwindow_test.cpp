@@ -719,12 +719,13 @@ TEST_F(MainWindow, ImageCommandsAreEnabledOnceAnImageIsShown)
 }
 
 // Levels set in physical units hold for a float image too: the labels say them exactly and
-// the picture follows until a bar is moved.
+// the picture follows; a bar moved sets only its own level, both moved rule again.
 TEST_F(MainWindow, PhysicalLevelsSetDirectlyHoldForAFloatImage)
 {
     Load(VELMORA_TEST_DATA_DIR "/otherimages/float32_nan.fits");
     ASSERT_EQ(WindowCount(), 1);
     const QImage before = Grab(*form->ImageWindow()->PaintBox1);
+    const QString barUpper = LabelText("LblUpper");
     form->SetPhysicalLevels({500.25, 600.5});
     EXPECT_EQ(LabelText("LblLower"), "500.25");
     EXPECT_EQ(LabelText("LblUpper"), "600.5");
@@ -732,7 +733,11 @@ TEST_F(MainWindow, PhysicalLevelsSetDirectlyHoldForAFloatImage)
 
     Bar("Upperscrollbar")->setValue(99);  // a move; at rest the bars are at 100 and 0
     Bar("Upperscrollbar")->setValue(100);
-    EXPECT_EQ(LabelText("LblLower"), "92.68226623535156") << "the bars rule again";
+    EXPECT_EQ(LabelText("LblLower"), "500.25") << "the other level stays";
+    EXPECT_EQ(LabelText("LblUpper"), barUpper);
+    Bar("LowerScrollBar")->setValue(1);
+    Bar("LowerScrollBar")->setValue(0);
+    EXPECT_EQ(LabelText("LblLower"), "92.68226623535156") << "both bars moved rule again";
     EXPECT_EQ(Grab(*form->ImageWindow()->PaintBox1), before);
 }
 
