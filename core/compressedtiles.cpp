@@ -68,7 +68,7 @@ std::optional<TileGeometry> GeometryOf(fitsfile* file)
     return geometry;
 }
 
-enum class Compression { Gzip, Rice, Other };
+enum class Compression { Gzip, Rice, Hcompress, Other };
 
 // cfitsio's names for the compression of the COMPRESSED_DATA column.
 Compression CompressionOf(fitsfile* file)
@@ -81,6 +81,8 @@ Compression CompressionOf(fitsfile* file)
         return Compression::Gzip;
     if (name == "RICE_1" || name == "RICE_ONE")
         return Compression::Rice;
+    if (name == "HCOMPRESS_1")
+        return Compression::Hcompress;
     return Compression::Other;
 }
 
@@ -129,6 +131,23 @@ bool WholeGzipStream(std::vector<unsigned char>& bytes, std::int64_t bound)
     }
     inflateEnd(&stream);
     return result == Z_STREAM_END && total <= bound;
+}
+
+// An HCOMPRESS tile's own header: its magic code, and its size (two 4-byte integers, big
+// end first), by which cfitsio's decoder fills the tile's buffer. The size must be the
+// tile's at most. (The decoder is not told where the stream ends, so a damaged stream
+// after the header can still make it read on; it writes no further.)
+bool HcompressHeaderFits(const std::vector<unsigned char>& bytes, std::int64_t tilePixels)
+{
+    constexpr std::size_t kHeaderBytes = 2 + 4 + 4 + 4 + 8 + 3;  // magic, nx, ny, scale, sum, bit planes
+    if (bytes.size() < kHeaderBytes || bytes[0] != 0xDD || bytes[1] != 0x99)
+        return false;
+    const auto integer = [&](std::size_t at) {
+        return static_cast<std::int32_t>(std::uint32_t {bytes[at]} << 24 | std::uint32_t {bytes[at + 1]} << 16
+                                         | std::uint32_t {bytes[at + 2]} << 8 | bytes[at + 3]);
+    };
+    const std::int64_t nx = integer(2), ny = integer(6);
+    return nx > 0 && ny > 0 && nx * ny <= tilePixels;
 }
 
 // The bytes from the start of the data unit at which the heap begins and ends.
@@ -201,18 +220,28 @@ struct TileRules {
     RiceParameters rice;
 };
 
-enum class TileFault { None, OutsideHeap, BrokenGzip, BrokenRice };
+enum class TileFault { None, OutsideHeap, BrokenGzip, BrokenRice, BrokenHcompress };
 
 // Whether the bytes of tile row read as its compression is read.
 TileFault StreamFault(Compression compression, std::vector<unsigned char>& bytes, const TileRules& rules,
                       LONGLONG row)
 {
-    if (compression == Compression::Gzip)
-        return WholeGzipStream(bytes, rules.geometry.LargestTileBytes()) ? TileFault::None
-                                                                         : TileFault::BrokenGzip;
-    return RiceStreamInside(bytes, rules.geometry.Pixels(row), rules.rice.blockSize, rules.rice.bytesPerPixel)
-            ? TileFault::None
-            : TileFault::BrokenRice;
+    switch (compression) {
+        case Compression::Gzip:
+            return WholeGzipStream(bytes, rules.geometry.LargestTileBytes()) ? TileFault::None
+                                                                             : TileFault::BrokenGzip;
+        case Compression::Rice:
+            return RiceStreamInside(bytes, rules.geometry.Pixels(row), rules.rice.blockSize,
+                                    rules.rice.bytesPerPixel)
+                    ? TileFault::None
+                    : TileFault::BrokenRice;
+        case Compression::Hcompress:
+            return HcompressHeaderFits(bytes, rules.geometry.Pixels(row)) ? TileFault::None
+                                                                          : TileFault::BrokenHcompress;
+        case Compression::Other:
+            break;
+    }
+    return TileFault::None;
 }
 
 // The first damaged tile of a column, named by row.
@@ -256,6 +285,8 @@ std::string FaultText(TileFault fault, LONGLONG row)
             return tile + " ist kein vollständiger gzip-Strom";
         case TileFault::BrokenRice:
             return tile + " ist kein vollständiger Rice-Strom";
+        case TileFault::BrokenHcompress:
+            return tile + " hat keinen zur Kachel passenden HCOMPRESS-Kopf";
         case TileFault::None:
             break;
     }

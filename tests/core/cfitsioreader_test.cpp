@@ -246,6 +246,11 @@ TEST(SecondReader, FailuresSayWhy)
             // found by fuzzing: cfitsio's Rice decoder read on past a damaged tile (valgrind
             // shows it on this one; the fuzzer's reached unmapped memory)
             {"broken_rice_tile.fits", {}, "HDU 1 ist beschädigt: Kachel 1 ist kein vollständiger Rice-Strom"},
+            // found by fuzzing: cfitsio's HCOMPRESS decoder cleared as many pixels as the tile's
+            // own header claims, past the tile's buffer
+            {"broken_hcompress_size.fits",
+             {},
+             "HDU 1 ist beschädigt: Kachel 1 hat keinen zur Kachel passenden HCOMPRESS-Kopf"},
             // found by fuzzing: a gzip trailer claiming 4 GiB made cfitsio ask for them
             {"broken_gzip_size.fits.gz",
              {},

@@ -162,6 +162,22 @@ def make_broken():
     with open(path("broken_rice_tile.fits"), "wb") as target:
         target.write(bytes(data))
 
+    # The first HCOMPRESS tile's own header claims 1000 x 1000 pixels: cfitsio's decoder
+    # cleared that many in a buffer the size of the tile.
+    with open(path("tile_hcompress_1.fits"), "rb") as source:
+        data = bytearray(source.read())
+    table = data.find(b"XTENSION= 'BINTABLE'")
+    end = data.find(b"END" + b" " * 77, table)
+    start = (end // 2880 + 1) * 2880
+    header = data[table:end].decode("ascii")
+    at = header.find("NAXIS1  =")
+    rows_at = header.find("NAXIS2  =")
+    table_bytes = int(header[at + 10:at + 30]) * int(header[rows_at + 10:rows_at + 30])
+    heap = start + table_bytes + int.from_bytes(data[start + 4:start + 8], "big")
+    data[heap + 2:heap + 10] = (1000).to_bytes(4, "big") + (1000).to_bytes(4, "big")
+    with open(path("broken_hcompress_size.fits"), "wb") as target:
+        target.write(bytes(data))
+
 
 def image_list(name):
     images = []
