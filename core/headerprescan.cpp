@@ -1,5 +1,8 @@
 #include "core/headerprescan.h"
 
+#include <cmath>
+#include <cstdlib>
+#include <optional>
 #include <string_view>
 
 #include "core/headercard.h"
@@ -13,12 +16,6 @@ struct RawHdu {
     bool zeroTile = false;             // a ZTILEn of 0 or less
     std::string overlongIntegerValue;  // the keyword of one
 };
-
-std::int64_t CardInteger(const char* card)
-{
-    const IntegerField field = ParseIntegerField(CardNumericField(card));
-    return field.clean ? field.value : 0;
-}
 
 bool IsDigits(std::string_view text)
 {
@@ -40,20 +37,20 @@ bool IsIntegerKeyword(std::string_view keyword)
     return false;
 }
 
-// The length of a card's value as cfitsio cuts it out: a quoted string with its quotes, a
-// complex number with its parentheses, or else one token ending at a blank or a slash.
-// The value follows "= " in columns 9 and 10, or else the first "=".
-std::size_t ValueLength(std::string_view card)
+// A card's value as cfitsio cuts it out: a quoted string with its quotes, a complex number
+// with its parentheses, or else one token ending at a blank or a slash. The value follows
+// "= " in columns 9 and 10, or else the first "=".
+std::string_view ValueText(std::string_view card)
 {
     std::size_t start = card.substr(8, 2) == "= " ? 10 : card.find('=');
     if (start == std::string_view::npos)
-        return 0;
+        return {};
     if (start != 10)
         ++start;
     std::string_view value = card.substr(start);
     const std::size_t first = value.find_first_not_of(' ');
     if (first == std::string_view::npos)
-        return 0;
+        return {};
     value.remove_prefix(first);
     if (value.front() == '\'') {
         for (std::size_t i = 1; i < value.size(); ++i) {
@@ -62,13 +59,31 @@ std::size_t ValueLength(std::string_view card)
             if (i + 1 < value.size() && value[i + 1] == '\'')
                 ++i;
             else
-                return i + 1;
+                return value.substr(0, i + 1);
         }
-        return value.size();
+        return value;
     }
     if (value.front() == '(')
-        return std::min(value.find(')'), value.size() - 1) + 1;
-    return std::min(value.find_first_of(" /"), value.size());
+        return value.substr(0, std::min(value.find(')'), value.size() - 1) + 1);
+    return value.substr(0, value.find_first_of(" /"));
+}
+
+// A card's value token as cfitsio reads a number (D exponents too); none when it is not one.
+std::optional<double> CardNumber(const char* card)
+{
+    std::string token(ValueText(std::string_view(card, kCardLength)));
+    std::replace(token.begin(), token.end(), 'D', 'E');
+    char* end = nullptr;
+    const double value = token.empty() ? 0.0 : std::strtod(token.c_str(), &end);
+    if (end == nullptr || *end != '\0' || !(std::abs(value) < 9.0e18))
+        return std::nullopt;
+    return value;
+}
+
+// As cfitsio reads an integer keyword: a fraction cut toward zero; 0 when it is no number.
+std::int64_t CardInteger(const char* card)
+{
+    return static_cast<std::int64_t>(CardNumber(card).value_or(0.0));
 }
 
 // No integer cfitsio can read is this long; one it cannot read, it quotes unchecked.
@@ -95,7 +110,7 @@ bool ReadRawHdu(const FileBytes& source, std::int64_t& offset, RawHdu& hdu)
                 return hdu.dataBytes >= 0;
             }
             if (IsIntegerKeyword(keyword)
-                && ValueLength(std::string_view(card, kCardLength)) > kLongestQuotedValue)
+                && ValueText(std::string_view(card, kCardLength)).size() > kLongestQuotedValue)
                 hdu.overlongIntegerValue = std::string(keyword.substr(0, keyword.find(' ')));
             if (keyword == "BITPIX  ")
                 bitpix = CardInteger(card);
@@ -109,8 +124,8 @@ bool ReadRawHdu(const FileBytes& source, std::int64_t& offset, RawHdu& hdu)
             else if (keyword == "GCOUNT  ")
                 gcount = std::clamp<std::int64_t>(CardInteger(card), 0, 1LL << 10);
             else if (keyword == "ZIMAGE  ")
-                hdu.compressedImage = CardTextValue(card).find('T') != std::string::npos || card[29] == 'T';
-            else if (keyword.starts_with("ZTILE") && CardInteger(card) <= 0)
+                hdu.compressedImage = ValueText(std::string_view(card, kCardLength)) == "T";
+            else if (keyword.starts_with("ZTILE") && CardNumber(card).value_or(1.0) < 1.0)
                 hdu.zeroTile = true;
         }
     }

@@ -235,6 +235,8 @@ TEST(SecondReader, FailuresSayWhy)
             {"broken_zero_tile.fits", {}, "HDU 1 ist beschädigt: eine Kachelgröße (ZTILEn) ist 0"},
             // ... and so in a header whose last block is cut short
             {"broken_zero_tile_short.fits", {}, "HDU 1 ist beschädigt: eine Kachelgröße (ZTILEn) ist 0"},
+            // ... and where its first token is 0 and more follows
+            {"broken_zero_tile_token.fits", {}, "HDU 1 ist beschädigt: eine Kachelgröße (ZTILEn) ist 0"},
             // found by fuzzing: cfitsio quoted an unreadable integer into a message too short
             {"broken_integer_value.fits",
              {},

@@ -127,6 +127,14 @@ def make_broken():
     with open(path("broken_zero_tile_short.fits"), "wb") as target:
         target.write(bytes(data[:end + 120]))
 
+    # A tile height cfitsio reads as its first token, 0, where the fixed columns hold "01".
+    with open(path("tile_gzip_2.fits"), "rb") as source:
+        data = bytearray(source.read())
+    at = data.find(b"ZTILE2  =")
+    data[at:at + 80] = b"ZTILE2  =   0                1 / broken tile height".ljust(80)
+    with open(path("broken_zero_tile_token.fits"), "wb") as target:
+        target.write(bytes(data))
+
     # An integer keyword whose value cfitsio cannot read and quotes into a message too short.
     with open(path("tile_gzip_2.fits"), "rb") as source:
         data = bytearray(source.read())
