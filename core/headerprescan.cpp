@@ -13,7 +13,7 @@ namespace {
 struct RawHdu {
     std::int64_t dataBytes = 0;
     bool compressedImage = false;
-    bool zeroTile = false;             // a ZTILEn of 0 or less
+    bool zeroTile = false;             // a ZTILEn cfitsio reads as 0: below 1, or no number
     std::string overlongIntegerValue;  // the keyword of one
 };
 
@@ -125,7 +125,7 @@ bool ReadRawHdu(const FileBytes& source, std::int64_t& offset, RawHdu& hdu)
                 gcount = std::clamp<std::int64_t>(CardInteger(card), 0, 1LL << 10);
             else if (keyword == "ZIMAGE  ")
                 hdu.compressedImage = ValueText(std::string_view(card, kCardLength)) == "T";
-            else if (keyword.starts_with("ZTILE") && CardNumber(card).value_or(1.0) < 1.0)
+            else if (keyword.starts_with("ZTILE") && !(CardNumber(card).value_or(0.0) >= 1.0))
                 hdu.zeroTile = true;
         }
     }
@@ -146,7 +146,7 @@ std::string HostileHeaderReason(const FileBytes& source)
         if (!whole)
             return {};
         if (hdu.compressedImage && hdu.zeroTile)
-            return damaged + "eine Kachelgröße (ZTILEn) ist 0";
+            return damaged + "eine Kachelgröße (ZTILEn) ist keine Zahl ab 1";
         offset += (hdu.dataBytes + kFitsBlockSize - 1) / kFitsBlockSize * kFitsBlockSize;
     }
     return {};

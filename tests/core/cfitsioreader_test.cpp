@@ -232,11 +232,21 @@ TEST(SecondReader, FailuresSayWhy)
             {"broken_truncated.fits.gz", {}, "Die gzip-Datei ist beschädigt: ihre Größenangabe"},
             {"broken_tiles.fits", {}, "HDU 1 ist beschädigt (cfitsio: "},
             // found by fuzzing: ZTILE2 = 0 made cfitsio divide by zero
-            {"broken_zero_tile.fits", {}, "HDU 1 ist beschädigt: eine Kachelgröße (ZTILEn) ist 0"},
+            {"broken_zero_tile.fits",
+             {},
+             "HDU 1 ist beschädigt: eine Kachelgröße (ZTILEn) ist keine Zahl ab 1"},
             // ... and so in a header whose last block is cut short
-            {"broken_zero_tile_short.fits", {}, "HDU 1 ist beschädigt: eine Kachelgröße (ZTILEn) ist 0"},
+            {"broken_zero_tile_short.fits",
+             {},
+             "HDU 1 ist beschädigt: eine Kachelgröße (ZTILEn) ist keine Zahl ab 1"},
             // ... and where its first token is 0 and more follows
-            {"broken_zero_tile_token.fits", {}, "HDU 1 ist beschädigt: eine Kachelgröße (ZTILEn) ist 0"},
+            {"broken_zero_tile_token.fits",
+             {},
+             "HDU 1 ist beschädigt: eine Kachelgröße (ZTILEn) ist keine Zahl ab 1"},
+            // ... and where it is text, which cfitsio reads as 0
+            {"broken_tile_text.fits",
+             {},
+             "HDU 1 ist beschädigt: eine Kachelgröße (ZTILEn) ist keine Zahl ab 1"},
             // found by fuzzing: cfitsio quoted an unreadable integer into a message too short
             {"broken_integer_value.fits",
              {},

@@ -121,7 +121,7 @@ TEST(GzipUnpack, HostilePackedFilesSayWhy)
     };
     const Case cases[] = {
             {"ZTILE1 = 0", Gzip(ReadWholeFile(other + "bad_ztile_zero.fits")),
-             "HDU 1 ist beschädigt: eine Kachelgröße (ZTILEn) ist 0", false},
+             "HDU 1 ist beschädigt: eine Kachelgröße (ZTILEn) ist keine Zahl ab 1", false},
             // its first tile, as large as the header says, is more than the stream holds
             {"ZTILE1 past the image", Gzip(ReadWholeFile(other + "bad_ztile_large.fits")),
              "HDU 1 ist beschädigt: Kachel 1 ist kein vollständiger Rice-Strom", true},

@@ -135,6 +135,11 @@ def make_broken():
     with open(path("broken_zero_tile_token.fits"), "wb") as target:
         target.write(bytes(data))
 
+    # A tile height that is text: cfitsio fails to read it and divided by the 0 it left.
+    data[at:at + 80] = b"ZTILE2  = 'BLOCKSIZE'          / broken tile height".ljust(80)
+    with open(path("broken_tile_text.fits"), "wb") as target:
+        target.write(bytes(data))
+
     # An integer keyword whose value cfitsio cannot read and quotes into a message too short.
     with open(path("tile_gzip_2.fits"), "rb") as source:
         data = bytearray(source.read())
