@@ -49,7 +49,8 @@ struct Case {
 // EveryFileIsListed.
 const Case kCases[] = {
         {"otherimages", "bad_ztile_large.fits", "HDU 1 ist beschädigt (cfitsio: "},
-        {"otherimages", "bad_ztile_zero.fits", "HDU 1 ist beschädigt: eine Kachelgröße (ZTILEn) ist keine Zahl ab 1"},
+        {"otherimages", "bad_ztile_zero.fits",
+         "HDU 1 ist beschädigt: eine Kachelgröße (ZTILEn) ist keine Zahl ab 1"},
         {"otherimages", "blank_ext.fits"},
         {"otherimages", "blank_primary.fits", nullptr, Difference::BlankInIntegerRange},
         {"otherimages", "bscale_bzero_ext.fits"},
