@@ -105,91 +105,86 @@ def make_broken():
     with open(path("broken_short_ext.fits"), "wb") as target:
         target.write(data[: len(data) - 2880 + 40])
 
-    # The third tile's gzip stream cut to half its length (its descriptor says so): a
-    # stream that stops short, on which cfitsio grew its output without end.
-    with open(path("tile_gzip_2.fits"), "rb") as source:
-        data = bytearray(source.read())
+
+def read_bytes(name):
+    with open(path(name), "rb") as source:
+        return bytearray(source.read())
+
+
+def write_bytes(name, data):
+    with open(path(name), "wb") as target:
+        target.write(bytes(data))
+
+
+def table_data(data):
+    """The bytes at which the compressed image's table starts, and its header text."""
     table = data.find(b"XTENSION= 'BINTABLE'")
     end = data.find(b"END" + b" " * 77, table)
-    descriptor = (end // 2880 + 1) * 2880 + 2 * 8  # rows of two 32-bit words: length, offset
-    length = int.from_bytes(data[descriptor:descriptor + 4], "big")
-    data[descriptor:descriptor + 4] = (length // 2).to_bytes(4, "big")
-    with open(path("broken_cut_gzip_tile.fits"), "wb") as target:
-        target.write(bytes(data))
+    return (end // 2880 + 1) * 2880, data[table:end].decode("ascii")
 
-    # A tile height of 0 in a header whose last block is cut short: cfitsio reads such a
-    # block and divided by the 0.
-    with open(path("tile_gzip_2.fits"), "rb") as source:
-        data = bytearray(source.read())
-    at = data.find(b"ZTILE2  =")
-    data[at:at + 80] = (b"ZTILE2  = %20d / broken tile height" % 0).ljust(80)
-    end = data.find(b"END" + b" " * 77, data.find(b"XTENSION= 'BINTABLE'"))
-    with open(path("broken_zero_tile_short.fits"), "wb") as target:
-        target.write(bytes(data[:end + 120]))
 
-    # A tile height cfitsio reads as its first token, 0, where the fixed columns hold "01".
-    with open(path("tile_gzip_2.fits"), "rb") as source:
-        data = bytearray(source.read())
-    at = data.find(b"ZTILE2  =")
-    data[at:at + 80] = b"ZTILE2  =   0                1 / broken tile height".ljust(80)
-    with open(path("broken_zero_tile_token.fits"), "wb") as target:
-        target.write(bytes(data))
+def first_tile(data):
+    """Where the first tile's bytes start (its descriptor: two 32-bit words, length and
+    offset into the heap, which follows the table) and how many there are."""
+    start, header = table_data(data)
 
-    # A tile height that is text: cfitsio fails to read it and divided by the 0 it left.
-    data[at:at + 80] = b"ZTILE2  = 'BLOCKSIZE'          / broken tile height".ljust(80)
-    with open(path("broken_tile_text.fits"), "wb") as target:
-        target.write(bytes(data))
-
-    # An integer keyword whose value cfitsio cannot read and quotes into a message too short.
-    with open(path("tile_gzip_2.fits"), "rb") as source:
-        data = bytearray(source.read())
-    at = data.find(b"ZBITPIX =")
-    data[at:at + 80] = b"ZBITPIX = 16.0x0-is-no-number-but-a-longer-phrase".ljust(80)
-    with open(path("broken_integer_value.fits"), "wb") as target:
-        target.write(bytes(data))
-
-    # The first tile's descriptor claims 1.87e9 elements: cfitsio asked for 3.7 GB.
-    with open(path("tile_plio_1.fits"), "rb") as source:
-        data = bytearray(source.read())
-    table = data.find(b"XTENSION= 'BINTABLE'")
-    end = data.find(b"END" + b" " * 77, table)
-    descriptor = (end // 2880 + 1) * 2880
-    data[descriptor:descriptor + 4] = (0x6F767420).to_bytes(4, "big")
-    with open(path("broken_tile_outside_heap.fits"), "wb") as target:
-        target.write(bytes(data))
-
-    # The first Rice tile: after its first value a split of 0 and then zero bits only; a
-    # decoder that looks for the next one bit without end reads past the tile.
-    with open(path("tile_rice_1.fits"), "rb") as source:
-        data = bytearray(source.read())
-    table = data.find(b"XTENSION= 'BINTABLE'")
-    end = data.find(b"END" + b" " * 77, table)
-    start = (end // 2880 + 1) * 2880
-    header = data[table:end].decode("ascii")
     def card(name):
         at = header.find(name.ljust(8) + "=")
         return int(header[at + 10:at + 30])
-    length = int.from_bytes(data[start:start + 4], "big")
-    heap = start + card("NAXIS1") * card("NAXIS2") + int.from_bytes(data[start + 4:start + 8], "big")
-    data[heap + 2:heap + length] = b"\x10" + b"\x00" * (length - 3)
-    with open(path("broken_rice_tile.fits"), "wb") as target:
-        target.write(bytes(data))
+    heap = start + card("NAXIS1") * card("NAXIS2")
+    return heap + int.from_bytes(data[start + 4:start + 8], "big"), int.from_bytes(data[start:start + 4], "big")
+
+
+def with_card(data, keyword, card):
+    at = data.find(keyword.ljust(8).encode() + b"=")
+    data[at:at + 80] = card.encode().ljust(80)
+    return data
+
+
+def make_broken_tiles():
+    # The third tile's gzip stream cut to half its length (its descriptor says so): a
+    # stream that stops short, on which cfitsio grew its output without end.
+    data = read_bytes("tile_gzip_2.fits")
+    descriptor = table_data(data)[0] + 2 * 8
+    length = int.from_bytes(data[descriptor:descriptor + 4], "big")
+    data[descriptor:descriptor + 4] = (length // 2).to_bytes(4, "big")
+    write_bytes("broken_cut_gzip_tile.fits", data)
+
+    # A tile height of 0 in a header whose last block is cut short: cfitsio reads such a
+    # block and divided by the 0.
+    data = with_card(read_bytes("tile_gzip_2.fits"), "ZTILE2", "ZTILE2  = %20d / broken tile height" % 0)
+    write_bytes("broken_zero_tile_short.fits", data[:data.find(b"END" + b" " * 77, 2880) + 120])
+
+    # A tile height cfitsio reads as its first token, 0, where the fixed columns hold "01";
+    # and one that is text, which cfitsio fails to read and divided by the 0 it left.
+    data = read_bytes("tile_gzip_2.fits")
+    write_bytes("broken_zero_tile_token.fits",
+                with_card(data, "ZTILE2", "ZTILE2  =   0                1 / broken tile height"))
+    write_bytes("broken_tile_text.fits", with_card(data, "ZTILE2", "ZTILE2  = 'BLOCKSIZE'          / broken"))
+
+    # An integer keyword whose value cfitsio cannot read and quotes into a message too short.
+    write_bytes("broken_integer_value.fits", with_card(read_bytes("tile_gzip_2.fits"), "ZBITPIX",
+                                                       "ZBITPIX = 16.0x0-is-no-number-but-a-longer-phrase"))
+
+    # The first tile's descriptor claims 1.87e9 elements: cfitsio asked for 3.7 GB.
+    data = read_bytes("tile_plio_1.fits")
+    descriptor = table_data(data)[0]
+    data[descriptor:descriptor + 4] = (0x6F767420).to_bytes(4, "big")
+    write_bytes("broken_tile_outside_heap.fits", data)
+
+    # The first Rice tile: after its first value a split of 0 and then zero bits only; a
+    # decoder that looks for the next one bit without end reads past the tile.
+    data = read_bytes("tile_rice_1.fits")
+    at, length = first_tile(data)
+    data[at + 2:at + length] = b"\x10" + b"\x00" * (length - 3)
+    write_bytes("broken_rice_tile.fits", data)
 
     # The first HCOMPRESS tile's own header claims 1000 x 1000 pixels: cfitsio's decoder
     # cleared that many in a buffer the size of the tile.
-    with open(path("tile_hcompress_1.fits"), "rb") as source:
-        data = bytearray(source.read())
-    table = data.find(b"XTENSION= 'BINTABLE'")
-    end = data.find(b"END" + b" " * 77, table)
-    start = (end // 2880 + 1) * 2880
-    header = data[table:end].decode("ascii")
-    at = header.find("NAXIS1  =")
-    rows_at = header.find("NAXIS2  =")
-    table_bytes = int(header[at + 10:at + 30]) * int(header[rows_at + 10:rows_at + 30])
-    heap = start + table_bytes + int.from_bytes(data[start + 4:start + 8], "big")
-    data[heap + 2:heap + 10] = (1000).to_bytes(4, "big") + (1000).to_bytes(4, "big")
-    with open(path("broken_hcompress_size.fits"), "wb") as target:
-        target.write(bytes(data))
+    data = read_bytes("tile_hcompress_1.fits")
+    at = first_tile(data)[0]
+    data[at + 2:at + 10] = (1000).to_bytes(4, "big") + (1000).to_bytes(4, "big")
+    write_bytes("broken_hcompress_size.fits", data)
 
 
 def image_list(name):
@@ -221,6 +216,7 @@ def describe(name, hdu, plane, planes):
 def main():
     make_files()
     make_broken()
+    make_broken_tiles()
     cases = [describe(*case) for case in [
         ("float32_nan.fits", 0, 1, 1), ("float64_nan.fits", 0, 1, 1), ("int64.fits", 0, 1, 1),
         ("scaled_ext.fits", 1, 1, 1), ("one_ext.fits", 1, 1, 1), ("several_ext.fits", 2, 1, 1),
