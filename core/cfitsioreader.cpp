@@ -15,8 +15,8 @@
 
 #include "core/compressedtiles.h"
 #include "core/gzipunpack.h"
-#include "core/headerprescan.h"
 #include "core/headercard.h"
+#include "core/headerprescan.h"
 #include "core/observationtime.h"
 #include "support/filereason.h"
 #include "support/regularfile.h"
