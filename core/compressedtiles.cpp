@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/pliostream.h"
 #include "core/ricestream.h"
 
 namespace {
@@ -68,7 +69,7 @@ std::optional<TileGeometry> GeometryOf(fitsfile* file)
     return geometry;
 }
 
-enum class Compression { Gzip, Rice, Hcompress, Other };
+enum class Compression { Gzip, Rice, Hcompress, Plio, Other };
 
 // cfitsio's names for the compression of the COMPRESSED_DATA column.
 Compression CompressionOf(fitsfile* file)
@@ -83,6 +84,8 @@ Compression CompressionOf(fitsfile* file)
         return Compression::Rice;
     if (name == "HCOMPRESS_1")
         return Compression::Hcompress;
+    if (name == "PLIO_1")
+        return Compression::Plio;
     return Compression::Other;
 }
 
@@ -220,7 +223,7 @@ struct TileRules {
     RiceParameters rice;
 };
 
-enum class TileFault { None, OutsideHeap, BrokenGzip, BrokenRice, BrokenHcompress };
+enum class TileFault { None, OutsideHeap, BrokenGzip, BrokenRice, BrokenHcompress, BrokenPlio };
 
 // Whether the bytes of tile row read as its compression is read.
 TileFault StreamFault(Compression compression, std::vector<unsigned char>& bytes, const TileRules& rules,
@@ -238,10 +241,23 @@ TileFault StreamFault(Compression compression, std::vector<unsigned char>& bytes
         case Compression::Hcompress:
             return HcompressHeaderFits(bytes, rules.geometry.Pixels(row)) ? TileFault::None
                                                                           : TileFault::BrokenHcompress;
+        case Compression::Plio:
         case Compression::Other:
             break;
     }
     return TileFault::None;
+}
+
+// A PLIO tile's line list, read as the 16-bit words cfitsio decodes.
+TileFault PlioFault(fitsfile* file, const TileColumn& column, LONGLONG row, LONGLONG length,
+                    const TileRules& rules)
+{
+    std::vector<std::int16_t> words(static_cast<std::size_t>(length));
+    int status = 0, anyNull = 0;
+    if (fits_read_col(file, TSHORT, column.number, row, 1, length, nullptr, words.data(), &anyNull, &status)
+        != 0)
+        return TileFault::OutsideHeap;
+    return PlioStreamInside(words, rules.geometry.Pixels(row)) ? TileFault::None : TileFault::BrokenPlio;
 }
 
 // The first damaged tile of a column, named by row.
@@ -260,6 +276,11 @@ TileFault ColumnFault(fitsfile* file, const TileColumn& column, LONGLONG rows, c
             return TileFault::OutsideHeap;
         if (column.compression == Compression::Other || length == 0)
             continue;  // an empty tile is in another column (an uncompressed or gzip one)
+        if (column.compression == Compression::Plio) {
+            if (const TileFault fault = PlioFault(file, column, row, length, rules); fault != TileFault::None)
+                return fault;
+            continue;
+        }
         if (column.compression == Compression::Gzip && length > longestGzip)
             return TileFault::BrokenGzip;
         bytes.resize(static_cast<std::size_t>(length));
@@ -287,6 +308,8 @@ std::string FaultText(TileFault fault, LONGLONG row)
             return tile + " ist kein vollständiger Rice-Strom";
         case TileFault::BrokenHcompress:
             return tile + " hat keinen zur Kachel passenden HCOMPRESS-Kopf";
+        case TileFault::BrokenPlio:
+            return tile + " ist keine vollständige PLIO-Liste";
         case TileFault::None:
             break;
     }

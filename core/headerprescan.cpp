@@ -14,6 +14,8 @@ struct RawHdu {
     std::int64_t dataBytes = 0;
     bool compressedImage = false;
     bool zeroTile = false;             // a ZTILEn cfitsio reads as 0: below 1, or no number
+    bool rice = false;                 // ZCMPTYPE RICE_1
+    bool zeroRiceBlock = false;        // a Rice block size (ZVAL1) cfitsio reads as 0
     std::string overlongIntegerValue;  // the keyword of one
 };
 
@@ -127,6 +129,10 @@ bool ReadRawHdu(const FileBytes& source, std::int64_t& offset, RawHdu& hdu)
                 hdu.compressedImage = ValueText(std::string_view(card, kCardLength)) == "T";
             else if (keyword.starts_with("ZTILE") && !(CardNumber(card).value_or(0.0) >= 1.0))
                 hdu.zeroTile = true;
+            else if (keyword == "ZCMPTYPE")
+                hdu.rice = ValueText(std::string_view(card, kCardLength)).starts_with("'RICE_");
+            else if (keyword == "ZVAL1   " && !(CardNumber(card).value_or(0.0) >= 1.0))
+                hdu.zeroRiceBlock = true;
         }
     }
     return false;
@@ -147,6 +153,8 @@ std::string HostileHeaderReason(const FileBytes& source)
             return {};
         if (hdu.compressedImage && hdu.zeroTile)
             return damaged + "eine Kachelgröße (ZTILEn) ist keine Zahl ab 1";
+        if (hdu.compressedImage && hdu.rice && hdu.zeroRiceBlock)
+            return damaged + "die Rice-Blockgröße (ZVAL1) ist keine Zahl ab 1";
         offset += (hdu.dataBytes + kFitsBlockSize - 1) / kFitsBlockSize * kFitsBlockSize;
     }
     return {};

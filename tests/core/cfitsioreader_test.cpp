@@ -258,6 +258,12 @@ TEST(SecondReader, FailuresSayWhy)
             // found by fuzzing: cfitsio's Rice decoder read on past a damaged tile (valgrind
             // shows it on this one; the fuzzer's reached unmapped memory)
             {"broken_rice_tile.fits", {}, "HDU 1 ist beschädigt: Kachel 1 ist kein vollständiger Rice-Strom"},
+            // found by fuzzing: cfitsio divided by a Rice block size of 0
+            {"broken_rice_block.fits",
+             {},
+             "HDU 1 ist beschädigt: die Rice-Blockgröße (ZVAL1) ist keine Zahl ab 1"},
+            // found by fuzzing: cfitsio's PLIO decoder read on to the length the list claims
+            {"broken_plio_list.fits", {}, "HDU 1 ist beschädigt: Kachel 1 ist keine vollständige PLIO-Liste"},
             // found by fuzzing: cfitsio's HCOMPRESS decoder cleared as many pixels as the tile's
             // own header claims, past the tile's buffer
             {"broken_hcompress_size.fits",

@@ -186,6 +186,17 @@ def make_broken_tiles():
     data[at + 2:at + 10] = (1000).to_bytes(4, "big") + (1000).to_bytes(4, "big")
     write_bytes("broken_hcompress_size.fits", data)
 
+    # A Rice block size of 0: cfitsio divides by it as it steps onto the HDU.
+    write_bytes("broken_rice_block.fits", with_card(read_bytes("tile_rice_1.fits"), "ZVAL1",
+                                                    "ZVAL1   =                    0 / broken block size"))
+
+    # The first PLIO tile's line list says it is 30000 words long, and its instructions
+    # cover no pixel: cfitsio's decoder read on past the tile.
+    data = read_bytes("tile_plio_1.fits")
+    at, words = first_tile(data)
+    data[at + 4:at + 2 * words] = (30000).to_bytes(2, "big") + b"\x00" * (2 * words - 6)
+    write_bytes("broken_plio_list.fits", data)
+
 
 def image_list(name):
     images = []
