@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "core/headercard.h"
 
@@ -13,10 +14,10 @@ namespace {
 struct RawHdu {
     std::int64_t dataBytes = 0;
     bool compressedImage = false;
-    bool zeroTile = false;             // a ZTILEn cfitsio reads as 0: below 1, or no number
-    bool rice = false;                 // ZCMPTYPE RICE_1
-    bool zeroRiceBlock = false;        // a Rice block size (ZVAL1) cfitsio reads as 0
-    std::string overlongIntegerValue;  // the keyword of one
+    bool zeroTile = false;       // a ZTILEn cfitsio reads as 0: below 1, or no number
+    bool rice = false;           // ZCMPTYPE RICE_1
+    bool zeroRiceBlock = false;  // a Rice block size (ZVAL1) cfitsio reads as 0
+    std::string overlongValue;   // why a value is too long for cfitsio, naming its keyword
 };
 
 bool IsDigits(std::string_view text)
@@ -90,6 +91,21 @@ std::int64_t CardInteger(const char* card)
 
 // No integer cfitsio can read is this long; one it cannot read, it quotes unchecked.
 constexpr std::size_t kLongestQuotedValue = 28;
+// cfitsio keeps a column's name (TTYPEn) in 70 bytes; an unquoted value of 70 characters
+// is copied there whole, with its terminating zero after them.
+constexpr std::size_t kLongestColumnName = 69;
+
+// Why cfitsio would write past its buffer for the card's value; nothing when it would not.
+std::string OverlongValue(std::string_view keyword, std::string_view card)
+{
+    const std::string name(keyword.substr(0, keyword.find(' ')));
+    const std::size_t length = ValueText(card).size();
+    if (IsIntegerKeyword(keyword) && length > kLongestQuotedValue)
+        return "der Wert von " + name + " ist keine lesbare ganze Zahl";
+    if (keyword.starts_with("TTYPE") && IsDigits(name.substr(5)) && length > kLongestColumnName)
+        return "der Spaltenname " + name + " ist zu lang";
+    return {};
+}
 
 // The header at offset, up to END; false when it ends before END. A last block cut short
 // is read as far as it goes, as cfitsio reads it.
@@ -111,9 +127,9 @@ bool ReadRawHdu(const FileBytes& source, std::int64_t& offset, RawHdu& hdu)
                 hdu.dataBytes = std::abs(bitpix) / 8 * gcount * (pcount + elements);
                 return hdu.dataBytes >= 0;
             }
-            if (IsIntegerKeyword(keyword)
-                && ValueText(std::string_view(card, kCardLength)).size() > kLongestQuotedValue)
-                hdu.overlongIntegerValue = std::string(keyword.substr(0, keyword.find(' ')));
+            if (std::string overlong = OverlongValue(keyword, std::string_view(card, kCardLength));
+                !overlong.empty())
+                hdu.overlongValue = std::move(overlong);
             if (keyword == "BITPIX  ")
                 bitpix = CardInteger(card);
             else if (keyword == "NAXIS   ")
@@ -147,8 +163,8 @@ std::string HostileHeaderReason(const FileBytes& source)
         RawHdu hdu;
         const bool whole = ReadRawHdu(source, offset, hdu);
         const std::string damaged = "HDU " + std::to_string(index) + " ist beschädigt: ";
-        if (!hdu.overlongIntegerValue.empty())
-            return damaged + "der Wert von " + hdu.overlongIntegerValue + " ist keine lesbare ganze Zahl";
+        if (!hdu.overlongValue.empty())
+            return damaged + hdu.overlongValue;
         if (!whole)
             return {};
         if (hdu.compressedImage && hdu.zeroTile)

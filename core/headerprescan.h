@@ -1,8 +1,9 @@
 #pragma once
 // The headers of a file read once by us before cfitsio opens it, for what cfitsio does not
 // survive: it divides by a compressed image's tile sizes and Rice block size as it steps
-// onto the HDU (a size it cannot read counts as 0), and an integer keyword it cannot read
-// makes it copy up to 30 characters of the value into a message that has room for 28.
+// onto the HDU (a size it cannot read counts as 0); an integer keyword it cannot read
+// makes it copy up to 30 characters of the value into a message that has room for 28; and
+// a column name of 70 characters overruns the 70 bytes it keeps for one.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>

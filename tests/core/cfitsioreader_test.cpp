@@ -258,6 +258,8 @@ TEST(SecondReader, FailuresSayWhy)
             // found by fuzzing: cfitsio's Rice decoder read on past a damaged tile (valgrind
             // shows it on this one; the fuzzer's reached unmapped memory)
             {"broken_rice_tile.fits", {}, "HDU 1 ist beschädigt: Kachel 1 ist kein vollständiger Rice-Strom"},
+            // found by fuzzing: cfitsio copied a column name into a buffer one byte too short
+            {"broken_column_name.fits", {}, "HDU 1 ist beschädigt: der Spaltenname TTYPE1 ist zu lang"},
             // found by fuzzing: cfitsio divided by a Rice block size of 0
             {"broken_rice_block.fits",
              {},

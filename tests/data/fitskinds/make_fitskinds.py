@@ -186,6 +186,9 @@ def make_broken_tiles():
     data[at + 2:at + 10] = (1000).to_bytes(4, "big") + (1000).to_bytes(4, "big")
     write_bytes("broken_hcompress_size.fits", data)
 
+    # A column name of 70 unquoted characters: cfitsio copies it into 70 bytes, and its end.
+    write_bytes("broken_column_name.fits", with_card(read_bytes("tile_gzip_2.fits"), "TTYPE1", "TTYPE1  = " + "N" * 70))
+
     # A Rice block size of 0: cfitsio divides by it as it steps onto the HDU.
     write_bytes("broken_rice_block.fits", with_card(read_bytes("tile_rice_1.fits"), "ZVAL1",
                                                     "ZVAL1   =                    0 / broken block size"))
