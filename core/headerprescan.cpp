@@ -165,12 +165,12 @@ std::string HostileHeaderReason(const FileBytes& source)
         const std::string damaged = "HDU " + std::to_string(index) + " ist beschädigt: ";
         if (!hdu.overlongValue.empty())
             return damaged + hdu.overlongValue;
-        if (!whole)
-            return {};
         if (hdu.compressedImage && hdu.zeroTile)
             return damaged + "eine Kachelgröße (ZTILEn) ist keine Zahl ab 1";
         if (hdu.compressedImage && hdu.rice && hdu.zeroRiceBlock)
             return damaged + "die Rice-Blockgröße (ZVAL1) ist keine Zahl ab 1";
+        if (!whole)
+            return {};  // cfitsio may still read it; no further HDU is found
         offset += (hdu.dataBytes + kFitsBlockSize - 1) / kFitsBlockSize * kFitsBlockSize;
     }
     return {};
