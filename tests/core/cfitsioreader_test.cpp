@@ -230,7 +230,7 @@ TEST(SecondReader, FailuresSayWhy)
             {"cube_float32.fits", {1, 4}, "Ebene 4 gibt es nicht (das Bild hat 3)"},
             {"cube_float32.fits", {-1, 0}, "Ebene 0 gibt es nicht (das Bild hat 3)"},
             {"broken_truncated.fits.gz", {}, "Die gzip-Datei ist beschädigt: ihre Größenangabe"},
-            {"broken_tiles.fits", {}, "HDU 1 ist beschädigt (cfitsio: "},
+            {"broken_tiles.fits", {}, "HDU 1 ist beschädigt: eine Kachelgröße (ZTILEn) ist keine Zahl ab 1"},
             // found by fuzzing: ZTILE2 = 0 made cfitsio divide by zero
             {"broken_zero_tile.fits",
              {},
