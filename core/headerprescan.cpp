@@ -15,7 +15,7 @@ struct RawHdu {
     std::int64_t dataBytes = 0;
     bool compressedImage = false;
     bool zeroTile = false;       // a ZTILEn cfitsio reads as 0: below 1, or no number
-    bool rice = false;           // ZCMPTYPE RICE_1
+    bool rice = false;           // a ZCMPTYPE of RICE_1 (of several, cfitsio may read any)
     bool zeroRiceBlock = false;  // a Rice block size (ZVAL1) cfitsio reads as 0
     std::string overlongValue;   // why a value is too long for cfitsio, naming its keyword
 };
@@ -146,7 +146,7 @@ bool ReadRawHdu(const FileBytes& source, std::int64_t& offset, RawHdu& hdu)
             else if (keyword.starts_with("ZTILE") && !(CardNumber(card).value_or(0.0) >= 1.0))
                 hdu.zeroTile = true;
             else if (keyword == "ZCMPTYPE")
-                hdu.rice = ValueText(std::string_view(card, kCardLength)).starts_with("'RICE_");
+                hdu.rice = hdu.rice || ValueText(std::string_view(card, kCardLength)).starts_with("'RICE_");
             else if (keyword == "ZVAL1   " && !(CardNumber(card).value_or(0.0) >= 1.0))
                 hdu.zeroRiceBlock = true;
         }
