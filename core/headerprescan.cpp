@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/headercard.h"
+#include "support/textutil.h"
 
 namespace {
 
@@ -121,8 +122,11 @@ bool ReadRawHdu(const FileBytes& source, std::int64_t& offset, RawHdu& hdu)
         offset += kFitsBlockSize;
         for (int at = 0; at < kFitsBlockSize; at += kCardLength) {
             const char* card = block + at;
-            const std::string_view keyword = CardKeyword(std::string_view(card, kCardLength));
-            if (IsEndCard(keyword)) {
+            // cfitsio finds keywords whatever their case, but only "END" ends a header.
+            const std::string_view written = CardKeyword(std::string_view(card, kCardLength));
+            const std::string upperKeyword = UpperShortString(std::string(written));
+            const std::string_view keyword = upperKeyword;
+            if (IsEndCard(written)) {
                 const std::int64_t elements = axes == 0 ? 0 : product;
                 hdu.dataBytes = std::abs(bitpix) / 8 * gcount * (pcount + elements);
                 return hdu.dataBytes >= 0;
