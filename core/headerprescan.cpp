@@ -14,7 +14,6 @@ namespace {
 // What the header of one HDU says about its size and what cfitsio would not survive.
 struct RawHdu {
     std::int64_t dataBytes = 0;
-    bool compressedImage = false;
     bool zeroTile = false;       // a ZTILEn cfitsio reads as 0: below 1, or no number
     bool rice = false;           // a ZCMPTYPE of RICE_1 (of several, cfitsio may read any)
     bool zeroRiceBlock = false;  // a Rice block size (ZVAL1) cfitsio reads as 0
@@ -145,8 +144,6 @@ bool ReadRawHdu(const FileBytes& source, std::int64_t& offset, RawHdu& hdu)
                 pcount = std::clamp<std::int64_t>(CardInteger(card), 0, 1LL << 50);
             else if (keyword == "GCOUNT  ")
                 gcount = std::clamp<std::int64_t>(CardInteger(card), 0, 1LL << 10);
-            else if (keyword == "ZIMAGE  ")
-                hdu.compressedImage = ValueText(std::string_view(card, kCardLength)) == "T";
             else if (keyword.starts_with("ZTILE") && !(CardNumber(card).value_or(0.0) >= 1.0))
                 hdu.zeroTile = true;
             else if (keyword == "ZCMPTYPE")
@@ -169,9 +166,11 @@ std::string HostileHeaderReason(const FileBytes& source)
         const std::string damaged = "HDU " + std::to_string(index) + " ist beschädigt: ";
         if (!hdu.overlongValue.empty())
             return damaged + hdu.overlongValue;
-        if (hdu.compressedImage && hdu.zeroTile)
+        // Whatever ZIMAGE says: cfitsio may read any of several ZIMAGE cards, and tile
+        // sizes belong to no other kind of HDU.
+        if (hdu.zeroTile)
             return damaged + "eine Kachelgröße (ZTILEn) ist keine Zahl ab 1";
-        if (hdu.compressedImage && hdu.rice && hdu.zeroRiceBlock)
+        if (hdu.rice && hdu.zeroRiceBlock)
             return damaged + "die Rice-Blockgröße (ZVAL1) ist keine Zahl ab 1";
         if (!whole)
             return {};  // cfitsio may still read it; no further HDU is found
