@@ -56,6 +56,9 @@ for target in "${targets[@]}"; do
     passed=$((passed + 1))
   else
     echo "$target: FINDING (exit $status) after ${runs:-?} executions; see $log"
+    # The finding itself, so that a CI log shows its cause: the report's first lines and summary.
+    { grep -m1 -A8 -E '^==[0-9]+== ?ERROR|^\*\*\* |ERROR: libFuzzer' "$log"; grep -m1 '^SUMMARY: ' "$log"; } \
+      | awk '!seen[$0]++ { print "    " $0 }'
     failed=$((failed + 1))
   fi
   rm -rf "$work" "$scratch"
