@@ -57,22 +57,27 @@ void CheckIndices(const Timgbuffer& buffer, const TBitmap256& bitmap, std::int32
     }
 }
 
-// The smallest and largest pixel value as the display reads them, read here pixel by
-// pixel; none when the pixels cannot be read.
+// The number, smallest and largest of the defined pixel values as the display reads them,
+// read here pixel by pixel; none when the pixels cannot be read.
 struct ValueRange {
     std::int64_t count = 0;
     std::int64_t low = 0;
     std::int64_t high = 0;
 };
 
-ValueRange RenderUnitRange(const Timgbuffer& buffer)
+// The defined pixels' range: a pixel equal to BLANK is undefined, left out of the automatic
+// levels and the histogram.
+ValueRange DefinedRange(const Timgbuffer& buffer)
 {
     ValueRange range;
-    range.count = pixelvalues::ReadableCount(buffer);
-    for (std::int64_t k = 0; k < range.count; ++k) {
+    const std::int64_t readable = pixelvalues::ReadableCount(buffer);
+    for (std::int64_t k = 0; k < readable; ++k) {
         const std::int64_t value = pixelvalues::ValueAt(buffer, k);
-        range.low = k == 0 ? value : std::min(range.low, value);
-        range.high = k == 0 ? value : std::max(range.high, value);
+        if (buffer.BlankPixel && value == *buffer.BlankPixel)
+            continue;
+        range.low = range.count == 0 ? value : std::min(range.low, value);
+        range.high = range.count == 0 ? value : std::max(range.high, value);
+        ++range.count;
     }
     return range;
 }
@@ -133,7 +138,7 @@ void CheckAndRender(const Timgbuffer& buffer, std::uint32_t selector)
 
 void CheckAutoLevelsAndStretches(const Timgbuffer& buffer, std::uint32_t selector)
 {
-    const ValueRange range = RenderUnitRange(buffer);
+    const ValueRange range = DefinedRange(buffer);
     const BufferRowOrder order
             = (selector & 2) != 0 ? BufferRowOrder::FirstFileRowFirst : BufferRowOrder::LastFileRowFirst;
     const AutoLevels automatic(buffer);
@@ -144,7 +149,8 @@ void CheckAutoLevelsAndStretches(const Timgbuffer& buffer, std::uint32_t selecto
     std::uint64_t counted = 0;
     for (const std::uint64_t count : histogram.counts)
         counted += count;
-    Require(counted == static_cast<std::uint64_t>(range.count), "the histogram does not count every pixel");
+    Require(counted == static_cast<std::uint64_t>(range.count),
+            "the histogram does not count every defined pixel");
     Require(histogram.counts.size() <= kHistogramBins, "more histogram bins than asked for");
 
     if (range.count == 0)
